@@ -1,0 +1,71 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# zt_library(NAME <target> [SOURCES ...] [GLOB] [DEPS ...])
+# A static library of the engine. With GLOB, every *.cpp of the calling folder is a source
+# (new files need no edit here); EXCLUDE_REGEX drops files of the glob.
+function(zt_library)
+  cmake_parse_arguments(L "GLOB" "NAME;EXCLUDE_REGEX" "SOURCES;DEPS" ${ARGN})
+  set(srcs ${L_SOURCES})
+  if(L_GLOB)
+    file(GLOB globbed CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(L_EXCLUDE_REGEX)
+      list(FILTER globbed EXCLUDE REGEX "${L_EXCLUDE_REGEX}")
+    endif()
+    list(APPEND srcs ${globbed})
+  endif()
+  if(srcs)
+    add_library(${L_NAME} STATIC ${srcs})
+    target_link_libraries(${L_NAME} PUBLIC ${L_DEPS})
+    # Engine code never throws or catches.
+    target_compile_options(${L_NAME} PRIVATE -fno-exceptions)
+  else()
+    add_library(${L_NAME} INTERFACE)
+    target_link_libraries(${L_NAME} INTERFACE ${L_DEPS})
+  endif()
+endfunction()
+
+# zt_test(NAME <exe> SOURCES ... [LIBS ...])
+# A GoogleTest executable; each test case becomes a CTest test.
+function(zt_test)
+  if(NOT ZT_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${T_NAME} PRIVATE ZT_TEST_TMP="${CMAKE_BINARY_DIR}/test-tmp")
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 120
+                       PROPERTIES TIMEOUT 300 ENVIRONMENT "ZT_BUILD_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# zt_fuzzer(NAME <exe> SOURCES ... [LIBS ...])
+# A libFuzzer target; built only in the fuzzing build (ZT_FUZZ, clang).
+function(zt_fuzzer)
+  if(NOT ZT_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${F_NAME} ${F_SOURCES})
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
+endfunction()
+
+# zt_bench(NAME <exe> SOURCES ... [LIBS ...])
+function(zt_bench)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${B_NAME} ${B_SOURCES})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
+  set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/benchmarks)
+endfunction()
+
+# Adds every subfolder of the calling folder that has a CMakeLists.txt.
+function(zt_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,83 @@
+// RtString: the language's string type, and the conversions between numbers and text.
+//
+// Characters are always followed by a NUL. An empty string points at one shared static empty
+// buffer that is never written or freed (capacity 0); an owned buffer grows in steps of 512
+// bytes and never shrinks. Copies always duplicate the characters.
+#pragma once
+
+#include <cstdint>
+
+class RtString {
+ public:
+  // The empty string: the shared empty buffer, capacity 0, length 0.
+  RtString();
+  // FromString: a copy of the other string's characters.
+  RtString(const RtString& other);
+  RtString(RtString&& other) noexcept;
+  // FromCString.
+  explicit RtString(const char* text);
+  ~RtString();
+
+  // Named constructors.
+  static RtString FromString(const RtString& other);
+  static RtString FromCString(const char* text);
+  static RtString FromInt(int32_t value);
+  static RtString FromDouble(double value);
+  static RtString FromFloat(float value);
+
+  // Assign.
+  RtString& operator=(const RtString& other);
+  RtString& operator=(RtString&& other) noexcept;
+
+  RtString& Assign(const RtString& other);
+  RtString& AssignCString(const char* text);
+  // Frees an owned buffer, then allocates exactly strlen + 1 bytes.
+  RtString& AssignCStringExact(const char* text);
+  RtString& AssignInt(int32_t value);
+  RtString& AssignDouble(double value);
+  RtString& AssignFloat(float value);
+  RtString& Append(const RtString& other);
+  RtString& AppendCString(const char* text);
+
+  // The growth rule: when n >= capacity, capacity := (n rounded down to 512) + 512.
+  void Reserve(uint32_t n);
+  // Reserve(n) and return the buffer for the caller to fill; then call Recount.
+  char* Buffer(uint32_t n);
+  // length := position of the first NUL, counted no further than capacity.
+  void Recount();
+  // Writes a NUL at pos (inside an owned buffer only) and recounts.
+  void Truncate(uint32_t pos);
+  // Drops trailing characters whose code is below 32.
+  void TrimTrailingControl();
+
+  // The text; a constant empty C string while the length is 0.
+  const char* CStr() const;
+  int32_t Length() const { return static_cast<int32_t>(length_); }
+  // 1.0 when lengths and texts are equal, else 0.0.
+  double Equals(const RtString& other) const;
+  // strtod of the text.
+  double ToNumber() const;
+
+  // Raw fields, for code that works on the buffer directly.
+  char* Data() const { return data_; }
+  uint32_t Capacity() const { return capacity_; }
+  // Character at pos, 0 when pos is outside the text.
+  unsigned char CharAt(uint32_t pos) const;
+  // Overwrites the character at pos inside the text (ignored outside it).
+  void SetCharAt(uint32_t pos, unsigned char c);
+
+ private:
+  char* data_;
+  uint32_t capacity_;
+  uint32_t length_;
+};
+
+// The number-to-text rule: "%-#.*g" with the precision, a leading "0." loses its 0, then
+// trailing zeros and a trailing point are removed (not in exponent form). Returns buffer.
+char* format_number(double value, int precision, char* buffer);
+
+// Length of RtString::FromDouble(value), as a double.
+double number_text_length(double value);
+
+// The language's fixed-decimals format: "%<width>.<decimals>f" of value.
+RtString cmd_format_fixed(double width, double decimals, double value);
