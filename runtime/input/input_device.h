@@ -1,0 +1,127 @@
+// The input device: the GP2X button word turned into a joystick, an emulated keyboard, a
+// character source and a mouse that never moves, plus the module state the frame step and the
+// waits share (the quit combination, the repeat memory of typed characters).
+//
+// The engine lifecycle creates the one InputDevice, stores it in input_device, opens it at
+// engine start and closes and deletes it at shutdown.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/input/button_source.h"
+
+// Bits of the button word (GP2X numbering); every other bit is ignored.
+enum Gp2xButtonBit : uint32_t {
+  GP2X_UP = 0,
+  GP2X_UP_LEFT = 1,
+  GP2X_LEFT = 2,
+  GP2X_DOWN_LEFT = 3,
+  GP2X_DOWN = 4,
+  GP2X_DOWN_RIGHT = 5,
+  GP2X_RIGHT = 6,
+  GP2X_UP_RIGHT = 7,
+  GP2X_START = 8,
+  GP2X_SELECT = 9,
+  GP2X_L = 10,
+  GP2X_R = 11,
+  GP2X_A = 12,
+  GP2X_B = 13,
+  GP2X_X = 14,
+  GP2X_Y = 15,
+  GP2X_VOLUME_UP = 16,
+  GP2X_VOLUME_DOWN = 17,
+  GP2X_STICK = 18,
+};
+
+// Full scale of a joystick axis.
+constexpr int32_t JOYSTICK_AXIS_MAX = 32767;
+// The value of a hat that points nowhere (not 0, 9000, 18000 or 27000).
+constexpr int32_t HAT_CENTERED = -1;
+
+// One decoded joystick. Axes run from -32767 to 32767 with 0 centred; hats are in hundredths
+// of a degree (0 up, 9000 right, 18000 down, 27000 left); buttons are 1 while down.
+struct JoystickState {
+  int32_t x;
+  int32_t y;
+  int32_t z;
+  int32_t rx;
+  int32_t ry;
+  int32_t rz;
+  int32_t sliders[2];
+  int32_t hats[4];
+  uint8_t buttons[32];
+};
+
+// Mouse buttons (left, right, middle) and axes (x, y, wheel).
+struct MouseState {
+  int16_t buttons[3];
+  int16_t axes[3];
+};
+
+class InputDevice {
+ public:
+  // Mouse position 100, 100; no descriptor; pointer hidden; no joystick until Open.
+  explicit InputDevice(ButtonSource& source = gpio_button_source());
+
+  // Opens the button device (the three arguments are not used on this device). Prints
+  // "GPIO OPEN FAIL" when it cannot be opened; the device stays usable and reads as idle.
+  void Open(uintptr_t platform_handle, uintptr_t instance_handle, bool option);
+  // Shows the pointer and closes the device when it is open.
+  void Close();
+  // Reads the button word afresh; prints "GPIO READ ERROR" and reads as idle on a short read.
+  void Poll();
+
+  // Decodes the button word into state; every index reads the one device. Returns 1.
+  int32_t GetJoystickState(JoystickState& state, int32_t index) const;
+  // "GP2X" for an index below the joystick count, else the empty string; never writes more
+  // than size bytes (the text is cut to fit).
+  void GetJoystickName(char* buffer, uint32_t size, int32_t index) const;
+  int32_t GetJoystickCount() const { return joystick_count; }
+  // Force feedback: nothing to drive on this device.
+  void SetJoystickEffect(int32_t index, int32_t effect, float strength1, float strength2,
+                         float strength3);
+
+  // The handheld has no mouse: all zeros.
+  void GetMouseState(MouseState& state) const;
+  // Always 0.
+  int32_t MouseButtonDown() const { return 0; }
+
+  // Polls and returns the character of the first emulated key that is down (capital letters
+  // while L or R is down), or 0; a character equal to the one returned last gives 0.
+  uint8_t ReadKeyChar();
+  // 1 when ReadKeyChar gives a character, else 0.
+  int32_t KeyHit() { return ReadKeyChar() != 0 ? 1 : 0; }
+
+  // Stored mouse position.
+  int32_t mouse_x;
+  int32_t mouse_y;
+  // The word last read: bit i is set while GP2X button i is down.
+  uint32_t button_word;
+  // Descriptor of the open device; -1 when none is open or the open failed.
+  int32_t descriptor;
+  // Set by the pointer command and by Close; nothing on this device reads it.
+  uint8_t pointer_visible;
+  // 1 once Open has run, whether or not the device opened.
+  int32_t joystick_count;
+
+ private:
+  ButtonSource* source_;
+};
+
+// The input device of the running engine; set by the engine lifecycle.
+extern InputDevice* input_device;
+
+// While set (the default), holding both volume buttons ends the program at the frame step
+// and in wait_any_input.
+extern uint8_t quit_combination_enabled;
+// The character ReadKeyChar returned last.
+extern uint8_t last_key_char;
+// Mouse x, mouse y, button 0 and button 1 as wait_any_input saw them last.
+extern double last_mouse_values[4];
+
+// True when joystick buttons 7 and 8 (volume down and volume up) are both down.
+bool quit_combination_down(const JoystickState& state);
+
+// Waits up to 8 passes of 5 ms for any input: an emulated key, a mouse change, a joystick
+// button, axis or hat. Ends the program on the quit combination or when the renderer asks.
+void wait_any_input();
