@@ -40,8 +40,12 @@ class RtString {
   RtString& AppendCString(const char* text);
 
   // The growth rule: when n >= capacity, capacity := (n rounded down to 512) + 512.
+  // When the buffer cannot be allocated the string is left as it was.
   void Reserve(uint32_t n);
+  // Reserve(n); true when the buffer now holds n characters and the terminator.
+  bool TryReserve(uint32_t n);
   // Reserve(n) and return the buffer for the caller to fill; then call Recount.
+  // Null when the buffer could not be allocated.
   char* Buffer(uint32_t n);
   // length := position of the first NUL, counted no further than capacity.
   void Recount();
@@ -55,6 +59,10 @@ class RtString {
   int32_t Length() const { return static_cast<int32_t>(length_); }
   // 1.0 when lengths and texts are equal, else 0.0.
   double Equals(const RtString& other) const;
+  // 1.0 when strcmp of the texts is 0, else 0.0.
+  double EqualsCString(const char* text) const;
+  // strcmp of the two texts: negative, 0 or positive.
+  int32_t CompareCString(const char* text) const;
   // strtod of the text.
   double ToNumber() const;
 
@@ -63,21 +71,34 @@ class RtString {
   uint32_t Capacity() const { return capacity_; }
   // Character at pos, 0 when pos is outside the text.
   unsigned char CharAt(uint32_t pos) const;
-  // Overwrites the character at pos inside the text (ignored outside it).
-  void SetCharAt(uint32_t pos, unsigned char c);
+  // Overwrites the character at pos inside the text (ignored outside it); the length stays.
+  RtString& SetCharAt(uint32_t pos, unsigned char c);
 
  private:
+  // The growth rule for a count of n characters, keeping the old characters. The replaced
+  // owned buffer is handed back in *old_buffer (null when there is none) for the caller to
+  // free once it no longer reads from it. False, with nothing changed, when n cannot be held.
+  bool Grow(uint64_t n, char** old_buffer);
+  // Puts the length and its terminator after characters were written into the buffer.
+  void SetLength(uint32_t n);
+
   char* data_;
   uint32_t capacity_;
   uint32_t length_;
 };
 
 // The number-to-text rule: "%-#.*g" with the precision, a leading "0." loses its 0, then
-// trailing zeros and a trailing point are removed (not in exponent form). Returns buffer.
+// trailing zeros and a trailing point are removed (not in exponent form). Returns buffer,
+// which must hold at least FORMAT_NUMBER_ROOM + the precision bytes (a negative precision
+// counts as 6 here). Negative zero is printed as zero.
 char* format_number(double value, int precision, char* buffer);
+// Bytes that format_number needs beyond the precision.
+constexpr int FORMAT_NUMBER_ROOM = 16;
 
 // Length of RtString::FromDouble(value), as a double.
 double number_text_length(double value);
 
-// The language's fixed-decimals format: "%<width>.<decimals>f" of value.
+// The language's fixed-decimals format: "%<width>.<decimals>f" of value (negative decimals
+// count as 0); the result is as long as the printed text needs, empty when it cannot be
+// printed or allocated.
 RtString cmd_format_fixed(double width, double decimals, double value);

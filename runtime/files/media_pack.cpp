@@ -1,0 +1,302 @@
+// Media packs: the two engine records, their resets, and the lookup of a file name in the
+// plain file system and then in the lookup record's pack.
+
+#include "runtime/files/media_pack.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "runtime/core/rt_string.h"
+#include "runtime/files/fopen_case.h"
+#include "runtime/files/name_compare.h"
+#include "runtime/files/pack_stream.h"
+
+MediaPack* media_packs[2] = {nullptr, nullptr};
+
+namespace {
+
+// "/tmp/" and the first four characters of "sbx__".
+constexpr char kTempPrefix[] = "/tmp/sbx_";
+constexpr size_t kTempPrefixLength = sizeof kTempPrefix - 1;
+// Longest entry name whose temporary path (prefix, two letters, name, NUL) fits 260 bytes.
+constexpr size_t kMaxEntryName = kMediaPathSize - kTempPrefixLength - 2 - 1;
+// Limits on what an entry may announce as its unpacked length.
+constexpr uint64_t kMaxUnpacked = 64u << 20;
+constexpr uint64_t kMaxExpansion = 256;
+constexpr uint64_t kExpansionSlack = 64;
+// Entry data holds at least the 4-byte length and the 3-byte LZO end-of-stream marker.
+constexpr int64_t kMinEntrySize = 7;
+
+uint32_t read_u32(const uint8_t* b) {
+  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+         (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+}
+
+int32_t read_i32(const uint8_t* b) {
+  uint32_t u = read_u32(b);
+  return u <= 0x7FFFFFFFu ? static_cast<int32_t>(u) : -static_cast<int32_t>(~u) - 1;
+}
+
+bool read_exact(FILE* f, void* buffer, size_t n) {
+  return std::fread(buffer, 1, n, f) == n;
+}
+
+// 'A' + v mod 26, v taken as an unsigned 32-bit number.
+char temp_letter(int32_t v) {
+  return static_cast<char>('A' + static_cast<uint32_t>(v) % 26u);
+}
+
+// An entry name that may be unpacked under its own name: no separators or NULs, not "." or
+// "..", and short enough for the temporary path.
+bool usable_entry_name(const char* name, size_t length) {
+  if (length == 0 || length > kMaxEntryName) return false;
+  if (std::memchr(name, '\0', length) || std::memchr(name, '/', length) ||
+      std::memchr(name, '\\', length))
+    return false;
+  if (length == 1 && name[0] == '.') return false;
+  if (length == 2 && name[0] == '.' && name[1] == '.') return false;
+  return true;
+}
+
+// The part of name after its last "/" or "\".
+const char* entry_part(const char* name) {
+  const char* wanted = name;
+  for (const char* c = name; *c; ++c)
+    if (*c == '/' || *c == '\\') wanted = c + 1;
+  return wanted;
+}
+
+// What the pack search found.
+enum class PackSearch { kNotPack, kFailed, kFound };
+
+// One entry of the directory, as far as the lookup needs it.
+struct PackEntry {
+  char name[kMediaPathSize];
+  int32_t offset;
+  int32_t size;
+  int64_t data_start;
+};
+
+// Reads the trailer and walks the directory of the open pack for wanted; on kFound the entry's
+// data lies inside the file.
+PackSearch find_entry(FILE* pack, const char* wanted, PackEntry* entry) {
+  struct stat info;
+  if (fstat(fileno(pack), &info) != 0 || !S_ISREG(info.st_mode)) return PackSearch::kFailed;
+  int64_t file_length = static_cast<int64_t>(info.st_size);
+  if (file_length < 7 || fseeko(pack, static_cast<off_t>(file_length - 7), SEEK_SET) != 0)
+    return PackSearch::kFailed;
+  uint8_t trailer[7];
+  if (!read_exact(pack, trailer, sizeof trailer)) return PackSearch::kFailed;
+  if (trailer[0] != 's' || trailer[1] != 'b' || trailer[2] != 'X') return PackSearch::kNotPack;
+  int32_t d = read_i32(trailer + 3);
+  bool from_end = d < 0;
+  int64_t dir_start = from_end ? file_length + d : d;
+  if (dir_start < 0 || dir_start > file_length ||
+      fseeko(pack, static_cast<off_t>(dir_start), SEEK_SET) != 0)
+    return PackSearch::kFailed;
+
+  for (;;) {
+    uint8_t length = 0;
+    if (!read_exact(pack, &length, 1) || length == 0) return PackSearch::kFailed;
+    uint8_t fields[8];
+    if (!read_exact(pack, entry->name, length) || !read_exact(pack, fields, sizeof fields))
+      return PackSearch::kFailed;
+    entry->name[length] = '\0';
+    if (!usable_entry_name(entry->name, length) || !names_equal_nocase(entry->name, wanted))
+      continue;
+    entry->offset = read_i32(fields);
+    entry->size = read_i32(fields + 4);
+    entry->data_start = from_end ? file_length + entry->offset : entry->offset;
+    if (entry->size < kMinEntrySize || entry->data_start < 0 ||
+        entry->data_start + entry->size > file_length)
+      return PackSearch::kFailed;
+    return PackSearch::kFound;
+  }
+}
+
+// Reads the entry's data and unpacks it. Null when the data cannot be read, announces an
+// implausible length or does not unpack.
+PackStream* unpack_entry(FILE* pack, const PackEntry& entry) {
+  if (fseeko(pack, static_cast<off_t>(entry.data_start), SEEK_SET) != 0) return nullptr;
+  size_t size = static_cast<size_t>(entry.size);
+  uint8_t* data = static_cast<uint8_t*>(std::malloc(size + 1));
+  if (!data) return nullptr;
+  PackStream* stream = nullptr;
+  if (read_exact(pack, data, size)) {
+    uint64_t announced = read_u32(data);
+    uint64_t packed = static_cast<uint64_t>(entry.size) - 4;
+    if (announced <= kMaxUnpacked && announced <= kMaxExpansion * packed + kExpansionSlack)
+      stream = new (std::nothrow) PackStream;
+  }
+  if (stream) {
+    stream->mode = 1;
+    stream->Unpack(data, entry.size);
+    if (!stream->unpack_ok) {
+      delete stream;
+      stream = nullptr;
+    }
+  }
+  std::free(data);
+  return stream;
+}
+
+// Creates path as a new file of this process (never through a link) and writes the bytes.
+// On failure nothing of this process stays at path.
+bool write_temp_file(const char* path, const uint8_t* bytes, size_t count) {
+  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = open(path, flags, 0600);
+  if (fd < 0 && errno == EEXIST) {
+    // A file left by an earlier run (or anything planted there): drop the name once, retry.
+    unlink(path);
+    fd = open(path, flags, 0600);
+  }
+  if (fd < 0) return false;
+  bool ok = true;
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = write(fd, bytes + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (close(fd) != 0) ok = false;
+  if (!ok) unlink(path);
+  return ok;
+}
+
+void remove_temp_file(MediaPack* pack) {
+  if (pack->temp_path[0] != '\0') {
+    std::remove(pack->temp_path);
+    pack->temp_path[0] = '\0';
+  }
+}
+
+void store_path(char* field, const char* path) {
+  size_t length = std::strlen(path);
+  if (length >= static_cast<size_t>(kMediaPathSize)) length = 0;
+  std::memcpy(field, path, length);
+  field[length] = '\0';
+}
+
+}  // namespace
+
+MediaPack* create_media_pack() {
+  MediaPack* pack = new (std::nothrow) MediaPack;
+  if (!pack) return nullptr;
+  pack->enabled = 1;
+  pack->pack_path[0] = '\0';
+  pack->temp_path[0] = '\0';
+  return pack;
+}
+
+void reset_media_pack(MediaPack* pack) {
+  if (!pack) return;
+  pack->enabled = 1;
+  remove_temp_file(pack);
+  pack->pack_path[0] = '\0';
+}
+
+void delete_media_pack(MediaPack* pack) {
+  if (!pack) return;
+  reset_media_pack(pack);
+  delete pack;
+}
+
+bool create_media_packs() {
+  media_packs[0] = create_media_pack();
+  media_packs[1] = create_media_pack();
+  if (media_packs[0] && media_packs[1]) return true;
+  delete_media_packs();
+  return false;
+}
+
+void delete_media_packs() {
+  delete_media_pack(media_packs[0]);
+  media_packs[0] = nullptr;
+  delete_media_pack(media_packs[1]);
+  media_packs[1] = nullptr;
+}
+
+void set_media_packs(const RtString& lookup_path, const RtString& other_path) {
+  if (MediaPack* lookup = media_packs[1]) {
+    reset_media_pack(lookup);
+    store_path(lookup->pack_path, lookup_path.CStr());
+  }
+  if (MediaPack* other = media_packs[0]) {
+    reset_media_pack(other);
+    store_path(other->pack_path, other_path.CStr());
+  }
+}
+
+int resolve_media_file(MediaPack* pack, const char* name, char* result) {
+  if (pack) remove_temp_file(pack);
+  if (!name || name[0] == '\0') {
+    if (result) result[0] = '\0';
+    return 0;
+  }
+  if (FILE* plain = fopen_case(name, "rb")) {
+    std::fclose(plain);
+    if (result != name) std::memmove(result, name, std::strlen(name) + 1);
+    return 1;
+  }
+  if (!pack || !pack->enabled) {
+    std::printf("can't open(0): %s\n", name);
+    return 0;
+  }
+  if (pack->pack_path[0] == '\0') {
+    pack->enabled = 0;
+    std::printf("can't open(2): %s\n", name);
+    return 0;
+  }
+  FILE* file = fopen_case(pack->pack_path, "rb");
+  if (!file) {
+    pack->enabled = 0;
+    std::printf("can't open(1): %s\n", name);
+    return 0;
+  }
+
+  PackEntry entry;
+  PackSearch search = find_entry(file, entry_part(name), &entry);
+  if (search == PackSearch::kNotPack) {
+    pack->enabled = 0;
+    std::fclose(file);
+    return 0;
+  }
+  PackStream* stream = search == PackSearch::kFound ? unpack_entry(file, entry) : nullptr;
+  std::fclose(file);
+  if (!stream) {
+    // The message is printed first: result may be the name's own buffer.
+    std::printf("can't open(3): %s\n", name);
+    result[0] = '\0';
+    return 0;
+  }
+
+  // The entry name is at most kMaxEntryName characters, so the path fits.
+  char temp_path[kMediaPathSize];
+  size_t name_length = std::strlen(entry.name);
+  std::memcpy(temp_path, kTempPrefix, kTempPrefixLength);
+  temp_path[kTempPrefixLength] = temp_letter(entry.offset);
+  temp_path[kTempPrefixLength + 1] = temp_letter(entry.size);
+  std::memcpy(temp_path + kTempPrefixLength + 2, entry.name, name_length + 1);
+  bool written = write_temp_file(temp_path, stream->output,
+                                 static_cast<size_t>(stream->output_length));
+  delete stream;
+  if (!written) {
+    std::printf("can't write to file: %s\n", temp_path);
+    result[0] = '\0';
+    return 0;
+  }
+  std::memcpy(pack->temp_path, temp_path, sizeof temp_path);
+  std::memcpy(result, temp_path, std::strlen(temp_path) + 1);
+  return 1;
+}
