@@ -1,0 +1,6 @@
+// The platform's GL shutdown step: releases the GL renderer's display render target and then
+// the upper-memory window. Lives with the display, which is its only caller.
+#pragma once
+
+// Deletes gl_render_target when it exists, then closes upper memory as UpperClose does; returns 1.
+int glShutdown();

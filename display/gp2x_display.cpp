@@ -1,0 +1,212 @@
+// The display object: open, flip at vertical sync, alpha mode, the pixel and size queries,
+// close and the exit-time clean-up; the module globals of the display and the blitter.
+#include "display/gp2x_display.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "display/display_registers.h"
+#include "display/gl_shutdown.h"
+#include "display/upper_memory.h"
+#include "gl/gl_display_context.h"
+#include "platform/platform.h"
+
+volatile void* soc_registers = nullptr;
+volatile BlitterRegisters* blitter_registers = nullptr;
+uint32_t back_phys = kPhysFrameBuffer1;
+uint32_t front_phys = kPhysFrameBuffer0;
+int32_t vsync_polarity = 0;
+uint16_t saved_clock_registers[2] = {0, 0};
+
+namespace {
+
+// Holds the display without a destructor of its own: the clean-up runs only as the exit
+// handler that init_display_globals registers, at its fixed place in the order.
+union DisplayStorage {
+  Gp2xDisplay object;
+  constexpr DisplayStorage() : object() {}
+  ~DisplayStorage() {}
+};
+DisplayStorage display_storage;
+
+bool exit_handler_registered = false;
+
+void display_exit_handler() { display_storage.object.~Gp2xDisplay(); }
+
+uint16_t read_soc(uint32_t offset) { return platform_reg_read16(soc_registers, offset); }
+
+void write_soc(uint32_t offset, uint16_t value) {
+  platform_reg_write16(soc_registers, offset, value);
+}
+
+// The scan-out address latches when its last half (0x2910) is written.
+void show_buffer(uint32_t phys) {
+  const uint16_t low = static_cast<uint16_t>(phys & 0xFFFFu);
+  const uint16_t high = static_cast<uint16_t>(phys >> 16);
+  write_soc(REG_SHOWN_LOW_B, low);
+  write_soc(REG_SHOWN_LOW_A, low);
+  write_soc(REG_SHOWN_HIGH_B, high);
+  write_soc(REG_SHOWN_HIGH_A, high);
+}
+
+// The buffer at 0x3381000 is mapped once per process.
+uint16_t* second_frame_buffer() {
+  static uint16_t* const mapping = static_cast<uint16_t*>(
+      platform_mem_map(upper_mem_fd, kPhysFrameBuffer1, kFrameBufferSize));
+  return mapping;
+}
+
+}  // namespace
+
+Gp2xDisplay& display = display_storage.object;
+
+void init_display_globals() {
+  if (exit_handler_registered) return;
+  exit_handler_registered = true;
+  std::atexit(display_exit_handler);
+}
+
+void Gp2xDisplay::Open(int32_t mode_value, int32_t screen_width, int32_t screen_height,
+                       uint8_t rotated_flag) {
+  UpperInit();
+  if (back_buffer != nullptr) {
+    glShutdown();
+    back_buffer = nullptr;
+    // The shutdown closed upper memory; the mappings below need it open.
+    UpperInit();
+  }
+
+  mode = mode_value;
+  rotated = rotated_flag;
+  width = screen_width;
+  height = screen_height;
+  pixel_count = static_cast<int32_t>(static_cast<uint32_t>(screen_width) *
+                                     static_cast<uint32_t>(screen_height));
+  viewport_x = 0;
+  viewport_y = 0;
+  viewport_width = screen_width;
+  viewport_height = screen_height;
+  front_buffer = nullptr;
+
+  soc_registers = platform_mem_map(upper_mem_fd, kPhysSystemRegisters, kSystemRegistersSize);
+  vsync_polarity = read_soc(REG_VSYNC_POLARITY) & VSYNC_POLARITY_BIT;
+
+  blitter_registers = static_cast<volatile BlitterRegisters*>(
+      platform_mem_map(upper_mem_fd, kPhysBlitterRegisters, kBlitterRegistersSize));
+  std::printf("Got blitter at: %p\n", const_cast<BlitterRegisters*>(blitter_registers));
+
+  saved_clock_registers[0] = read_soc(REG_CLOCK_CONTROL);
+  saved_clock_registers[1] = read_soc(REG_CLOCK_ENABLE);
+  write_soc(REG_CLOCK_ENABLE, 0xFFFF);
+  write_soc(REG_CLOCK_CONTROL, static_cast<uint16_t>(read_soc(REG_CLOCK_CONTROL) | 0x400u));
+
+  front_buffer = static_cast<uint16_t*>(
+      platform_mem_map(upper_mem_fd, kPhysFrameBuffer0, kFrameBufferSize));
+  uint16_t* second = second_frame_buffer();
+
+  write_soc(REG_CPU_CLOCK, CPU_CLOCK_240_MHZ);
+  show_buffer(kPhysFrameBuffer0);
+
+  back_phys = kPhysFrameBuffer1;
+  front_phys = kPhysFrameBuffer0;
+  back_buffer = second;
+
+  blitter_load_dummy();
+  blitter_start();
+  std::printf("dummy blit\n");
+  blitter_wait_idle();
+  std::printf("clear bb\n");
+  ClearBackBuffer();
+
+  std::printf("BackBuffer is %p (virtual)\n", static_cast<void*>(back_buffer));
+  glCreateDisplayContext(width, height, back_buffer);
+  flush_cpu_caches();
+}
+
+void flip_buffers() {
+  const uint32_t phys = back_phys;
+  back_phys = front_phys;
+  front_phys = phys;
+  uint16_t* buffer = display.back_buffer;
+  display.back_buffer = display.front_buffer;
+  display.front_buffer = buffer;
+
+  // Vertical sync is a level: wait while the status bit is not the polarity's.
+  if (vsync_polarity != 0) {
+    while (read_soc(REG_VSYNC_STATUS) & VSYNC_STATUS_BIT) {
+    }
+  } else {
+    while (!(read_soc(REG_VSYNC_STATUS) & VSYNC_STATUS_BIT)) {
+    }
+  }
+  show_buffer(front_phys);
+}
+
+void Gp2xDisplay::Flip() {
+  flip_buffers();
+  pixel_write = pixel_write_plain;
+  alpha = 0;
+}
+
+void restore_front_buffer() {
+  if (front_phys != kPhysFrameBuffer0) flip_buffers();
+}
+
+void set_cpu_clock(int32_t mhz) {
+  const int64_t steps = static_cast<int64_t>(mhz) * 3000000 / 7372800 - 8;
+  const uint64_t word = (static_cast<uint64_t>(steps) << 8) | 4u;
+  write_soc(REG_CPU_CLOCK, static_cast<uint16_t>(word));
+}
+
+void Gp2xDisplay::SetAlphaMode(int16_t value) {
+  int32_t a = value;
+  if (a <= -256) a = -255;
+  if (a >= 255) a = 255;
+  alpha = a;
+  if (a == 0) {
+    pixel_write = pixel_write_plain;
+  } else if (a < 0) {
+    pixel_write = pixel_write_blend;
+  } else {
+    pixel_write = pixel_write_add;
+  }
+}
+
+uint16_t Gp2xDisplay::GetPixel(int32_t x, int32_t y) const {
+  const int64_t px = static_cast<int64_t>(x) + viewport_x;
+  const int64_t py = static_cast<int64_t>(y) + viewport_y;
+  if (back_buffer == nullptr || px < 0 || py < 0 || px >= width || py >= height) return 0;
+  return back_buffer[py * width + px];
+}
+
+void Gp2xDisplay::GetSize(int32_t* out_width, int32_t* out_height) const {
+  if (rotated) {
+    *out_width = height;
+    *out_height = width;
+  } else {
+    *out_width = width;
+    *out_height = height;
+  }
+}
+
+void Gp2xDisplay::Close() {
+  if (back_buffer != nullptr) {
+    glShutdown();
+    back_buffer = nullptr;
+  }
+}
+
+Gp2xDisplay::~Gp2xDisplay() {
+  if (back_buffer != nullptr) {
+    glShutdown();
+    back_buffer = nullptr;
+  }
+  std::printf("Cleaning up...");
+  if (soc_registers != nullptr) {
+    write_soc(REG_CLOCK_CONTROL, saved_clock_registers[0]);
+    write_soc(REG_CLOCK_ENABLE, saved_clock_registers[1]);
+  }
+  if (blitter_registers != nullptr) blitter_wait_idle();
+  if (soc_registers != nullptr) write_soc(REG_CPU_CLOCK, CPU_CLOCK_200_MHZ);
+  UpperClose();
+}

@@ -1,0 +1,132 @@
+// The GP2X display: two 320 x 240 RGB565 frame buffers in upper memory, one shown while all 2D
+// drawing goes to the other, swapped at vertical sync; the 2D blitter (copy, keyed copy, fill,
+// clear) and the processor primitives (pixels in three alpha modes, lines, rectangles).
+// Registers are reached only through the platform seam. Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Writes one RGB565 pixel of the back buffer.
+using PixelWriteFn = void (*)(uint16_t* pixel, uint16_t colour);
+
+// Stores the colour.
+void pixel_write_plain(uint16_t* pixel, uint16_t colour);
+// Mixes the colour over the pixel by -alpha / 256 (alpha mode negative).
+void pixel_write_blend(uint16_t* pixel, uint16_t colour);
+// Adds the colour scaled by alpha / 256 to the pixel, saturating per component (alpha positive).
+void pixel_write_add(uint16_t* pixel, uint16_t colour);
+
+// The display object; the one instance is `display`.
+class Gp2xDisplay {
+ public:
+  // Not open: plain drawing, rotated 1, no back buffer.
+  constexpr Gp2xDisplay() = default;
+  // The exit-time clean-up: GL shutdown, "Cleaning up...", saved registers and clock back.
+  ~Gp2xDisplay();
+
+  // Maps upper memory, the registers and the frame buffers, shows 0x3101000, clears the back
+  // buffer 0x3381000 and builds the GL context on it.
+  void Open(int32_t mode, int32_t width, int32_t height, uint8_t rotated);
+  // Shows the back buffer at the next vertical sync, draws into the other one; plain drawing.
+  void Flip();
+  // Blitter clear of the whole back buffer to black.
+  void ClearBackBuffer();
+  // Filled rectangle; a negative w or h extends left or up. Clipped to the screen.
+  void FillRect(int32_t x, int32_t y, int32_t w, int32_t h, uint16_t colour);
+  // Line in viewport coordinates, through pixel_write; pixels off the screen are skipped.
+  void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t colour);
+  // Clamps to -255..255 and picks the pixel writer: 0 plain, negative blend, positive add.
+  void SetAlphaMode(int16_t value);
+  // Back-buffer pixel at viewport coordinates, 0 off the screen.
+  uint16_t GetPixel(int32_t x, int32_t y) const;
+  // The size; width and height swapped when rotated is set.
+  void GetSize(int32_t* out_width, int32_t* out_height) const;
+  // Shuts the GL renderer down when a back buffer exists and forgets the back buffer.
+  void Close();
+
+  // The mode given to Open; stored only.
+  int32_t mode = 0;
+  // Rotated flag; only GetSize reads it.
+  uint8_t rotated = 1;
+  // Alpha mode, -255..255: 0 plain, negative blend, positive add.
+  int32_t alpha = 0;
+  // The frame buffer being shown.
+  uint16_t* front_buffer = nullptr;
+  // Screen size given to Open.
+  int32_t width = 0;
+  int32_t height = 0;
+  // Clipped viewport origin; the per-pixel primitives draw relative to it.
+  int32_t viewport_x = 0;
+  int32_t viewport_y = 0;
+  // Clipped viewport size.
+  int32_t viewport_width = 0;
+  int32_t viewport_height = 0;
+  // width x height.
+  int32_t pixel_count = 0;
+  // The frame buffer all 2D drawing writes; null while the display is not open.
+  uint16_t* back_buffer = nullptr;
+  // Pixel writer of the current alpha mode.
+  PixelWriteFn pixel_write = pixel_write_plain;
+};
+
+// The display. Its clean-up runs as an exit handler once init_display_globals registered it.
+extern Gp2xDisplay& display;
+
+// Registers the display's clean-up as an exit handler (once). The engine's static construction
+// calls it first of all, so that the clean-up runs last.
+void init_display_globals();
+
+// Hardware layout of the blitter's register block (32-bit registers).
+struct BlitterRegisters {
+  uint32_t destination_control;  // 0x00: 0x20, | 0x10 for an odd destination x
+  uint32_t destination_address;  // 0x04: physical, rounded down to 4 bytes
+  uint32_t destination_stride;   // 0x08: bytes
+  uint32_t source_control;       // 0x0C: 0x1A0, | 0x10 for an odd source x
+  uint32_t source_address;       // 0x10: physical, rounded down to 4 bytes
+  uint32_t source_stride;        // 0x14: bytes
+  uint32_t unused_18;
+  uint32_t unused_1c;
+  uint32_t pattern_control;      // 0x20: 0x30 for fills
+  uint32_t pattern_foreground;   // 0x24
+  uint32_t pattern_background;   // 0x28
+  uint32_t size;                 // 0x2C: width | height << 16
+  uint32_t raster_operation;     // 0x30: ternary code in the low 8 bits, key in the top 16
+  uint32_t run;                  // 0x34: write 1 to start; bit 0 reads 1 while busy
+};
+static_assert(offsetof(BlitterRegisters, run) == 0x34, "blitter register layout");
+
+// The system register block (64 KB of 16-bit registers from physical 0xC0000000).
+extern volatile void* soc_registers;
+// The blitter register block (from physical 0xE0020000).
+extern volatile BlitterRegisters* blitter_registers;
+// Physical addresses of the back buffer and of the shown buffer; swapped by every flip.
+extern uint32_t back_phys;
+extern uint32_t front_phys;
+// Bit 6 of system register 0x2920, read at open: the level of vertical sync to wait for.
+extern int32_t vsync_polarity;
+// System registers 0x0904 and 0x090A as found at open.
+extern uint16_t saved_clock_registers[2];
+
+// Blitter copy of a width x height RGB565 rectangle from a source at a physical address into the
+// back buffer at (dx, dy).
+void blit_copy(uint32_t source_phys, int32_t sx, int32_t sy, int32_t source_stride, int32_t dx,
+               int32_t dy, int32_t width, int32_t height);
+// As blit_copy, skipping source pixels equal to key.
+void blit_copy_keyed(uint32_t source_phys, int32_t sx, int32_t sy, int32_t source_stride,
+                     int32_t dx, int32_t dy, int32_t width, int32_t height, uint16_t key);
+// Blitter fill of a back-buffer rectangle.
+void blit_fill(int32_t x, int32_t y, int32_t width, int32_t height, uint16_t colour);
+// The dummy blit alone (8 x 1 pixels of the shown buffer left unchanged).
+void blit_dummy();
+
+// Makes memory written by the blitter visible to the processor.
+void flush_cpu_caches();
+// The flip without the alpha reset.
+void flip_buffers();
+// Flips once more when the shown buffer is not the one at 0x3101000.
+void restore_front_buffer();
+// Writes the CPU clock register for a clock in MHz.
+void set_cpu_clock(int32_t mhz);
+// Turns a screen-sized RGB565 picture in place by 90 degrees counter-clockwise.
+void rotate_screen_90(uint16_t* picture);
