@@ -1,0 +1,155 @@
+// Music and movie commands on SDL's dummy audio driver: each music format SDL_mixer reads here,
+// replacing and stopping music, and the messages of a failed load.
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "runtime/core/rt_string.h"
+#include "runtime/sound/sound_commands.h"
+#include "runtime/sound/sound_device.h"
+#include "tests/runtime/sound/sound_fixtures.h"
+
+using namespace sound_test;
+
+namespace {
+
+struct MusicFormat {
+  const char* label;
+  const char* file_name;
+  const char* decoder;
+  Mix_MusicType type;
+};
+
+void PrintTo(const MusicFormat& f, std::ostream* os) { *os << f.label; }
+
+std::vector<uint8_t> music_bytes(const MusicFormat& f) {
+  std::string label = f.label;
+  if (label == "Wav") return wav_file(44100, 2, square_wave(44100, 8000));
+  if (label == "Module") return tracker_module();
+  return ogg_vorbis_file(1.0);
+}
+
+const MusicFormat kFormats[] = {
+    {"Wav", "tune.wav", "WAVE", MUS_WAV},
+    {"Module", "tune.mod", "MIKMOD", MUS_MOD},
+    {"OggVorbis", "tune.ogg", "OGG", MUS_OGG},
+};
+
+class SoundMusicTest : public ::testing::TestWithParam<MusicFormat> {
+ protected:
+  SoundMusicTest() : dir_(make_test_dir()), engine_("dummy") {}
+
+  // Writes the format's fixture; empty when this SDL_mixer has no decoder for it.
+  std::string Fixture(const MusicFormat& f) {
+    if (!has_music_decoder(f.decoder)) return std::string();
+    std::vector<uint8_t> bytes = music_bytes(f);
+    EXPECT_FALSE(bytes.empty()) << "no fixture for " << f.label;
+    std::string path = dir_ + "/" + f.file_name;
+    EXPECT_TRUE(write_file(path, bytes));
+    return path;
+  }
+
+  std::string dir_;
+  SoundEngine engine_;
+};
+
+TEST_P(SoundMusicTest, PlaysLoopingAtFullVolumeUntilStopped) {
+  const MusicFormat& f = GetParam();
+  std::string path = Fixture(f);
+  if (path.empty()) GTEST_SKIP() << "SDL_mixer has no " << f.decoder << " decoder";
+  Mix_VolumeMusic(10);
+  testing::internal::CaptureStdout();
+  cmd_play_music(RtString(path.c_str()));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  ASSERT_NE(current_music, nullptr) << Mix_GetError();
+  EXPECT_EQ(Mix_GetMusicType(current_music), f.type);
+  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  EXPECT_EQ(Mix_VolumeMusic(-1), 128);
+
+  cmd_stop_music();
+  EXPECT_EQ(current_music, nullptr);
+  EXPECT_EQ(Mix_PlayingMusic(), 0);
+  cmd_stop_music();
+  EXPECT_EQ(current_music, nullptr);
+}
+
+TEST_P(SoundMusicTest, NewMusicReplacesTheOld) {
+  const MusicFormat& f = GetParam();
+  std::string path = Fixture(f);
+  if (path.empty()) GTEST_SKIP() << "SDL_mixer has no " << f.decoder << " decoder";
+  std::string other = dir_ + "/other.wav";
+  ASSERT_TRUE(write_file(other, wav_file(44100, 2, square_wave(44100, 100))));
+  cmd_play_music(RtString(other.c_str()));
+  ASSERT_NE(current_music, nullptr);
+  cmd_play_music(RtString(path.c_str()));
+  ASSERT_NE(current_music, nullptr);
+  EXPECT_EQ(Mix_GetMusicType(current_music), f.type);
+  EXPECT_EQ(Mix_GetMusicType(nullptr), f.type);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SoundMusicTest, ::testing::ValuesIn(kFormats),
+                         [](const ::testing::TestParamInfo<MusicFormat>& info) {
+                           return std::string(info.param.label);
+                         });
+
+class SoundMusicFailureTest : public ::testing::Test {
+ protected:
+  SoundMusicFailureTest() : dir_(make_test_dir()), engine_("dummy") {}
+  std::string dir_;
+  SoundEngine engine_;
+};
+
+TEST_F(SoundMusicFailureTest, MissingMusicPrintsTheMixerError) {
+  std::string tune = dir_ + "/tune.wav";
+  ASSERT_TRUE(write_file(tune, wav_file(44100, 2, square_wave(44100, 100))));
+  cmd_play_music(RtString(tune.c_str()));
+  ASSERT_NE(current_music, nullptr);
+
+  std::string missing = dir_ + "/missing.ogg";
+  testing::internal::CaptureStdout();
+  cmd_play_music(RtString(missing.c_str()));
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "PLAYMUSIC:\nCouldn't open '" + missing + "'\n");
+  // The old music was freed first.
+  EXPECT_EQ(current_music, nullptr);
+  EXPECT_EQ(Mix_PlayingMusic(), 0);
+}
+
+TEST_F(SoundMusicFailureTest, MusicIsOpenedByItsPlainPathOnly) {
+  std::string tune = dir_ + "/tune.wav";
+  ASSERT_TRUE(write_file(tune, wav_file(44100, 2, square_wave(4410, 100))));
+  std::string asked = dir_ + "/TUNE.WAV";
+  testing::internal::CaptureStdout();
+  cmd_play_music(RtString(asked.c_str()));
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(current_music, nullptr);
+  EXPECT_EQ(out, "PLAYMUSIC:\nCouldn't open '" + asked + "'\n");
+}
+
+TEST_F(SoundMusicFailureTest, UndecodableMusicPrintsTwoLines) {
+  std::string junk = dir_ + "/junk.ogg";
+  std::vector<uint8_t> bytes = {'O', 'g', 'g', 'S'};
+  bytes.resize(200, 0x33);
+  ASSERT_TRUE(write_file(junk, bytes));
+  testing::internal::CaptureStdout();
+  cmd_play_music(RtString(junk.c_str()));
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(current_music, nullptr);
+  ASSERT_EQ(out.rfind("PLAYMUSIC:\n", 0), 0u) << out;
+  EXPECT_EQ(out, "PLAYMUSIC:\n" + std::string(SDL_GetError()) + "\n");
+}
+
+TEST(SoundMovieTest, MoviesOnlySaySo) {
+  const std::string line = "PLAYMOVIE + LOOPMOVIE only on Win32\n";
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(cmd_movie_stub(), 0.0);
+  cmd_play_movie(RtString("intro.avi"));
+  cmd_loop_movie(RtString("loop.avi"));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), line + line + line);
+}
+
+}  // namespace
