@@ -1,0 +1,269 @@
+// Loading a 320 x 240 PNG and BMP with the engine's readers, next to libpng's simplified API
+// (decoding to RGBA, the same output) and SDL 1.2's SDL_LoadBMP (which keeps the file's 24-bit
+// pixels, so it does less work); and drawing a 32 x 32 sprite, keyed and alpha-blended, next to
+// SDL_BlitSurface between RGB565 surfaces with a colour key (and per-surface alpha) doing the
+// same work. The engine's keyed draw runs on the host model's blitter.
+//
+// glibc returns freed blocks of a few hundred KB to the system at once and faults them in
+// again on the next load; in a virtual machine those page faults cost more than the decoding.
+// The run keeps freed memory (M_TRIM_THRESHOLD, M_MMAP_THRESHOLD) so that every side is timed
+// on its own work; set ZT_BENCH_MALLOC_DEFAULTS to see the other figures.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <png.h>
+#include <malloc.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "display/gp2x_display.h"
+#include "gfx2d/rgba_image.h"
+#include "gfx2d/sprite_surface.h"
+#include "platform/host/host_model_test_access.h"
+
+namespace {
+
+constexpr int kW = 320;
+constexpr int kH = 240;
+constexpr int kSprite = 32;
+
+uint8_t shade(int x, int y, int c) { return static_cast<uint8_t>((x * (c + 3) + y * (7 - c)) & 0xFF); }
+
+std::string bench_dir;
+
+void remove_bench_files() {
+  if (bench_dir.empty()) return;
+  std::remove((bench_dir + "/picture.png").c_str());
+  std::remove((bench_dir + "/picture.bmp").c_str());
+  std::remove(bench_dir.c_str());
+}
+
+std::string folder() {
+  if (bench_dir.empty()) {
+    char pattern[] = "/tmp/zt_gfx2d_bench_XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (made == nullptr) std::abort();
+    bench_dir = made;
+    std::atexit(remove_bench_files);
+  }
+  return bench_dir;
+}
+
+// A 320 x 240 RGB picture written once as PNG (by libpng) and as a 24-bit BMP.
+const std::string& png_path() {
+  static std::string path;
+  if (!path.empty()) return path;
+  path = folder() + "/picture.png";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (f == nullptr || setjmp(png_jmpbuf(png))) std::abort();
+  png_init_io(png, f);
+  png_set_IHDR(png, info, kW, kH, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<uint8_t> row(kW * 3);
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      for (int c = 0; c < 3; ++c) row[x * 3 + c] = shade(x, y, c);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(f);
+  return path;
+}
+
+const std::string& bmp_path() {
+  static std::string path;
+  if (!path.empty()) return path;
+  path = folder() + "/picture.bmp";
+  std::vector<uint8_t> file(54 + kW * 3 * kH, 0);
+  auto put = [&](size_t at, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) file[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  file[0] = 'B';
+  file[1] = 'M';
+  put(2, static_cast<uint32_t>(file.size()), 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, kW, 4);
+  put(22, kH, 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  for (int k = 0; k < kH; ++k) {
+    for (int x = 0; x < kW; ++x) {
+      uint8_t* p = &file[54 + (k * kW + x) * 3];
+      p[0] = shade(x, kH - 1 - k, 2);
+      p[1] = shade(x, kH - 1 - k, 1);
+      p[2] = shade(x, kH - 1 - k, 0);
+    }
+  }
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) std::abort();
+  std::fwrite(file.data(), 1, file.size(), f);
+  std::fclose(f);
+  return path;
+}
+
+void BM_EngineLoadPng(benchmark::State& state) {
+  const std::string& path = png_path();
+  for (auto _ : state) {
+    RgbaImage image;
+    if (image.LoadPng(path.c_str(), kNoColorKey) != 1) state.SkipWithError("load");
+    benchmark::DoNotOptimize(image.rgba);
+    image.Clear();
+  }
+  state.SetItemsProcessed(state.iterations() * kW * kH);
+}
+
+void BM_LibpngSimplifiedLoadPng(benchmark::State& state) {
+  const std::string& path = png_path();
+  std::vector<uint8_t> buffer;
+  for (auto _ : state) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) state.SkipWithError("begin");
+    image.format = PNG_FORMAT_RGBA;
+    // Allocated per load, as the engine's reader allocates its image.
+    auto* pixels = new uint8_t[PNG_IMAGE_SIZE(image)];
+    if (!png_image_finish_read(&image, nullptr, pixels, 0, nullptr)) state.SkipWithError("read");
+    benchmark::DoNotOptimize(pixels);
+    delete[] pixels;
+  }
+  state.SetItemsProcessed(state.iterations() * kW * kH);
+}
+
+void BM_EngineLoadBmp(benchmark::State& state) {
+  const std::string& path = bmp_path();
+  for (auto _ : state) {
+    RgbaImage image;
+    if (image.LoadBmp(path.c_str(), kNoColorKey) != 1) state.SkipWithError("load");
+    benchmark::DoNotOptimize(image.rgba);
+    image.Clear();
+  }
+  state.SetItemsProcessed(state.iterations() * kW * kH);
+}
+
+void BM_SdlLoadBmp(benchmark::State& state) {
+  const std::string& path = bmp_path();
+  for (auto _ : state) {
+    SDL_Surface* s = SDL_LoadBMP(path.c_str());
+    if (s == nullptr) state.SkipWithError("SDL_LoadBMP");
+    benchmark::DoNotOptimize(s);
+    SDL_FreeSurface(s);
+  }
+  state.SetItemsProcessed(state.iterations() * kW * kH);
+}
+
+void open_display() {
+  static bool opened = false;
+  if (opened) return;
+  opened = true;
+  HostModelConfig config;
+  config.vsync = HostVsyncMode::kInstant;
+  host_model_reset(config);
+  display.Open(0, kW, kH, 0);
+}
+
+// A sprite with a key-coloured border ring and corner cut, opaque elsewhere.
+bool sprite_key(int x, int y) {
+  return x < 2 || y < 2 || x >= kSprite - 2 || y >= kSprite - 2 || x + y < 8;
+}
+
+uint16_t sprite_colour(int x, int y) { return static_cast<uint16_t>(0x4208 + x * 33 + y * 2048); }
+
+void build_sprite(SpriteSurface* s) {
+  std::vector<uint8_t> rgba(kSprite * kSprite * 4);
+  for (int y = 0; y < kSprite; ++y) {
+    for (int x = 0; x < kSprite; ++x) {
+      const uint16_t p = sprite_colour(x, y);
+      uint8_t* d = &rgba[(y * kSprite + x) * 4];
+      d[0] = static_cast<uint8_t>((p >> 11) << 3);
+      d[1] = static_cast<uint8_t>(((p >> 5) & 0x3F) << 2);
+      d[2] = static_cast<uint8_t>((p & 0x1F) << 3);
+      d[3] = sprite_key(x, y) ? 0 : 255;
+    }
+  }
+  RgbaImage image;
+  image.width = kSprite;
+  image.height = kSprite;
+  image.rgba = rgba.data();
+  s->FromRgba(image);
+  image.rgba = nullptr;
+}
+
+void BM_EngineSpriteDraw(benchmark::State& state, int16_t alpha) {
+  open_display();
+  SpriteSurface s;
+  build_sprite(&s);
+  display.SetAlphaMode(alpha);
+  int i = 0;
+  for (auto _ : state) {
+    s.Draw(11 + (i & 63), 7 + ((i >> 6) & 127));  // odd and even x alike
+    // The model logs every blit; keep the log short (clearing it is constant time).
+    if ((++i & 0xFFFF) == 0) host_model_clear_blit_log();
+    benchmark::ClobberMemory();
+  }
+  display.SetAlphaMode(0);
+  host_model_clear_blit_log();
+  state.SetItemsProcessed(state.iterations() * kSprite * kSprite);
+}
+
+void BM_SdlSpriteBlit(benchmark::State& state, int alpha) {
+  SDL_Surface* screen =
+      SDL_CreateRGBSurface(SDL_SWSURFACE, kW, kH, 16, 0xF800, 0x07E0, 0x001F, 0);
+  SDL_Surface* sprite =
+      SDL_CreateRGBSurface(SDL_SWSURFACE, kSprite, kSprite, 16, 0xF800, 0x07E0, 0x001F, 0);
+  if (screen == nullptr || sprite == nullptr) {
+    state.SkipWithError("SDL surface");
+    return;
+  }
+  SDL_FillRect(screen, nullptr, 0x0841);
+  auto* px = static_cast<uint16_t*>(sprite->pixels);
+  for (int y = 0; y < kSprite; ++y) {
+    for (int x = 0; x < kSprite; ++x) {
+      px[y * (sprite->pitch / 2) + x] = sprite_key(x, y) ? kDefaultColorKey : sprite_colour(x, y);
+    }
+  }
+  SDL_SetColorKey(sprite, SDL_SRCCOLORKEY, kDefaultColorKey);
+  if (alpha > 0) SDL_SetAlpha(sprite, SDL_SRCALPHA, static_cast<Uint8>(alpha));
+  int i = 0;
+  for (auto _ : state) {
+    SDL_Rect at = {static_cast<Sint16>(11 + (i & 63)), static_cast<Sint16>(7 + ((i >> 6) & 127)),
+                   kSprite, kSprite};
+    SDL_BlitSurface(sprite, nullptr, screen, &at);
+    ++i;
+    benchmark::ClobberMemory();
+  }
+  SDL_FreeSurface(sprite);
+  SDL_FreeSurface(screen);
+  state.SetItemsProcessed(state.iterations() * kSprite * kSprite);
+}
+
+BENCHMARK(BM_EngineLoadPng);
+BENCHMARK(BM_LibpngSimplifiedLoadPng);
+BENCHMARK(BM_EngineLoadBmp);
+BENCHMARK(BM_SdlLoadBmp);
+BENCHMARK_CAPTURE(BM_EngineSpriteDraw, keyed, 0);
+BENCHMARK_CAPTURE(BM_SdlSpriteBlit, keyed, 0);
+// The engine blends with -alpha / 256 of the sprite: -128 matches SDL's alpha 128, -200 its 200.
+BENCHMARK_CAPTURE(BM_EngineSpriteDraw, blend_128, -128);
+BENCHMARK_CAPTURE(BM_SdlSpriteBlit, blend_128, 128);
+BENCHMARK_CAPTURE(BM_EngineSpriteDraw, blend_200, -200);
+BENCHMARK_CAPTURE(BM_SdlSpriteBlit, blend_200, 200);
+
+// Runs before main: keeps freed memory unless ZT_BENCH_MALLOC_DEFAULTS is set.
+const bool malloc_kept = [] {
+  if (std::getenv("ZT_BENCH_MALLOC_DEFAULTS") != nullptr) return false;
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  return true;
+}();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,72 @@
+// SpriteSurface::SaveBmp: the surface as an uncompressed 24-bit BMP file, rows bottom-up and
+// padded to 4 bytes, RGB565 widened by shifting (the low bits of each component are 0).
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "gfx2d/sprite_surface.h"
+#include "runtime/files/fopen_case.h"
+
+namespace {
+
+void put_u16(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+void put_u32(uint8_t* p, uint32_t v) {
+  put_u16(p, v);
+  put_u16(p + 2, v >> 16);
+}
+
+}  // namespace
+
+int SpriteSurface::SaveBmp(const char* name) const {
+  if (name == nullptr) return 0;
+  // A surface without pixels has nothing to write.
+  if (pixels == nullptr || width <= 0 || height <= 0) return 0;
+  const uint64_t row_size = (static_cast<uint64_t>(width) * 3 + 3) & ~3ull;
+  const uint64_t data_size = row_size * static_cast<uint64_t>(height);
+  if (54 + data_size > 0xFFFFFFFFull) return 0;
+  uint8_t* row = new (std::nothrow) uint8_t[row_size];
+  if (row == nullptr) return 0;
+
+  FILE* f = fopen_case(name, "wb");
+  if (f == nullptr) f = std::fopen(name, "wb");
+  if (f == nullptr) {
+    std::printf("can't write to file: %s\n", name);
+    std::printf("can't open out file %s\n", name);
+    delete[] row;
+    return 0;
+  }
+  uint8_t header[54] = {};
+  header[0] = 'B';
+  header[1] = 'M';
+  put_u32(header + 2, static_cast<uint32_t>(54 + data_size));
+  put_u32(header + 10, 54);
+  put_u32(header + 14, 40);
+  put_u32(header + 18, static_cast<uint32_t>(width));
+  put_u32(header + 22, static_cast<uint32_t>(height));
+  put_u16(header + 26, 1);
+  put_u16(header + 28, 24);
+  put_u32(header + 38, 10000);
+  put_u32(header + 42, 10000);
+  bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;
+
+  std::memset(row, 0, row_size);
+  for (int32_t k = 0; ok && k < height; ++k) {
+    const uint16_t* src = pixels + static_cast<uint64_t>(height - 1 - k) * width;
+    uint8_t* dst = row;
+    for (int32_t x = 0; x < width; ++x, dst += 3) {
+      const uint16_t p = src[x];
+      dst[0] = static_cast<uint8_t>((p & 0x1F) << 3);
+      dst[1] = static_cast<uint8_t>(((p >> 5) & 0x3F) << 2);
+      dst[2] = static_cast<uint8_t>((p >> 11) << 3);
+    }
+    ok = std::fwrite(row, 1, row_size, f) == row_size;
+  }
+  delete[] row;
+  // A short write (a full disk) is a failure, not a saved picture.
+  if (std::fclose(f) != 0) ok = false;
+  return ok ? 1 : 0;
+}
