@@ -11,39 +11,32 @@
 #include <string>
 
 #include "runtime/files/media_pack.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
 MediaPack* pack = nullptr;
-std::string pack_path;
 
-void remove_pack_file() {
+void delete_pack() {
   delete_media_pack(pack);
   pack = nullptr;
-  std::remove(pack_path.c_str());
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The lookup reports every miss on standard output; libFuzzer itself writes to stderr.
-  int null_fd = open("/dev/null", O_WRONLY);
-  if (null_fd >= 0) {
-    dup2(null_fd, STDOUT_FILENO);
-    close(null_fd);
-  }
-  pack_path = "/tmp/sbx_fuzz_" + std::to_string(getpid()) + ".pak";
+  fuzz_support::silence_stdout();
+  fuzz_support::set_input_file("/tmp/sbx_fuzz_", ".pak");
   pack = create_media_pack();
-  std::atexit(remove_pack_file);
+  std::atexit(delete_pack);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!pack) return 0;
-  FILE* f = std::fopen(pack_path.c_str(), "wb");
-  if (!f) return 0;
-  if (size > 0) std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  if (!fuzz_support::write_input_file(data, size)) return 0;
+  const std::string& pack_path = fuzz_support::input_path();
 
   // The names' directories do not exist, so only the pack can answer them.
   static const char* const names[] = {"/zt-fuzz-none/F", "/zt-fuzz-none/sub\\f.bin",

@@ -10,35 +10,20 @@
 #include <string>
 
 #include "gfx2d/rgba_image.h"
-
-namespace {
-
-std::string image_path;
-
-void remove_image_file() { std::remove(image_path.c_str()); }
-
-}  // namespace
+#include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  int null_fd = open("/dev/null", O_WRONLY);
-  if (null_fd >= 0) {
-    dup2(null_fd, STDOUT_FILENO);
-    close(null_fd);
-  }
-  image_path = "/tmp/zt_fuzz_bmp_" + std::to_string(getpid()) + ".bmp";
-  std::atexit(remove_image_file);
+  fuzz_support::silence_stdout();
+  fuzz_support::set_input_file("/tmp/zt_fuzz_bmp_", ".bmp");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FILE* f = std::fopen(image_path.c_str(), "wb");
-  if (f == nullptr) return 0;
-  if (size > 0) std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  if (!fuzz_support::write_input_file(data, size)) return 0;
   RgbaImage image;
   // The key of sprites, then none, so that both pixel roads run.
   const int32_t key = size > 0 && (data[size - 1] & 1) ? 0x8000FF : kNoColorKey;
-  if (image.LoadBmp(image_path.c_str(), key) == 1) {
+  if (image.LoadBmp(fuzz_support::input_path().c_str(), key) == 1) {
     if (image.width < 1 || image.height < 1 || image.width > kImageMaxSide ||
         image.height > kImageMaxSide || image.rgba == nullptr) {
       std::abort();

@@ -15,12 +15,9 @@
 #include <vector>
 
 #include "gfx2d/rgba_image.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
-
-std::string image_path;
-
-void remove_image_file() { std::remove(image_path.c_str()); }
 
 void put_be32(std::vector<uint8_t>* out, uint32_t v) {
   for (int s = 24; s >= 0; s -= 8) out->push_back(static_cast<uint8_t>(v >> s));
@@ -69,13 +66,8 @@ std::vector<uint8_t> assemble(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  int null_fd = open("/dev/null", O_WRONLY);
-  if (null_fd >= 0) {
-    dup2(null_fd, STDOUT_FILENO);
-    close(null_fd);
-  }
-  image_path = "/tmp/zt_fuzz_png_" + std::to_string(getpid()) + ".png";
-  std::atexit(remove_image_file);
+  fuzz_support::silence_stdout();
+  fuzz_support::set_input_file("/tmp/zt_fuzz_png_", ".png");
   return 0;
 }
 
@@ -87,13 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     file.assign(data + 1, data + size);
   }
-  FILE* f = std::fopen(image_path.c_str(), "wb");
-  if (f == nullptr) return 0;
-  if (!file.empty()) std::fwrite(file.data(), 1, file.size(), f);
-  std::fclose(f);
+  if (!fuzz_support::write_input_file(file.data(), file.size())) return 0;
   RgbaImage image;
   const int32_t key = (data[0] & 2) ? 0x8000FF : kNoColorKey;
-  if (image.LoadPng(image_path.c_str(), key) == 1) {
+  if (image.LoadPng(fuzz_support::input_path().c_str(), key) == 1) {
     if (image.width < 1 || image.height < 1 || image.width > kImageMaxSide ||
         image.height > kImageMaxSide || image.rgba == nullptr) {
       std::abort();
