@@ -1,0 +1,8 @@
+// The 3D scene's per-frame flag as code outside the 3D engine clears it.
+#include "engine3d/scene_frame_flag.h"
+
+#include "engine3d/rainbows3d.h"
+
+void scene_clear_frame_flag() {
+  if (scene_3d != nullptr) scene_3d->SetStateFlag(0);
+}

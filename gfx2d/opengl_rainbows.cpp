@@ -1,0 +1,161 @@
+// OpenGLRainbows: construction and destruction, the screen set-up, the frame (flip, new back
+// buffer, frame pacing), the viewport and the active flag; the renderer's globals.
+#include "gfx2d/opengl_rainbows.h"
+
+#include <cmath>
+
+#include "display/gp2x_display.h"
+#include "gfx2d/renderer_gl_bridge.h"
+#include "gl/gl_textures.h"
+
+OpenGLRainbows* renderer_2d = nullptr;
+int32_t current_font = 0;
+
+namespace {
+
+void delete_texture_name(int32_t* name) {
+  if (*name != 0) {
+    const unsigned int handle = static_cast<unsigned int>(*name);
+    glDeleteTextures(1, &handle);
+  }
+  *name = 0;
+}
+
+}  // namespace
+
+OpenGLRainbows::OpenGLRainbows() {
+  for (int32_t i = 0; i < kSpriteSlots; ++i) {
+    image_widths[i] = -1;
+    image_heights[i] = -1;
+    sprite_widths[i] = 0;
+    sprite_heights[i] = 0;
+  }
+}
+
+OpenGLRainbows::~OpenGLRainbows() {
+  for (int32_t i = 0; i < kSpriteSlots; ++i) {
+    if (gl_ready) {
+      delete_texture_name(&texture_names[i].first);
+      delete_texture_name(&texture_names[i].second);
+    }
+    image_widths[i] = -1;
+    image_heights[i] = -1;
+    sprite_widths[i] = 0;
+    sprite_heights[i] = 0;
+    sprites[i].Release();
+  }
+  for (SpriteSurface& screen : screens) screen.Release();
+  // The fonts, screens and sprites are then destroyed, each array from its last element.
+}
+
+int OpenGLRainbows::InitScreen(intptr_t unused, int32_t width, int32_t height, int32_t flag,
+                               int32_t fps, int32_t option) {
+  static_cast<void>(unused);
+  SetFrameRateLimit(fps);
+  screen_width = width;
+  screen_height = height;
+  screen_flag = flag;
+  screen_option = option;
+  active = 0;
+  display.Open(0, width, height, 0);
+  next_frame_time = NowMs();
+  renderer_gl_find_extensions();
+  int32_t dw = 0, dh = 0;
+  display.GetSize(&dw, &dh);
+  display.viewport_x = 0;
+  display.viewport_y = 0;
+  display.viewport_width = dw;
+  display.viewport_height = dh;
+  view_x = 0;
+  view_y = 0;
+  view_width = dw;
+  view_height = dh;
+  gl_ready = 1;
+  return 1;
+}
+
+double OpenGLRainbows::NowMs() const {
+  return clock_ms_since(read_renderer_clock_source(), time_base);
+}
+
+double OpenGLRainbows::ShowScreen() {
+  display.Flip();
+  // A background without pixels (grabbed wholly off the screen) counts as none.
+  if (screens[0].height != 0 && screens[0].pixels != nullptr) {
+    screens[0].CopyToScreen();
+  } else {
+    display.ClearBackBuffer();
+  }
+  const double t0 = NowMs();
+  // A deadline more than two periods ahead means the clock stepped backwards: pace from now.
+  if (next_frame_time - t0 > 2.0 * frame_period) next_frame_time = t0 + frame_period;
+  double t = t0;
+  while (!(t > next_frame_time)) t = NowMs();
+  next_frame_time += frame_period;
+  if (frame_period > 0.0 && t > next_frame_time) {
+    // Skip the missed periods at once: the deadline moves to the first grid point at or after
+    // t. A period too small for the deadline's precision lands on t itself.
+    next_frame_time += std::ceil((t - next_frame_time) / frame_period) * frame_period;
+    if (t > next_frame_time) next_frame_time += frame_period;
+    if (t > next_frame_time) next_frame_time = t;
+  }
+  return t - t0 + 1.0;
+}
+
+void OpenGLRainbows::SetFrameRateLimit(int32_t fps) {
+  frame_period = fps <= 0 ? 2.0 : 1000.0 / static_cast<double>(fps);
+}
+
+void OpenGLRainbows::ResetTimer() { time_base = read_renderer_clock_source(); }
+
+void OpenGLRainbows::ResetScreenSize(int32_t width, int32_t height) {
+  screen_width = width;
+  screen_height = height;
+  int32_t dw = 0, dh = 0;
+  display.GetSize(&dw, &dh);
+  view_x = 0;
+  view_y = 0;
+  view_width = dw;
+  view_height = dh;
+  display.viewport_x = 0;
+  display.viewport_y = 0;
+  display.viewport_width = dw;
+  display.viewport_height = dh;
+}
+
+void OpenGLRainbows::SetScreenMode(int32_t, int32_t, int32_t, int32_t) {}
+
+int OpenGLRainbows::PollEvents() { return 1; }
+
+int OpenGLRainbows::SetActive() {
+  active = 1;
+  return 1;
+}
+
+int OpenGLRainbows::ClearActive() {
+  active = 0;
+  return 1;
+}
+
+void OpenGLRainbows::SetViewport(int32_t x, int32_t y, int32_t w, int32_t h) {
+  int32_t dw = 0, dh = 0;
+  display.GetSize(&dw, &dh);
+  if (w <= 0 || h <= 0) {
+    w = dw;
+    h = dh;
+  }
+  view_x = x;
+  view_y = y;
+  view_width = w;
+  view_height = h;
+  const int64_t ox = x > 0 ? x : 0;
+  const int64_t oy = y > 0 ? y : 0;
+  int64_t vw = w, vh = h;
+  if (ox + vw > dw) vw = dw - ox;
+  if (oy + vh > dh) vh = dh - oy;
+  // An origin past the screen's edge leaves nothing to draw into.
+  display.viewport_x = static_cast<int32_t>(ox);
+  display.viewport_y = static_cast<int32_t>(oy);
+  display.viewport_width = static_cast<int32_t>(vw > 0 ? vw : 0);
+  display.viewport_height = static_cast<int32_t>(vh > 0 ? vh : 0);
+}

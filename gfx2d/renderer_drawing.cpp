@@ -1,0 +1,222 @@
+// OpenGLRainbows: the sprite bank, the screen surfaces, the fonts, and pixels, lines and
+// rectangles. Slot numbers outside the tables are ignored.
+#include <cmath>
+#include <initializer_list>
+
+#include "display/gp2x_display.h"
+#include "gfx2d/color565.h"
+#include "gfx2d/opengl_rainbows.h"
+#include "gl/gl_textures.h"
+#include "runtime/core/number.h"
+
+namespace {
+
+bool sprite_slot_ok(int32_t slot) { return slot >= 0 && slot < kSpriteSlots; }
+bool screen_ok(int32_t n) { return n >= 0 && n < kScreenSurfaces; }
+bool font_ok(int32_t n) { return n >= 0 && n < kFontSlots; }
+
+// A 64-bit coordinate saturated into the 32-bit range.
+int32_t clamp32(int64_t v) {
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+// Reads a file with the BMP reader and, failing that, the PNG reader.
+bool read_image(RgbaImage* image, const char* name, int32_t key) {
+  return image->LoadBmp(name, key) != 0 || image->LoadPng(name, key) != 0;
+}
+
+}  // namespace
+
+// ---- Sprites ----
+
+int OpenGLRainbows::LoadSprite(int32_t slot, const char* name, uint32_t key) {
+  if (!sprite_slot_ok(slot)) return 0;
+  ClearSprite(slot);
+  RgbaImage image;
+  if (!read_image(&image, name, static_cast<int32_t>(key))) return 0;
+  if (image.rgba == nullptr || image.width <= 0 || image.height <= 0) {
+    image.Clear();
+    return 0;
+  }
+  sprites[slot].FromRgba(image);
+  image.Clear();
+  if (sprites[slot].pixels == nullptr) return 0;  // out of upper memory: the slot stays empty
+  image_widths[slot] = sprite_widths[slot] = sprites[slot].width;
+  image_heights[slot] = sprite_heights[slot] = sprites[slot].height;
+  return 1;
+}
+
+void OpenGLRainbows::ClearSprite(int32_t slot) {
+  if (!sprite_slot_ok(slot)) return;
+  if (gl_ready) {
+    for (int32_t* name : {&texture_names[slot].first, &texture_names[slot].second}) {
+      if (*name != 0) {
+        const unsigned int handle = static_cast<unsigned int>(*name);
+        glDeleteTextures(1, &handle);
+      }
+      *name = 0;
+    }
+  }
+  image_widths[slot] = -1;
+  image_heights[slot] = -1;
+  sprite_widths[slot] = 0;
+  sprite_heights[slot] = 0;
+  sprites[slot].Release();
+}
+
+void OpenGLRainbows::ClearAllSprites() {
+  for (int32_t i = 0; i < kSpriteSlots; ++i) ClearSprite(i);
+  for (SpriteSurface& screen : screens) screen.Release();
+}
+
+void OpenGLRainbows::DrawSprite(int32_t slot, float x, float y) {
+  if (!sprite_slot_ok(slot)) return;
+  sprites[slot].Draw(to_int32(x), to_int32(y));
+}
+
+void OpenGLRainbows::DrawSpriteStretched(int32_t slot, float x, float y, float width,
+                                         float height) {
+  if (!sprite_slot_ok(slot)) return;
+  sprites[slot].DrawScaled(to_int32(x), to_int32(y), to_int32(x + width), to_int32(y + height));
+}
+
+void OpenGLRainbows::DrawSpriteRotoZoom(int32_t slot, float x, float y, float angle,
+                                        float zoom) {
+  if (!sprite_slot_ok(slot)) return;
+  const SpriteSurface& s = sprites[slot];
+  SpriteSurface r;
+  s.RotoZoom(angle, &r);
+  if (zoom == 1.0f) {
+    const int64_t left = int64_t{to_int32(x)} - (int64_t{r.width} - s.width) / 2;
+    const int64_t top = int64_t{to_int32(y)} - (int64_t{r.height} - s.height) / 2;
+    r.Draw(clamp32(left), clamp32(top));
+    return;
+  }
+  const float rw = static_cast<float>(r.width), rh = static_cast<float>(r.height);
+  const float sw = static_cast<float>(s.width), sh = static_cast<float>(s.height);
+  const float w = std::fabs(zoom * rw);
+  const float h = std::fabs(zoom * rh);
+  const float fx = x - (w - rw) / 2.0f;
+  const float fy = y - (h - rh) / 2.0f;
+  const int32_t left = to_int32(fx - zoom * (rw - sw));
+  const int32_t top = to_int32(fy - zoom * (rh - sh));
+  const int64_t right = int64_t{to_int32(fx)} + to_int32(w);
+  const int64_t bottom = int64_t{to_int32(fy)} + to_int32(h);
+  r.DrawScaled(left, top, clamp32(right), clamp32(bottom));
+}
+
+int OpenGLRainbows::SpriteCollision(int32_t slot1, int32_t slot2, int32_t x1, int32_t y1,
+                                    int32_t x2, int32_t y2) {
+  if (!sprite_slot_ok(slot1) || !sprite_slot_ok(slot2)) return 0;
+  return sprites[slot1].Collides(x1, y1, sprites[slot2], x2, y2);
+}
+
+void OpenGLRainbows::GrabSprite(int32_t slot, int32_t x, int32_t y, int32_t width,
+                                int32_t height) {
+  if (!sprite_slot_ok(slot)) return;
+  sprites[slot].GrabFromScreen(x, y, clamp32(int64_t{x} + width), clamp32(int64_t{y} + height));
+  image_widths[slot] = sprite_widths[slot] = width;
+  image_heights[slot] = sprite_heights[slot] = height;
+}
+
+void OpenGLRainbows::GetSpriteSize(int32_t slot, int32_t* width, int32_t* height) const {
+  *width = sprite_slot_ok(slot) ? sprites[slot].width : 0;
+  *height = sprite_slot_ok(slot) ? sprites[slot].height : 0;
+}
+
+int OpenGLRainbows::SaveSpriteBmp(int32_t slot, const char* name) {
+  if (!sprite_slot_ok(slot)) return 0;
+  return sprites[slot].SaveBmp(name);
+}
+
+// ---- Screen surfaces ----
+
+int OpenGLRainbows::LoadScreenSurface(int32_t n, const char* name) {
+  if (!screen_ok(n)) return 0;
+  RgbaImage image;
+  if (!read_image(&image, name, kNoColorKey)) return 0;
+  screens[n].FromRgba(image);
+  image.Clear();
+  return screens[n].pixels != nullptr ? 1 : 0;
+}
+
+void OpenGLRainbows::DrawScreenSurface(int32_t n) {
+  if (screen_ok(n)) screens[n].Draw(0, 0);
+}
+
+void OpenGLRainbows::GrabScreenSurface(int32_t n) {
+  if (!screen_ok(n)) return;
+  int32_t dw = 0, dh = 0;
+  display.GetSize(&dw, &dh);
+  screens[n].GrabFromScreen(0, 0, dw, dh);
+}
+
+void OpenGLRainbows::ClearScreenSurface(int32_t n) {
+  if (screen_ok(n)) screens[n].Release();
+}
+
+int OpenGLRainbows::SaveScreenBmp(const char* name) {
+  int32_t dw = 0, dh = 0;
+  display.GetSize(&dw, &dh);
+  SpriteSurface shot;
+  shot.GrabFromScreen(0, 0, dw, dh);
+  return shot.SaveBmp(name);
+}
+
+// ---- Fonts ----
+
+int OpenGLRainbows::LoadFont(int32_t n, const char* name) {
+  if (!font_ok(n)) return 0;
+  return fonts[n].Load(name);
+}
+
+void OpenGLRainbows::LoadBuiltinFont(int32_t n) {
+  if (!font_ok(n)) return;
+  RgbaImage image;
+  image.MakeBuiltinFont();
+  fonts[n].FromImage(image);
+  image.Clear();
+}
+
+void OpenGLRainbows::PrintText(int32_t n, const char* text, float x, float y) {
+  if (font_ok(n)) fonts[n].Print(text, to_int32(x), to_int32(y));
+}
+
+void OpenGLRainbows::GetFontSize(int32_t n, int32_t* width, int32_t* height) const {
+  *width = font_ok(n) ? fonts[n].glyph_width : 0;
+  *height = font_ok(n) ? fonts[n].glyph_height : 0;
+}
+
+// ---- Pixels, lines, rectangles ----
+
+void OpenGLRainbows::SetPixel(float x, float y, uint32_t color) {
+  const int64_t px = int64_t{to_int32(x)} + display.viewport_x;
+  const int64_t py = int64_t{to_int32(y)} + display.viewport_y;
+  if (display.back_buffer == nullptr || px < 0 || py < 0 || px >= display.width ||
+      py >= display.height) {
+    return;
+  }
+  display.pixel_write(display.back_buffer + py * display.width + px, color_to_rgb565(color));
+}
+
+uint32_t OpenGLRainbows::GetPixel(int32_t x, int32_t y) const {
+  const int64_t px = int64_t{x} + display.viewport_x;
+  const int64_t py = int64_t{y} + display.viewport_y;
+  if (display.back_buffer == nullptr || px < 0 || py < 0 || px >= display.width ||
+      py >= display.height) {
+    return 0;
+  }
+  return rgb565_to_color(display.GetPixel(x, y));
+}
+
+void OpenGLRainbows::DrawLine(float x1, float y1, float x2, float y2, uint32_t color) {
+  display.DrawLine(to_int32(x1), to_int32(y1), to_int32(x2), to_int32(y2),
+                   color_to_rgb565(color));
+}
+
+void OpenGLRainbows::FillRect(float x1, float y1, float x2, float y2, uint32_t color) {
+  display.FillRect(to_int32(x1), to_int32(y1), to_int32(x2 - x1 + 1.0f), to_int32(y2 - y1 + 1.0f),
+                   color_to_rgb565(color));
+}
