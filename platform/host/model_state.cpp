@@ -12,7 +12,16 @@
 
 namespace {
 
-HostModel g_model;
+// The model stands for hardware, which outlives every exit handler of the engine (the display
+// clean-up, registered before main, restores the registers last of all), so it is never
+// destroyed.
+union ModelStorage {
+  HostModel object;
+  ModelStorage() : object() {}
+  ~ModelStorage() {}
+};
+ModelStorage g_model_storage;
+HostModel& g_model = g_model_storage.object;
 
 // Descriptor numbers of the model start far above what a test process has open, so a model
 // descriptor handed by mistake to a real system call fails instead of hitting a real file.

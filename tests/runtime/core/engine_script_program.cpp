@@ -1,0 +1,105 @@
+// A test program on the engine: its own program entry (project settings as the launcher's,
+// engine start) followed by the steps named on its command line, so that tests can drive the
+// frame step, the end handler, the hand-over and the exit handlers of a real process.
+//
+// Steps: frames:N (N frame steps, printing "frame i" after each), press-quit:FILE (writes the
+// two volume buttons into the button file), quit-off, debug, line:N, ini:NAME, put:S:K:V,
+// run:PATH, end, exit:N, shutdown, command-line, print:TEXT; and late-end as the first step:
+// an exit handler registered before engine start (so it runs after the end handler) that ends
+// the program once more.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "runtime/core/engine.h"
+#include "runtime/core/frame_step.h"
+#include "runtime/core/runtime_error.h"
+#include "runtime/files/ini_file.h"
+#include "runtime/input/input_device.h"
+
+namespace {
+
+__attribute__((constructor(101))) void construct_static_objects() { construct_engine_statics(); }
+
+void end_from_exit_handler() {
+  std::puts("late end");
+  end_program();
+}
+
+std::string after(const std::string& step, size_t prefix) { return step.substr(prefix); }
+
+bool starts(const std::string& step, const char* prefix) {
+  return step.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+void run_step(const std::string& step) {
+  if (starts(step, "frames:")) {
+    const int n = std::atoi(after(step, 7).c_str());
+    for (int i = 1; i <= n; ++i) {
+      show_frame();
+      std::printf("frame %d\n", i);
+      std::fflush(stdout);
+    }
+  } else if (starts(step, "press-quit:")) {
+    const uint32_t word = (1u << GP2X_VOLUME_UP) | (1u << GP2X_VOLUME_DOWN);
+    const unsigned char bytes[4] = {static_cast<unsigned char>(word),
+                                    static_cast<unsigned char>(word >> 8),
+                                    static_cast<unsigned char>(word >> 16),
+                                    static_cast<unsigned char>(word >> 24)};
+    std::FILE* stream = std::fopen(after(step, 11).c_str(), "wb");
+    if (stream != nullptr) {
+      std::fwrite(bytes, 1, 4, stream);
+      std::fclose(stream);
+    }
+  } else if (step == "quit-off") {
+    quit_combination_enabled = 0;
+  } else if (step == "debug") {
+    debug_output = 1;
+  } else if (starts(step, "line:")) {
+    set_current_line(0.0, std::atof(after(step, 5).c_str()));
+  } else if (starts(step, "ini:")) {
+    cmd_ini_open(RtString(after(step, 4).c_str()));
+  } else if (starts(step, "put:")) {
+    const std::string rest = after(step, 4);
+    const size_t a = rest.find(':');
+    const size_t b = rest.find(':', a + 1);
+    cmd_ini_put(RtString(rest.substr(0, a).c_str()), RtString(rest.substr(a + 1, b - a - 1).c_str()),
+                RtString(rest.substr(b + 1).c_str()));
+  } else if (starts(step, "run:")) {
+    cmd_run_program(RtString(after(step, 4).c_str()));
+  } else if (step == "end") {
+    cmd_end();
+  } else if (starts(step, "exit:")) {
+    std::exit(std::atoi(after(step, 5).c_str()));
+  } else if (step == "shutdown") {
+    engine_shutdown();
+  } else if (step == "command-line") {
+    std::printf("[%s]\n", cmd_command_line().CStr());
+  } else if (starts(step, "print:")) {
+    std::printf("%s\n", after(step, 6).c_str());
+  }
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 0; i < argc; ++i) {
+    command_line.AppendCString(argv[i]);
+    command_line.AppendCString(" ");
+  }
+  int first = 1;
+  if (argc > 1 && std::strcmp(argv[1], "late-end") == 0) {
+    std::atexit(end_from_exit_handler);
+    first = 2;
+  }
+  screen_width = 320;
+  screen_height = 240;
+  start_renderer_active = 1;
+  frames_per_second = 60;
+  engine_init(0, "engine-script");
+  for (int i = first; i < argc; ++i) run_step(argv[i]);
+  end_program();
+}
