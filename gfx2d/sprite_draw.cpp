@@ -65,14 +65,15 @@ void SpriteSurface::DrawScaled(int32_t x1, int32_t y1, int32_t x2, int32_t y2) c
   for (int64_t r = r0; r < r1; ++r) {
     const int64_t src_row = (sy_step * (static_cast<int64_t>(height) * r)) >> 16;
     const uint16_t* src = pixels + src_row * width;
-    uint16_t* dst = back_pixel(left + display.viewport_x, top + r + display.viewport_y);
+    // Row start at the first visible column: no pointer is formed outside the back buffer.
+    uint16_t* dst = back_pixel(left + c0 + display.viewport_x, top + r + display.viewport_y);
     for (int64_t c = c0; c < c1; ++c) {
       const uint16_t p = src[(sx_step * (static_cast<int64_t>(width) * c)) >> 16];
       if (skip_key && p == color_key) continue;
       if (alpha_mode) {
-        display.pixel_write(dst + c, p);
+        display.pixel_write(dst + (c - c0), p);
       } else {
-        dst[c] = p;
+        dst[c - c0] = p;
       }
     }
   }

@@ -41,12 +41,14 @@ void SpriteSurface::GrabFromScreen(int32_t x1, int32_t y1, int32_t x2, int32_t y
   const int64_t c0 = x1 < 0 ? -int64_t{x1} : 0, c1 = x1 + w > vw ? vw - x1 : w;
   const int64_t r0 = y1 < 0 ? -int64_t{y1} : 0, r1 = y1 + h > vh ? vh - y1 : h;
   for (int64_t r = r0; r < r1; ++r) {
+    // Row start at the first visible column: no pointer is formed outside the back buffer.
     const uint16_t* src = display.back_buffer + (y1 + r + display.viewport_y) * display.width +
-                          (x1 + display.viewport_x);
+                          (x1 + c0 + display.viewport_x);
     uint16_t* dst = pixels + r * w;
     for (int64_t c = c0; c < c1; ++c) {
-      dst[c] = src[c];
-      if (src[c] == color_key) {
+      const uint16_t p = src[c - c0];
+      dst[c] = p;
+      if (p == color_key) {
         row_has_key[r] = 1;
         key_blit = 1;
       }

@@ -12,7 +12,8 @@ inline void* surface_alloc(uint64_t bytes) {
 }
 
 inline uint16_t* surface_alloc_pixels(int64_t width, int64_t height) {
-  if (width < 0 || height < 0) return nullptr;
+  // Sides beyond the int32 range would let width x height x 2 wrap in 64 bits.
+  if (width < 0 || height < 0 || width > INT32_MAX || height > INT32_MAX) return nullptr;
   return static_cast<uint16_t*>(
       surface_alloc(static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 2));
 }

@@ -62,6 +62,24 @@ TEST_F(SpriteGrab, HalfOutsideTheViewportFillsWithTheKey) {
   }
 }
 
+TEST_F(SpriteGrab, LeftOfAnOffsetViewportFillsWithTheKey) {
+  paint_screen();
+  set_viewport(10, 5, 200, 100);
+  SpriteSurface s;
+  s.GrabFromScreen(-3, 5, 4, 7);  // 7 x 2, the first 3 columns left of the viewport
+  ASSERT_NE(s.pixels, nullptr);
+  ASSERT_EQ(s.width, 7);
+  ASSERT_EQ(s.height, 2);
+  EXPECT_EQ(s.key_blit, 1);
+  for (int32_t y = 0; y < 2; ++y) {
+    EXPECT_EQ(s.row_has_key[y], 1);
+    for (int32_t x = 0; x < 7; ++x) {
+      const uint16_t want = x < 3 ? kDefaultColorKey : screen_pattern(10 + x - 3, 10 + y);
+      EXPECT_EQ(s.pixels[y * 7 + x], want) << x << "," << y;
+    }
+  }
+}
+
 TEST_F(SpriteGrab, WhollyOutsideKeepsTheSizeButActsEmpty) {
   SpriteSurface s, other;
   make_surface(&other, 4, 4, coded);
@@ -85,6 +103,13 @@ TEST_F(SpriteGrab, WhollyOutsideKeepsTheSizeButActsEmpty) {
   EXPECT_EQ(turned.pixels, nullptr);
   s.GrabFromScreen(INT32_MIN, 0, INT32_MAX, 10);  // sizes past 32 bits are not wrapped
   EXPECT_EQ(s.pixels, nullptr);
+  // 4294836226 x 2147549185 pixels of 2 bytes wrap to 4 bytes in 64 bits: refused as too
+  // large, never a 4-byte buffer filled with the key.
+  testing::internal::CaptureStdout();
+  s.GrabFromScreen(INT32_MIN, INT32_MIN, 2147352578, 65537);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Out of memory\n"), std::string::npos);
+  EXPECT_EQ(s.pixels, nullptr);
+  EXPECT_EQ(s.width, 0);
 }
 
 TEST_F(SpriteGrab, WholeScreenSaveAndLoadRoundTrip) {
