@@ -6,22 +6,9 @@
 
 #include "display/gp2x_display.h"
 #include "gfx2d/renderer_gl_bridge.h"
-#include "gl/gl_textures.h"
 
 OpenGLRainbows* renderer_2d = nullptr;
 int32_t current_font = 0;
-
-namespace {
-
-void delete_texture_name(int32_t* name) {
-  if (*name != 0) {
-    const unsigned int handle = static_cast<unsigned int>(*name);
-    glDeleteTextures(1, &handle);
-  }
-  *name = 0;
-}
-
-}  // namespace
 
 OpenGLRainbows::OpenGLRainbows() {
   for (int32_t i = 0; i < kSpriteSlots; ++i) {
@@ -33,18 +20,8 @@ OpenGLRainbows::OpenGLRainbows() {
 }
 
 OpenGLRainbows::~OpenGLRainbows() {
-  for (int32_t i = 0; i < kSpriteSlots; ++i) {
-    if (gl_ready) {
-      delete_texture_name(&texture_names[i].first);
-      delete_texture_name(&texture_names[i].second);
-    }
-    image_widths[i] = -1;
-    image_heights[i] = -1;
-    sprite_widths[i] = 0;
-    sprite_heights[i] = 0;
-    sprites[i].Release();
-  }
-  for (SpriteSurface& screen : screens) screen.Release();
+  // Every slot cleared (GL names deleted when GL is ready), then the screen surfaces released.
+  ClearAllSprites();
   // The fonts, screens and sprites are then destroyed, each array from its last element.
 }
 

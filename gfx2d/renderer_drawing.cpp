@@ -202,12 +202,7 @@ void OpenGLRainbows::SetPixel(float x, float y, uint32_t color) {
 }
 
 uint32_t OpenGLRainbows::GetPixel(int32_t x, int32_t y) const {
-  const int64_t px = int64_t{x} + display.viewport_x;
-  const int64_t py = int64_t{y} + display.viewport_y;
-  if (display.back_buffer == nullptr || px < 0 || py < 0 || px >= display.width ||
-      py >= display.height) {
-    return 0;
-  }
+  // The display answers 0 off the screen, which reads back as 0.
   return rgb565_to_color(display.GetPixel(x, y));
 }
 

@@ -1,15 +1,10 @@
 // Fuzzes the BMP reader over arbitrary file bytes: it must never crash or read out of bounds,
 // and an accepted image must have a size within the reader's limits.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
 
 #include "gfx2d/rgba_image.h"
+#include "tests/fuzz/fuzz_image_check.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -23,17 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RgbaImage image;
   // The key of sprites, then none, so that both pixel roads run.
   const int32_t key = size > 0 && (data[size - 1] & 1) ? 0x8000FF : kNoColorKey;
-  if (image.LoadBmp(fuzz_support::input_path().c_str(), key) == 1) {
-    if (image.width < 1 || image.height < 1 || image.width > kImageMaxSide ||
-        image.height > kImageMaxSide || image.rgba == nullptr) {
-      std::abort();
-    }
-    // Touch the last byte so that a short allocation shows.
-    volatile uint8_t last = image.rgba[static_cast<size_t>(image.width) * image.height * 4 - 1];
-    (void)last;
-  } else if (image.rgba != nullptr || image.width != 0 || image.height != 0) {
-    std::abort();
-  }
+  const int result = image.LoadBmp(fuzz_support::input_path().c_str(), key);
+  fuzz_support::check_loaded_image(image, result);
   image.Clear();
   return 0;
 }

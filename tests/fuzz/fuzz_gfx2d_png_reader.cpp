@@ -4,17 +4,13 @@
 // reached and not only the CRC checks. The reader must never crash, read out of bounds or
 // accept an image outside its limits.
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
 #include <vector>
 
 #include "gfx2d/rgba_image.h"
+#include "tests/fuzz/fuzz_image_check.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -82,16 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!fuzz_support::write_input_file(file.data(), file.size())) return 0;
   RgbaImage image;
   const int32_t key = (data[0] & 2) ? 0x8000FF : kNoColorKey;
-  if (image.LoadPng(fuzz_support::input_path().c_str(), key) == 1) {
-    if (image.width < 1 || image.height < 1 || image.width > kImageMaxSide ||
-        image.height > kImageMaxSide || image.rgba == nullptr) {
-      std::abort();
-    }
-    volatile uint8_t last = image.rgba[static_cast<size_t>(image.width) * image.height * 4 - 1];
-    (void)last;
-  } else if (image.rgba != nullptr || image.width != 0 || image.height != 0) {
-    std::abort();
-  }
+  const int result = image.LoadPng(fuzz_support::input_path().c_str(), key);
+  fuzz_support::check_loaded_image(image, result);
   image.Clear();
   return 0;
 }

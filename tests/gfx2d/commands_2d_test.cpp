@@ -202,6 +202,10 @@ TEST_F(Commands2D, LoadBackgroundDrawsItOrLeavesBlack) {
   cmd_load_background(RtString(path.c_str()));
   EXPECT_EQ(back_frame()[1], 0x001F);
   EXPECT_EQ(r->screens[0].width, 320);
+  // A file no reader accepts leaves the screen surface as it was.
+  EXPECT_EQ(r->LoadScreenSurface(0, (dir + "/missing.bmp").c_str()), 0);
+  EXPECT_EQ(r->screens[0].width, 320);
+  EXPECT_NE(r->screens[0].pixels, nullptr);
   cmd_load_background(RtString((dir + "/missing.bmp").c_str()));
   EXPECT_EQ(r->screens[0].pixels, nullptr);
   EXPECT_EQ(lit_pixels(back_frame()), 0);
