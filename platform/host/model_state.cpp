@@ -1,8 +1,8 @@
 // The host model's lifetime: first use, reset, model descriptors, error reports, and the test
 // access that reads or changes state without side effects.
 #include <sys/mman.h>
-#include <time.h>
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -65,9 +65,9 @@ void host_model_error(const char* format, ...) {
 }
 
 int64_t host_clock_ns() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 int host_open_descriptor(HostDevice device) {

@@ -142,18 +142,39 @@ TEST_F(Gp2xDisplayOpen, TwoFlipsAlternateTheBuffersAndResetTheAlphaMode) {
   EXPECT_EQ(host_model_peek_system(0x2910), 0x0310);
 }
 
+// Opens the display afresh on a model whose register 0x2920 holds `polarity`.
+void reopen(HostVsyncMode vsync, uint16_t polarity) {
+  display.Close();
+  UpperClose();
+  HostModelConfig config;
+  config.vsync = vsync;
+  host_model_reset(config);
+  host_model_poke_system(0x2920, polarity);
+  testing::internal::CaptureStdout();
+  display.Open(0, kW, kH, 0);
+  testing::internal::GetCapturedStdout();
+}
+
+// With instant vertical sync the blank is always there, so a flip that waits for the level its
+// polarity names reads the status once; a wait for the other level would never end, and the
+// alarm ends the child instead.
+void three_flips_read_the_status_once_each(uint16_t polarity) {
+  alarm(10);
+  reopen(HostVsyncMode::kInstant, polarity);
+  const uint64_t polls = host_model_counters().vsync_polls;
+  for (int i = 0; i < 3; ++i) display.Flip();
+  std::_Exit(host_model_counters().vsync_polls - polls == 3 ? 0 : 1);
+}
+
 TEST_F(Gp2xDisplayOpen, FlipWaitsForTheVerticalSyncLevelOfThePolarity) {
-  // Timed vertical sync: each flip waits for a blank of the 60 Hz display, so three flips take
-  // at least two frame periods. Both polarities end.
   for (uint16_t polarity : {0x00, 0x40}) {
-    display.Close();
-    UpperClose();
-    HostModelConfig config;
-    host_model_reset(config);
-    host_model_poke_system(0x2920, polarity);
-    testing::internal::CaptureStdout();
-    display.Open(0, kW, kH, 0);
-    testing::internal::GetCapturedStdout();
+    EXPECT_EXIT(three_flips_read_the_status_once_each(polarity), testing::ExitedWithCode(0), "")
+        << "polarity " << polarity;
+  }
+  // Timed vertical sync: each flip waits for a blank of the 60 Hz display; with both
+  // polarities every wait ends.
+  for (uint16_t polarity : {0x00, 0x40}) {
+    reopen(HostVsyncMode::kTimed, polarity);
     EXPECT_EQ(vsync_polarity, polarity);
     for (int i = 0; i < 3; ++i) display.Flip();
     EXPECT_EQ(host_model_shown_address(), kBackAtOpen);

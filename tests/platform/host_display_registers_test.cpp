@@ -2,9 +2,9 @@
 // mapping, stored registers with their initial values, the scan-out latch, and the vertical-sync
 // status in both modes and with both polarities.
 #include <gtest/gtest.h>
-#include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -13,9 +13,8 @@
 namespace {
 
 double seconds_now() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 TEST(HostMemory, MappingsOfUpperMemoryShareTheBytes) {
