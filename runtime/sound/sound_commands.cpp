@@ -22,7 +22,7 @@ int32_t command_slot(double slot) {
 void cmd_load_sound(RtString& file_name, double slot, double buffer_count) {
   char* name = file_name.Buffer(kResolvedNameRoom);
   // Without the room (allocation failed) the name cannot be resolved in place: no load.
-  if (name == nullptr || file_name.Capacity() <= kResolvedNameRoom) {
+  if (name == nullptr) {
     return;
   }
   resolve_media_file(media_packs[1], name, name);
