@@ -76,6 +76,9 @@ TEST(ShellCommand, BackgroundAppendsToTheCallersStringAndTheFlagComesBack) {
   EXPECT_EQ(std::string(command.CStr()), given + " &");
   EXPECT_EQ(result, 0.0);
   EXPECT_EQ(renderer.active, 1);
+  // The background command finishes on its own, after system() has returned.
+  for (int i = 0; i < 500 && read_file(dir.at("out")) != "done\n"; ++i) usleep(10000);
+  EXPECT_EQ(read_file(dir.at("out")), "done\n");
 
   // With wait the command runs in the foreground: its status is the result.
   renderer.ClearActive();
@@ -85,9 +88,10 @@ TEST(ShellCommand, BackgroundAppendsToTheCallersStringAndTheFlagComesBack) {
   EXPECT_EQ(result, 3.0 * 256.0);
   EXPECT_EQ(renderer.active, 0);
 
-  // The flag is cleared while the command runs.
+  // With wait the command has finished when the call returns, and the flag set before is set
+  // again.
   renderer.SetActive();
-  RtString probe(("test -f " + dir.at("out") + " && echo yes > " + dir.at("seen")).c_str());
+  RtString probe(("echo yes > " + dir.at("seen")).c_str());
   cmd_shell_command(probe, 1.0, 0.0, result);
   EXPECT_EQ(read_file(dir.at("seen")), "yes\n");
   EXPECT_EQ(renderer.active, 1);

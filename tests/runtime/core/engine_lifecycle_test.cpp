@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "runtime/core/random.h"
 #include "tests/launcher/process_runner.h"
 
 namespace {
@@ -106,6 +108,27 @@ TEST_F(EngineLifecycle, QuitCombinationSwitchedOffHasNoEffect) {
   EXPECT_EQ(lines_among(later.out, kTexts),
             (std::vector<std::string>{"Init OK", "frame 1", "frame 2", "frame 3", "after",
                                       "shutdown", "exit", "shutdown", "exit"}));
+}
+
+TEST_F(EngineLifecycle, FrameStepResetsTheDrawingStateAndMovesTheTimers) {
+  const ProcessResult result = run({"frame-state", "end"});
+  EXPECT_EQ(result.status, 0);
+  const std::vector<std::string> state =
+      lines_among(result.out, {"alpha=0 factor=1 view=0,0,320,240 texture=0 flag=0 timers=1"});
+  EXPECT_EQ(state.size(), 1u) << result.out;
+}
+
+TEST_F(EngineLifecycle, RandomSeedSaturatesSoEveryStartGivesTheSameNumbers) {
+  // The renderer clock counts from the Epoch, far beyond the 32-bit limit in milliseconds.
+  isaac_seed(2147483647u);
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "random %.0f", cmd_random_int(1000000.0));
+  for (int start = 0; start < 2; ++start) {
+    const ProcessResult result = run({"random", "end"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(lines_among(result.out, {expected}), (std::vector<std::string>{expected}))
+        << result.out;
+  }
 }
 
 TEST_F(EngineLifecycle, DebugReportUsesTwoSignificantDigits) {

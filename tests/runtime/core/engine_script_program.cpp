@@ -4,7 +4,9 @@
 //
 // Steps: frames:N (N frame steps, printing "frame i" after each), press-quit:FILE (writes the
 // two volume buttons into the button file), quit-off, debug, line:N, ini:NAME, put:S:K:V,
-// run:PATH, end, exit:N, shutdown, command-line, print:TEXT; and late-end as the first step:
+// run:PATH, end, exit:N, shutdown, command-line, print:TEXT, frame-state (upsets the per-frame
+// drawing state, runs one frame step and prints what it left), random (prints one random
+// integer of 0 to 1000000); and late-end as the first step:
 // an exit handler registered before engine start (so it runs after the end handler) that ends
 // the program once more.
 #include <cstdint>
@@ -13,8 +15,14 @@
 #include <cstring>
 #include <string>
 
+#include "display/gp2x_display.h"
+#include "engine3d/commands_3d.h"
+#include "engine3d/rainbows3d.h"
+#include "gfx2d/opengl_rainbows.h"
 #include "runtime/core/engine.h"
+#include "runtime/core/engine_globals.h"
 #include "runtime/core/frame_step.h"
+#include "runtime/core/random.h"
 #include "runtime/core/runtime_error.h"
 #include "runtime/files/ini_file.h"
 #include "runtime/input/input_device.h"
@@ -77,6 +85,23 @@ void run_step(const std::string& step) {
     engine_shutdown();
   } else if (step == "command-line") {
     std::printf("[%s]\n", cmd_command_line().CStr());
+  } else if (step == "frame-state") {
+    display.SetAlphaMode(100);
+    renderer_2d->color_factor = 0.25f;
+    renderer_2d->SetViewport(10, 20, 30, 40);
+    cmd_set_second_texture_mode(4);
+    scene_3d->SetStateFlag(1);
+    const double before = frame_time;
+    show_frame();
+    const bool timers = previous_frame_time == before && frame_time >= previous_frame_time &&
+                        start_time <= previous_frame_time;
+    std::printf("alpha=%d factor=%g view=%d,%d,%d,%d texture=%d flag=%d timers=%d\n",
+                display.alpha, static_cast<double>(renderer_2d->color_factor),
+                display.viewport_x, display.viewport_y, display.viewport_width,
+                display.viewport_height, second_texture_mode, scene_3d->state_flag,
+                timers ? 1 : 0);
+  } else if (step == "random") {
+    std::printf("random %.0f\n", cmd_random_int(1000000.0));
   } else if (starts(step, "print:")) {
     std::printf("%s\n", after(step, 6).c_str());
   }

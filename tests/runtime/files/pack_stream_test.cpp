@@ -103,6 +103,10 @@ TEST(PackStreamFlagBytes, PacksTheKnownStreams) {
       {"forty equal bytes", forty_equal, {0x78, 'z', 0x0F, 0x01, 0x0F, 0x01, 0x03, 0x01, 0x00}},
       {"nine different bytes", bytes_of("abcdefghi"),
        {0x00, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0x40, 'i', 0x00}},
+      // The last "abc" matches 3 bytes 5 and 10 bytes back: the newer place (distance 5) wins,
+      // and the older one does not replace it with a match of the same length.
+      {"equal matches, the newest wins", bytes_of("abcdXabcdYabcZ"),
+       {0x05, 'a', 'b', 'c', 'd', 'X', 0x02, 5, 'Y', 0x01, 5, 0x40, 'Z', 0x00}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -179,7 +183,8 @@ TEST(PackStreamFlagBytes, WalksTheWindowPastAFullBucket) {
   EXPECT_EQ(output_of(*s), in);
 }
 
-// Of equal matches the newest wins, and no reference reaches past 2047 bytes.
+// On text with repeats at every distance no reference reaches past 2047 bytes or before the
+// first byte.
 TEST(PackStreamFlagBytes, ReferencesStayInsideTheWindow) {
   Bytes in = repetitive_bytes(20000, 7);
   Bytes packed = pack(0, in);
