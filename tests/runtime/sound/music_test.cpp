@@ -4,6 +4,9 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -96,20 +99,33 @@ INSTANTIATE_TEST_SUITE_P(Formats, SoundMusicTest, ::testing::ValuesIn(kFormats),
                            return std::string(info.param.label);
                          });
 
+// Runs in its own test folder and names files relative to it: the mixer's error text holds the
+// name as given, and SDL cuts that text at its own buffer size, so a long checkout path would cut
+// the expected line.
 class SoundMusicFailureTest : public ::testing::Test {
  protected:
-  SoundMusicFailureTest() : dir_(make_test_dir()), engine_("dummy") {}
+  SoundMusicFailureTest() : dir_(make_test_dir()), engine_("dummy") {
+    char* here = getcwd(nullptr, 0);
+    if (here != nullptr) old_cwd_ = here;
+    free(here);
+    EXPECT_EQ(chdir(dir_.c_str()), 0);
+  }
+  ~SoundMusicFailureTest() override {
+    if (!old_cwd_.empty()) {
+      EXPECT_EQ(chdir(old_cwd_.c_str()), 0);
+    }
+  }
   std::string dir_;
+  std::string old_cwd_;
   SoundEngine engine_;
 };
 
 TEST_F(SoundMusicFailureTest, MissingMusicPrintsTheMixerError) {
-  std::string tune = dir_ + "/tune.wav";
-  ASSERT_TRUE(write_file(tune, wav_file(44100, 2, square_wave(44100, 100))));
-  cmd_play_music(RtString(tune.c_str()));
+  ASSERT_TRUE(write_file("tune.wav", wav_file(44100, 2, square_wave(44100, 100))));
+  cmd_play_music(RtString("tune.wav"));
   ASSERT_NE(current_music, nullptr);
 
-  std::string missing = dir_ + "/missing.ogg";
+  std::string missing = "missing.ogg";
   testing::internal::CaptureStdout();
   cmd_play_music(RtString(missing.c_str()));
   std::string out = testing::internal::GetCapturedStdout();
@@ -120,9 +136,8 @@ TEST_F(SoundMusicFailureTest, MissingMusicPrintsTheMixerError) {
 }
 
 TEST_F(SoundMusicFailureTest, MusicIsOpenedByItsPlainPathOnly) {
-  std::string tune = dir_ + "/tune.wav";
-  ASSERT_TRUE(write_file(tune, wav_file(44100, 2, square_wave(4410, 100))));
-  std::string asked = dir_ + "/TUNE.WAV";
+  ASSERT_TRUE(write_file("tune.wav", wav_file(44100, 2, square_wave(4410, 100))));
+  std::string asked = "TUNE.WAV";
   testing::internal::CaptureStdout();
   cmd_play_music(RtString(asked.c_str()));
   std::string out = testing::internal::GetCapturedStdout();
@@ -131,7 +146,7 @@ TEST_F(SoundMusicFailureTest, MusicIsOpenedByItsPlainPathOnly) {
 }
 
 TEST_F(SoundMusicFailureTest, UndecodableMusicPrintsTwoLines) {
-  std::string junk = dir_ + "/junk.ogg";
+  std::string junk = "junk.ogg";
   std::vector<uint8_t> bytes = {'O', 'g', 'g', 'S'};
   bytes.resize(200, 0x33);
   ASSERT_TRUE(write_file(junk, bytes));
