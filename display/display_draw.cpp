@@ -2,6 +2,7 @@
 // mode, pixel writers in the alpha modes) and Bresenham lines.
 #include <cstdint>
 
+#include "display/display_internal.h"
 #include "display/gp2x_display.h"
 #include "display/pixel_math.h"
 

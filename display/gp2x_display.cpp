@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "display/display_registers.h"
+#include "display/display_internal.h"
 #include "display/gl_shutdown.h"
-#include "display/upper_memory.h"
 #include "gl/gl_display_context.h"
 #include "platform/platform.h"
+#include "upper/upper_memory.h"
 
 volatile void* soc_registers = nullptr;
 volatile BlitterRegisters* blitter_registers = nullptr;
@@ -43,10 +43,10 @@ void write_soc(uint32_t offset, uint16_t value) {
 void show_buffer(uint32_t phys) {
   const uint16_t low = static_cast<uint16_t>(phys & 0xFFFFu);
   const uint16_t high = static_cast<uint16_t>(phys >> 16);
-  write_soc(REG_SHOWN_LOW_B, low);
-  write_soc(REG_SHOWN_LOW_A, low);
-  write_soc(REG_SHOWN_HIGH_B, high);
-  write_soc(REG_SHOWN_HIGH_A, high);
+  write_soc(kRegShownLowB, low);
+  write_soc(kRegShownLowA, low);
+  write_soc(kRegShownHighB, high);
+  write_soc(kRegShownHighA, high);
 }
 
 // The buffer at 0x3381000 is mapped once per process.
@@ -89,22 +89,22 @@ void Gp2xDisplay::Open(int32_t mode_value, int32_t screen_width, int32_t screen_
   front_buffer = nullptr;
 
   soc_registers = platform_mem_map(upper_mem_fd, kPhysSystemRegisters, kSystemRegistersSize);
-  vsync_polarity = read_soc(REG_VSYNC_POLARITY) & VSYNC_POLARITY_BIT;
+  vsync_polarity = read_soc(kRegVsyncPolarity) & kVsyncPolarityBit;
 
   blitter_registers = static_cast<volatile BlitterRegisters*>(
       platform_mem_map(upper_mem_fd, kPhysBlitterRegisters, kBlitterRegistersSize));
   std::printf("Got blitter at: %p\n", const_cast<BlitterRegisters*>(blitter_registers));
 
-  saved_clock_registers[0] = read_soc(REG_CLOCK_CONTROL);
-  saved_clock_registers[1] = read_soc(REG_CLOCK_ENABLE);
-  write_soc(REG_CLOCK_ENABLE, 0xFFFF);
-  write_soc(REG_CLOCK_CONTROL, static_cast<uint16_t>(read_soc(REG_CLOCK_CONTROL) | 0x400u));
+  saved_clock_registers[0] = read_soc(kRegClockControl);
+  saved_clock_registers[1] = read_soc(kRegClockEnable);
+  write_soc(kRegClockEnable, 0xFFFF);
+  write_soc(kRegClockControl, static_cast<uint16_t>(read_soc(kRegClockControl) | 0x400u));
 
   front_buffer = static_cast<uint16_t*>(
       platform_mem_map(upper_mem_fd, kPhysFrameBuffer0, kFrameBufferSize));
   uint16_t* second = second_frame_buffer();
 
-  write_soc(REG_CPU_CLOCK, CPU_CLOCK_240_MHZ);
+  write_soc(kRegCpuClock, kCpuClock240Mhz);
   show_buffer(kPhysFrameBuffer0);
 
   back_phys = kPhysFrameBuffer1;
@@ -133,10 +133,10 @@ void flip_buffers() {
 
   // Vertical sync is a level: wait while the status bit is not the polarity's.
   if (vsync_polarity != 0) {
-    while (read_soc(REG_VSYNC_STATUS) & VSYNC_STATUS_BIT) {
+    while (read_soc(kRegVsyncStatus) & kVsyncStatusBit) {
     }
   } else {
-    while (!(read_soc(REG_VSYNC_STATUS) & VSYNC_STATUS_BIT)) {
+    while (!(read_soc(kRegVsyncStatus) & kVsyncStatusBit)) {
     }
   }
   show_buffer(front_phys);
@@ -155,7 +155,7 @@ void restore_front_buffer() {
 void set_cpu_clock(int32_t mhz) {
   const int64_t steps = static_cast<int64_t>(mhz) * 3000000 / 7372800 - 8;
   const uint64_t word = (static_cast<uint64_t>(steps) << 8) | 4u;
-  write_soc(REG_CPU_CLOCK, static_cast<uint16_t>(word));
+  write_soc(kRegCpuClock, static_cast<uint16_t>(word));
 }
 
 void Gp2xDisplay::SetAlphaMode(int16_t value) {
@@ -203,10 +203,10 @@ Gp2xDisplay::~Gp2xDisplay() {
   }
   std::printf("Cleaning up...");
   if (soc_registers != nullptr) {
-    write_soc(REG_CLOCK_CONTROL, saved_clock_registers[0]);
-    write_soc(REG_CLOCK_ENABLE, saved_clock_registers[1]);
+    write_soc(kRegClockControl, saved_clock_registers[0]);
+    write_soc(kRegClockEnable, saved_clock_registers[1]);
   }
   if (blitter_registers != nullptr) blitter_wait_idle();
-  if (soc_registers != nullptr) write_soc(REG_CPU_CLOCK, CPU_CLOCK_200_MHZ);
+  if (soc_registers != nullptr) write_soc(kRegCpuClock, kCpuClock200Mhz);
   UpperClose();
 }

@@ -1,10 +1,10 @@
 // The GP2X display: two 320 x 240 RGB565 frame buffers in upper memory, one shown while all 2D
 // drawing goes to the other, swapped at vertical sync; the 2D blitter (copy, keyed copy, fill,
 // clear) and the processor primitives (pixels in three alpha modes, lines, rectangles).
-// Registers are reached only through the platform seam. Main thread only.
+// Registers are reached only through the platform seam. Main thread only. The register layout
+// and the display's own steps are in display_internal.h.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 // Writes one RGB565 pixel of the back buffer.
@@ -77,36 +77,9 @@ extern Gp2xDisplay& display;
 // calls it first of all, so that the clean-up runs last.
 void init_display_globals();
 
-// Hardware layout of the blitter's register block (32-bit registers).
-struct BlitterRegisters {
-  uint32_t destination_control;  // 0x00: 0x20, | 0x10 for an odd destination x
-  uint32_t destination_address;  // 0x04: physical, rounded down to 4 bytes
-  uint32_t destination_stride;   // 0x08: bytes
-  uint32_t source_control;       // 0x0C: 0x1A0, | 0x10 for an odd source x
-  uint32_t source_address;       // 0x10: physical, rounded down to 4 bytes
-  uint32_t source_stride;        // 0x14: bytes
-  uint32_t unused_18;
-  uint32_t unused_1c;
-  uint32_t pattern_control;      // 0x20: 0x30 for fills
-  uint32_t pattern_foreground;   // 0x24
-  uint32_t pattern_background;   // 0x28
-  uint32_t size;                 // 0x2C: width | height << 16
-  uint32_t raster_operation;     // 0x30: ternary code in the low 8 bits, key in the top 16
-  uint32_t run;                  // 0x34: write 1 to start; bit 0 reads 1 while busy
-};
-static_assert(offsetof(BlitterRegisters, run) == 0x34, "blitter register layout");
-
-// The system register block (64 KB of 16-bit registers from physical 0xC0000000).
-extern volatile void* soc_registers;
-// The blitter register block (from physical 0xE0020000).
-extern volatile BlitterRegisters* blitter_registers;
 // Physical addresses of the back buffer and of the shown buffer; swapped by every flip.
 extern uint32_t back_phys;
 extern uint32_t front_phys;
-// Bit 6 of system register 0x2920, read at open: the level of vertical sync to wait for.
-extern int32_t vsync_polarity;
-// System registers 0x0904 and 0x090A as found at open.
-extern uint16_t saved_clock_registers[2];
 
 // Blitter copy of a width x height RGB565 rectangle from a source at a physical address into the
 // back buffer at (dx, dy).
@@ -115,18 +88,6 @@ void blit_copy(uint32_t source_phys, int32_t sx, int32_t sy, int32_t source_stri
 // As blit_copy, skipping source pixels equal to key.
 void blit_copy_keyed(uint32_t source_phys, int32_t sx, int32_t sy, int32_t source_stride,
                      int32_t dx, int32_t dy, int32_t width, int32_t height, uint16_t key);
-// Blitter fill of a back-buffer rectangle.
-void blit_fill(int32_t x, int32_t y, int32_t width, int32_t height, uint16_t colour);
-// The dummy blit alone (8 x 1 pixels of the shown buffer left unchanged).
-void blit_dummy();
 
 // Makes memory written by the blitter visible to the processor.
 void flush_cpu_caches();
-// The flip without the alpha reset.
-void flip_buffers();
-// Flips once more when the shown buffer is not the one at 0x3101000.
-void restore_front_buffer();
-// Writes the CPU clock register for a clock in MHz.
-void set_cpu_clock(int32_t mhz);
-// Turns a screen-sized RGB565 picture in place by 90 degrees counter-clockwise.
-void rotate_screen_90(uint16_t* picture);

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "display/display_internal.h"
 #include "display/gp2x_display.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The 3D scene's per-frame flag as code outside the 3D engine clears it.
-#include "engine3d/scene_frame_flag.h"
+#include "gfx2d/scene_link.h"
 
 #include "engine3d/rainbows3d.h"
 

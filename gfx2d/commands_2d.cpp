@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "display/gp2x_display.h"
-#include "engine3d/scene_frame_flag.h"
 #include "gfx2d/commands_2d_convert.h"
 #include "gfx2d/opengl_rainbows.h"
 #include "gfx2d/renderer_gl_bridge.h"
+#include "gfx2d/scene_link.h"
 
 void cmd_clear_screen() {
   if (renderer_2d == nullptr) return;

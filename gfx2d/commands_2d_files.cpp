@@ -6,9 +6,9 @@
 #include "gfx2d/color565.h"
 #include "gfx2d/commands_2d.h"
 #include "gfx2d/commands_2d_convert.h"
+#include "gfx2d/engine_link.h"
 #include "gfx2d/opengl_rainbows.h"
 #include "gfx2d/renderer_clock.h"
-#include "runtime/core/frame_step.h"
 #include "runtime/files/media_pack.h"
 
 namespace {

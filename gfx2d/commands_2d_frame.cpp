@@ -2,10 +2,9 @@
 // the screen mode and size.
 #include "gfx2d/commands_2d.h"
 #include "gfx2d/commands_2d_convert.h"
+#include "gfx2d/engine_link.h"
 #include "gfx2d/opengl_rainbows.h"
 #include "gfx2d/renderer_clock.h"
-#include "runtime/core/engine_globals.h"
-#include "runtime/core/frame_step.h"
 
 void cmd_limit_fps(double fps) {
   if (renderer_2d != nullptr) renderer_2d->SetFrameRateLimit(to_int32(fps));

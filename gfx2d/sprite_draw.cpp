@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "display/gp2x_display.h"
-#include "display/upper_memory.h"
 #include "gfx2d/sprite_surface.h"
+#include "upper/upper_memory.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 // precision, as the handheld has no floating-point unit to spend on the maths library.
 #include <cmath>
 
-#include "display/upper_memory.h"
 #include "gfx2d/rotozoom_sine.h"
 #include "gfx2d/sprite_surface.h"
 #include "gfx2d/surface_memory.h"
 #include "runtime/core/number.h"
+#include "upper/upper_memory.h"
 
 int32_t rotozoom_sin16(float angle) {
   // Into 0..360 as repeated subtraction and addition of 360 would give (360 stays 360).

@@ -1,9 +1,9 @@
 // SpriteSurface and the GL texture store: the upload writes level 0 of a newly bound texture
 // object directly, 256 x 256 texels resampled by nearest pixel and flipped vertically (GL rows
 // run bottom-up). Key pixels are copied as they are.
-#include "display/upper_memory.h"
 #include "gfx2d/sprite_surface.h"
 #include "gl/gl_textures.h"
+#include "upper/upper_memory.h"
 
 namespace {
 

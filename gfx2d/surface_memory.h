@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "display/upper_memory.h"
+#include "upper/upper_memory.h"
 
 inline void* surface_alloc(uint64_t bytes) {
   if (bytes > 0xFFFFFFFFull) return nullptr;

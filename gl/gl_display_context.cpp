@@ -2,8 +2,8 @@
 // array in upper memory. Drawing surfaces and the GL context itself are the renderer's part.
 #include "gl/gl_display_context.h"
 
-#include "display/upper_memory.h"
 #include "gl/gl_textures.h"
+#include "upper/upper_memory.h"
 
 RenderTarget* gl_render_target = nullptr;
 

@@ -7,7 +7,7 @@
 
 #include <cassert>
 
-#include "display/upper_memory.h"
+#include "upper/upper_memory.h"
 
 namespace {
 

@@ -3,9 +3,8 @@
 
 #include <cstdlib>
 
+#include "engine/engine.h"
 #include "gfx2d/commands_2d.h"
-#include "runtime/core/engine.h"
-#include "runtime/core/frame_step.h"
 #include "runtime/core/runtime_error.h"
 #include "runtime/core/static_slot.h"
 #include "runtime/core/string_commands.h"

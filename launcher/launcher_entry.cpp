@@ -3,8 +3,8 @@
 // and then the launcher's two strings.
 #include <cstdint>
 
+#include "engine/engine.h"
 #include "launcher/launcher.h"
-#include "runtime/core/engine.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstdio>
 
 #include "display/gp2x_display.h"
-#include "display/upper_memory.h"
 #include "platform/host/host_model_test_access.h"
+#include "upper/upper_memory.h"
 
 namespace {
 

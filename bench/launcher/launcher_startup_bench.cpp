@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/launcher/process_runner.h"
+#include "tests/support/process_runner.h"
 
 namespace {
 

@@ -3,9 +3,11 @@
 //
 // The codes: 0 normal end, 3 file channel or line file failure, 7 bad channel number, array
 // without storage or line index out of range, 8 array used before dimensioning, 9 index out
-// of range. The end handler itself belongs to the engine lifecycle (engine_*.cpp, target
-// zt_engine); this module only declares it, so that the core does not depend on the engine.
+// of range. The end handler itself belongs to the engine lifecycle and is declared in
+// engine_link.h, included here for the operations that call it after storing their error.
 #pragma once
+
+#include "runtime/core/engine_link.h"
 
 // Runtime error code; 0 is a normal end.
 extern double error_code;
@@ -21,7 +23,3 @@ void set_runtime_error(double code);
 
 // trace_value := trace, current_line := line.
 void set_current_line(double trace, double line);
-
-// Ends the program: shuts the engine down and hands over to the menu program.
-// Defined by the engine lifecycle; does not return.
-[[noreturn]] void end_program();

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <new>
 
+#include "runtime/core/byte_order.h"
 #include "runtime/core/rt_string.h"
 #include "runtime/files/fopen_case.h"
 #include "runtime/files/name_compare.h"
@@ -33,16 +34,6 @@ constexpr uint64_t kMaxExpansion = 256;
 constexpr uint64_t kExpansionSlack = 64;
 // Entry data holds at least the 4-byte length and the 3-byte LZO end-of-stream marker.
 constexpr int64_t kMinEntrySize = 7;
-
-uint32_t read_u32(const uint8_t* b) {
-  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-         (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
-}
-
-int32_t read_i32(const uint8_t* b) {
-  uint32_t u = read_u32(b);
-  return u <= 0x7FFFFFFFu ? static_cast<int32_t>(u) : -static_cast<int32_t>(~u) - 1;
-}
 
 bool read_exact(FILE* f, void* buffer, size_t n) {
   return std::fread(buffer, 1, n, f) == n;
@@ -95,7 +86,7 @@ PackSearch find_entry(FILE* pack, const char* wanted, PackEntry* entry) {
   uint8_t trailer[7];
   if (!read_exact(pack, trailer, sizeof trailer)) return PackSearch::kFailed;
   if (trailer[0] != 's' || trailer[1] != 'b' || trailer[2] != 'X') return PackSearch::kNotPack;
-  int32_t d = read_i32(trailer + 3);
+  int32_t d = read_i32_le(trailer + 3);
   bool from_end = d < 0;
   int64_t dir_start = from_end ? file_length + d : d;
   if (dir_start < 0 || dir_start > file_length ||
@@ -111,8 +102,8 @@ PackSearch find_entry(FILE* pack, const char* wanted, PackEntry* entry) {
     entry->name[length] = '\0';
     if (!usable_entry_name(entry->name, length) || !names_equal_nocase(entry->name, wanted))
       continue;
-    entry->offset = read_i32(fields);
-    entry->size = read_i32(fields + 4);
+    entry->offset = read_i32_le(fields);
+    entry->size = read_i32_le(fields + 4);
     entry->data_start = from_end ? file_length + entry->offset : entry->offset;
     if (entry->size < kMinEntrySize || entry->data_start < 0 ||
         entry->data_start + entry->size > file_length)
@@ -130,7 +121,7 @@ PackStream* unpack_entry(FILE* pack, const PackEntry& entry) {
   if (!data) return nullptr;
   PackStream* stream = nullptr;
   if (read_exact(pack, data, size)) {
-    uint64_t announced = read_u32(data);
+    uint64_t announced = read_u32_le(data);
     uint64_t packed = static_cast<uint64_t>(entry.size) - 4;
     if (announced <= kMaxUnpacked && announced <= kMaxExpansion * packed + kExpansionSlack)
       stream = new (std::nothrow) PackStream;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 
+#include "runtime/core/byte_order.h"
+
 namespace {
 
 constexpr int32_t kGrowStep = 1024;
@@ -78,8 +80,7 @@ int32_t PackStream::Unpack(const uint8_t* data, int32_t length) {
 
 int32_t PackStream::UnpackLzo(const uint8_t* data, int32_t length) {
   if (!data || length < 4 || !lzo_ready()) return 0;
-  uint32_t n = static_cast<uint32_t>(data[0]) | (static_cast<uint32_t>(data[1]) << 8) |
-               (static_cast<uint32_t>(data[2]) << 16) | (static_cast<uint32_t>(data[3]) << 24);
+  uint32_t n = read_u32_le(data);
   if (n > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) return 0;
   // One spare byte so that an empty entry still owns a buffer.
   output = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(n) + 1));

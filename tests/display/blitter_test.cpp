@@ -4,10 +4,11 @@
 
 #include <cstring>
 
+#include "display/display_internal.h"
 #include "display/gp2x_display.h"
-#include "display/upper_memory.h"
 #include "platform/host/host_model_test_access.h"
 #include "tests/display/display_fixture.h"
+#include "upper/upper_memory.h"
 
 namespace {
 

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "display/gp2x_display.h"
-#include "display/upper_memory.h"
 #include "platform/host/host_model_test_access.h"
+#include "tests/support/host_display.h"
+#include "upper/upper_memory.h"
 
 constexpr uint32_t kShownAtOpen = 0x3101000u;
 constexpr uint32_t kBackAtOpen = 0x3381000u;
@@ -58,9 +59,7 @@ inline std::vector<std::string> differences(const Frame& got, const Frame& want)
 class DisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    HostModelConfig config;
-    config.vsync = HostVsyncMode::kInstant;
-    host_model_reset(config);
+    reset_host_model_instant_vsync();
     paint(kBackAtOpen, 0x1234);
     testing::internal::CaptureStdout();
     display.Open(0, kW, kH, 0);

@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "display/display_internal.h"
 #include "display/gl_shutdown.h"
-#include "display/upper_memory.h"
 #include "gl/gl_display_context.h"
 #include "platform/host/host_model_test_access.h"
 #include "tests/display/display_fixture.h"
+#include "tests/support/host_display.h"
+#include "upper/upper_memory.h"
 
 namespace {
 
@@ -232,9 +234,7 @@ void report_after_clean_up() {
 void open_and_exit() {
   display.Close();
   UpperClose();
-  HostModelConfig config;
-  config.vsync = HostVsyncMode::kInstant;
-  host_model_reset(config);
+  reset_host_model_instant_vsync();
   dup2(2, 1);
   std::atexit(report_after_clean_up);
   init_display_globals();

@@ -5,7 +5,7 @@
 
 #include "engine3d/commands_3d.h"
 #include "engine3d/rainbows3d.h"
-#include "engine3d/scene_frame_flag.h"
+#include "gfx2d/scene_link.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "runtime/core/engine_globals.h"
+#include "gfx2d/engine_link.h"
 #include "runtime/core/rt_string.h"
 #include "tests/gfx2d/image_fixtures.h"
 #include "tests/gfx2d/render2d_test_support.h"

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_folder.h"
+
 using Bytes = std::vector<uint8_t>;
 
 // An 8-bit RGBA colour.
@@ -139,14 +141,7 @@ inline bool write_png(const std::string& path, const PngFields& f) {
 }
 
 // A fresh temporary folder under the build tree.
-inline std::string make_temp_dir() {
-  std::string root = std::string(ZT_TEST_TMP);
-  std::string mkdir_all = "mkdir -p '" + root + "'";
-  if (system(mkdir_all.c_str()) != 0) return std::string();
-  std::string pattern = root + "/gfx2d-XXXXXX";
-  char* made = mkdtemp(&pattern[0]);
-  return made == nullptr ? std::string() : std::string(made);
-}
+inline std::string make_temp_dir() { return make_test_folder("gfx2d"); }
 
 // The pixel at (x, y) of a decoded image.
 template <typename Image>

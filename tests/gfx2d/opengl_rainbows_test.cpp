@@ -7,7 +7,7 @@
 #include <string>
 
 #include "gfx2d/commands_2d.h"
-#include "runtime/core/frame_step.h"
+#include "gfx2d/engine_link.h"
 #include "runtime/core/rt_string.h"
 #include "tests/gfx2d/image_fixtures.h"
 #include "tests/gfx2d/render2d_test_support.h"

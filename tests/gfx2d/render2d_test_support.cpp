@@ -1,6 +1,4 @@
-// Test support of the 2D renderer tests, and the engine functions that the renderer's code
-// calls but the engine lifecycle and the 3D scene define in the program: the frame step and
-// the scene's flag.
+// Test support of the 2D renderer tests.
 #include "tests/gfx2d/render2d_test_support.h"
 
 #include <stdlib.h>
@@ -8,14 +6,11 @@
 #include <new>
 #include <string>
 
-#include "engine3d/scene_frame_flag.h"
 #include "gfx2d/renderer_clock.h"
-#include "runtime/core/engine_globals.h"
-#include "runtime/core/frame_step.h"
+#include "tests/support/host_display.h"
+#include "tests/support/test_folder.h"
 
 ScriptedClock scripted_clock;
-int frame_steps = 0;
-int scene_flag_clears = 0;
 
 namespace {
 
@@ -39,27 +34,10 @@ void use_scripted_clock(double ms, int64_t step_us) {
 
 void use_real_clock() { set_renderer_clock_source(nullptr); }
 
-// The frame step's renderer side, in the engine's order.
-void show_frame() {
-  ++frame_steps;
-  previous_frame_time = frame_time;
-  frame_time = renderer_clock_ms();
-  scene_clear_frame_flag();
-  renderer_2d->ShowScreen();
-  display.SetAlphaMode(0);
-  renderer_2d->color_factor = 1.0f;
-  renderer_2d->DrawScreenSurface(0);
-  renderer_2d->SetViewport(0, 0, 0, 0);
-}
-
-void scene_clear_frame_flag() { ++scene_flag_clears; }
-
 OpenGLRainbows* test_renderer() {
   static OpenGLRainbows* made = nullptr;
   if (made == nullptr) {
-    HostModelConfig config;
-    config.vsync = HostVsyncMode::kInstant;
-    host_model_reset(config);
+    reset_host_model_instant_vsync();
     made = new (std::nothrow) OpenGLRainbows();
     if (made == nullptr) return nullptr;
     renderer_2d = made;
@@ -103,14 +81,7 @@ void fill_back(uint16_t colour) {
   return failure << wrong << " pixels differ";
 }
 
-std::string render2d_temp_dir() {
-  const std::string root = std::string(ZT_TEST_TMP);
-  const std::string mkdir_all = "mkdir -p '" + root + "'";
-  if (system(mkdir_all.c_str()) != 0) return std::string();
-  std::string pattern = root + "/render2d-XXXXXX";
-  char* made = mkdtemp(&pattern[0]);
-  return made == nullptr ? std::string() : std::string(made);
-}
+std::string render2d_temp_dir() { return make_test_folder("render2d"); }
 
 void Render2D::SetUp() {
   r = test_renderer();

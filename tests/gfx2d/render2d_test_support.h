@@ -1,6 +1,7 @@
 // The 2D renderer on the host model for tests: one renderer per process with its screen set
-// up on fresh modelled hardware, a scripted renderer clock, the frame step and the 3D scene's
-// flag as the engine would run them, and pictures read back from the modelled frame buffers.
+// up on fresh modelled hardware, a scripted renderer clock, and pictures read back from the
+// modelled frame buffers. The frame step and the 3D scene's flag are the stand-ins of
+// tests/support/frame_step_stub.h.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "display/gp2x_display.h"
 #include "gfx2d/opengl_rainbows.h"
 #include "platform/host/host_model_test_access.h"
+#include "tests/support/frame_step_stub.h"
 
 constexpr int32_t kTestScreenW = 320;
 constexpr int32_t kTestScreenH = 240;
@@ -27,10 +29,6 @@ extern ScriptedClock scripted_clock;
 void use_scripted_clock(double ms, int64_t step_us);
 // The real clock again.
 void use_real_clock();
-
-// Frame steps run and scene-flag clears seen since the last reset.
-extern int frame_steps;
-extern int scene_flag_clears;
 
 // The renderer, created and set up once per process (320 x 240, 60 frames per second).
 OpenGLRainbows* test_renderer();

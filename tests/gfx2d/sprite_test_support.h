@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "display/gp2x_display.h"
-#include "display/upper_memory.h"
 #include "gfx2d/sprite_surface.h"
 #include "platform/host/host_model_test_access.h"
+#include "tests/support/host_display.h"
+#include "upper/upper_memory.h"
 
 constexpr int32_t kScreenW = 320;
 constexpr int32_t kScreenH = 240;
@@ -21,9 +22,7 @@ inline void open_display_once() {
   static bool opened = false;
   if (opened) return;
   opened = true;
-  HostModelConfig config;
-  config.vsync = HostVsyncMode::kInstant;
-  host_model_reset(config);
+  reset_host_model_instant_vsync();
   display.Open(0, kScreenW, kScreenH, 0);
 }
 

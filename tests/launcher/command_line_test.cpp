@@ -1,8 +1,8 @@
 // The launcher's command-line string: every argument followed by one blank.
 #include <gtest/gtest.h>
 
+#include "engine/engine.h"
 #include "launcher/launcher.h"
-#include "runtime/core/engine.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/launcher/process_runner.h"
+#include "tests/support/process_runner.h"
 
 namespace {
 

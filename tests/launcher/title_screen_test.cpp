@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gfx2d/builtin_font_table.h"
-#include "tests/launcher/process_runner.h"
+#include "tests/support/process_runner.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "platform/host/host_model_test_access.h"
 #include "platform/platform.h"
+#include "tests/support/test_folder.h"
 
 // The model reset to `config`, with "/dev/mem" open and both register blocks mapped.
 struct MappedModel {
@@ -34,12 +35,7 @@ struct MappedModel {
 };
 
 // A fresh temporary folder under the build tree.
-inline std::string make_temp_dir() {
-  std::string pattern = std::string(ZT_TEST_TMP) + "/platform-XXXXXX";
-  mkdir(ZT_TEST_TMP, 0755);
-  char* made = mkdtemp(&pattern[0]);
-  return made == nullptr ? std::string() : std::string(made);
-}
+inline std::string make_temp_dir() { return make_test_folder("platform"); }
 
 // Clears every GP2X_* control of the process environment.
 inline void clear_controls() {

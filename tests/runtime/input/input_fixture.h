@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "runtime/input/input_device.h"
-#include "tests/runtime/input/renderer_stub.h"
 #include "tests/runtime/input/scripted_buttons.h"
+#include "tests/support/renderer_stub.h"
 
 class InputFixture : public ::testing::Test {
  protected:

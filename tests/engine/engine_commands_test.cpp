@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "engine/engine.h"
 #include "gfx2d/opengl_rainbows.h"
-#include "runtime/core/engine.h"
-#include "tests/launcher/process_runner.h"
+#include "tests/support/process_runner.h"
 
 namespace {
 

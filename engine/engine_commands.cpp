@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "engine/engine.h"
 #include "gfx2d/opengl_rainbows.h"
-#include "runtime/core/engine.h"
 #include "runtime/core/number.h"
 #include "runtime/core/runtime_error.h"
 

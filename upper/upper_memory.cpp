@@ -1,7 +1,8 @@
 // The upper-memory allocator: mapping of the window, the block table with its reserved runs,
-// first-fit allocation and release. The GL shutdown step lives with the display
-// (gl_shutdown.cpp), because it reaches into the GL renderer.
-#include "display/upper_memory.h"
+// first-fit allocation and release. The GL shutdown step, which also closes the window, lives
+// with the display (display/gl_shutdown.cpp): it deletes the GL renderer's render target, and
+// the GL renderer stands on this allocator.
+#include "upper/upper_memory.h"
 
 #include <cstdio>
 #include <cstdlib>

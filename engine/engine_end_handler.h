@@ -1,5 +1,5 @@
 // The end handler's exit-handler form and the directory change of the lifecycle, internal to
-// the engine lifecycle (engine_*.cpp).
+// the engine lifecycle (engine/).
 #pragma once
 
 class RtString;

@@ -1,7 +1,7 @@
 // The upper-memory allocator on the host model: block sizes and first-fit placement around the
 // reserved runs and the end of the table, release and size-query messages, physical addresses,
 // the zero fill, closing and re-opening, and the mmuhack failure.
-#include "display/upper_memory.h"
+#include "upper/upper_memory.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/host/host_model_test_access.h"
+#include "tests/support/host_display.h"
 
 namespace {
 
@@ -26,9 +27,7 @@ uint8_t* block_address(int64_t block) { return upper_base + 1024 * block; }
 class UpperMemory : public ::testing::Test {
  protected:
   void SetUp() override {
-    HostModelConfig config;
-    config.vsync = HostVsyncMode::kInstant;
-    host_model_reset(config);
+    reset_host_model_instant_vsync();
     testing::internal::CaptureStdout();
     UpperInit();
     init_output = testing::internal::GetCapturedStdout();

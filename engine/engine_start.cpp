@@ -5,13 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/engine.h"
+#include "engine/engine_end_handler.h"
 #include "engine3d/rainbows3d.h"
 #include "gfx2d/commands_2d.h"
+#include "gfx2d/engine_link.h"
 #include "gfx2d/opengl_rainbows.h"
-#include "runtime/core/engine.h"
-#include "runtime/core/engine_end_handler.h"
-#include "runtime/core/engine_globals.h"
-#include "runtime/core/frame_step.h"
 #include "runtime/core/number.h"
 #include "runtime/core/random.h"
 #include "runtime/files/media_pack.h"

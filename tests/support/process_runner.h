@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_folder.h"
+
 // What one run of a program left behind.
 struct ProcessResult {
   // Exit status, or 128 + the signal number when a signal ended it.
@@ -37,8 +39,6 @@ void write_file(const std::string& path, const std::string& text, bool executabl
 std::string read_file(const std::string& path);
 // Copies the file with its mode bits.
 void copy_file(const std::string& from, const std::string& to);
-// Creates the folder and its parents.
-void make_folders(const std::string& path);
 
 // Runs argv[0] with the arguments in folder cwd. The environment holds only what env gives
 // (a value-less "unset" is expressed by leaving the name out), plus PATH.

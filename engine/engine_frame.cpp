@@ -1,10 +1,9 @@
 // The frame step, and the renderer queries the input module reaches through renderer_link.h.
 #include "display/gp2x_display.h"
 #include "engine3d/commands_3d.h"
-#include "engine3d/scene_frame_flag.h"
+#include "gfx2d/engine_link.h"
 #include "gfx2d/opengl_rainbows.h"
-#include "runtime/core/engine_globals.h"
-#include "runtime/core/frame_step.h"
+#include "gfx2d/scene_link.h"
 #include "runtime/core/runtime_error.h"
 #include "runtime/input/input_device.h"
 #include "runtime/input/renderer_link.h"

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/engine.h"
+#include "engine/engine_end_handler.h"
 #include "gfx2d/opengl_rainbows.h"
-#include "runtime/core/engine.h"
-#include "runtime/core/engine_end_handler.h"
 #include "runtime/core/runtime_error.h"
 #include "runtime/files/ini_file.h"
 #include "runtime/files/media_pack.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "runtime/core/random.h"
-#include "tests/launcher/process_runner.h"
+#include "tests/support/process_runner.h"
 
 namespace {
 

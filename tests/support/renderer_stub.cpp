@@ -1,5 +1,5 @@
 // Stands in for the engine's renderer link in the input tests.
-#include "tests/runtime/input/renderer_stub.h"
+#include "tests/support/renderer_stub.h"
 
 #include "runtime/input/renderer_link.h"
 

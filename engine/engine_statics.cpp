@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "display/gp2x_display.h"
-#include "runtime/core/engine.h"
+#include "engine/engine.h"
 #include "runtime/core/static_slot.h"
 #include "runtime/files/ini_file.h"
 

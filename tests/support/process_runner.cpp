@@ -1,5 +1,5 @@
 // Temporary folders, files and child processes for the whole-program tests.
-#include "tests/launcher/process_runner.h"
+#include "tests/support/process_runner.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,46 +13,18 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
-
-std::string test_root() {
-#ifdef ZT_TEST_TMP
-  make_folders(ZT_TEST_TMP);
-  return ZT_TEST_TMP;
-#else
-  return "/tmp";
-#endif
-}
-
-void remove_tree(const std::string& path) {
-  const std::string command = "rm -rf '" + path + "'";
-  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cannot remove %s\n", path.c_str());
-}
-
-}  // namespace
-
-TempFolder::TempFolder() {
-  std::string pattern = test_root() + "/launcher-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) == nullptr) {
-    std::perror("mkdtemp");
+TempFolder::TempFolder() : path_(make_test_folder("launcher")) {
+  if (path_.empty()) {
+    std::perror("make_test_folder");
     std::abort();
   }
-  char* real = realpath(buffer.data(), nullptr);
-  path_ = real != nullptr ? real : buffer.data();
-  std::free(real);
 }
 
-TempFolder::~TempFolder() { remove_tree(path_); }
+TempFolder::~TempFolder() {
+  if (!remove_test_folder(path_)) std::fprintf(stderr, "cannot remove %s\n", path_.c_str());
+}
 
 std::string TempFolder::at(const std::string& relative) const { return path_ + "/" + relative; }
-
-void make_folders(const std::string& path) {
-  for (size_t i = 1; i <= path.size(); ++i) {
-    if (i == path.size() || path[i] == '/') mkdir(path.substr(0, i).c_str(), 0755);
-  }
-}
 
 void write_file(const std::string& path, const std::string& text, bool executable) {
   const size_t slash = path.rfind('/');

@@ -6,12 +6,15 @@
 
 #include <cstdint>
 
-// Number of 1 KB blocks in the window.
-constexpr int32_t UPPER_BLOCK_COUNT = 32768;
+#include "platform/platform.h"
+
 // Size of the window in bytes.
-constexpr uint32_t UPPER_WINDOW_SIZE = 0x2000000u;
+constexpr uint32_t UPPER_WINDOW_SIZE = kUpperMemorySize;
 // Physical address of the window's first byte.
-constexpr uint32_t UPPER_PHYS_BASE = 0x2000000u;
+constexpr uint32_t UPPER_PHYS_BASE = kPhysUpperMemory;
+// Number of 1 KB blocks in the window.
+constexpr int32_t UPPER_BLOCK_COUNT = static_cast<int32_t>(kUpperMemorySize / 1024u);
+static_assert(UPPER_BLOCK_COUNT == 32768, "the block table covers 32 MB");
 
 // Virtual address of the mapped window; null while upper memory is not initialised.
 extern uint8_t* upper_base;

@@ -16,12 +16,10 @@
 #include <string>
 
 #include "display/gp2x_display.h"
+#include "engine/engine.h"
 #include "engine3d/commands_3d.h"
 #include "engine3d/rainbows3d.h"
 #include "gfx2d/opengl_rainbows.h"
-#include "runtime/core/engine.h"
-#include "runtime/core/engine_globals.h"
-#include "runtime/core/frame_step.h"
 #include "runtime/core/random.h"
 #include "runtime/core/runtime_error.h"
 #include "runtime/files/ini_file.h"

@@ -4,13 +4,19 @@
 //
 // Each engine object lives behind its own module pointer (renderer_2d, input_device,
 // sound_device, sample_slots, net_game, scene_3d, media_packs); there is no engine object.
-// The frame step is declared in frame_step.h, the error state in runtime_error.h.
+// The error state is declared in runtime/core/runtime_error.h. What folders below the engine call
+// of it is declared there, in link headers that this header includes: the end handler and
+// debug_output (runtime/core/engine_link.h), the frame step and the frame timers
+// (gfx2d/engine_link.h). The engine also defines the renderer queries of
+// runtime/input/renderer_link.h.
 #pragma once
 
 #include <time.h>
 
 #include <cstdint>
 
+#include "gfx2d/engine_link.h"
+#include "runtime/core/engine_link.h"
 #include "runtime/core/rt_string.h"
 
 // Project settings, written by the generated program entry before engine start.
@@ -19,8 +25,6 @@ extern int32_t screen_height;
 extern int32_t frames_per_second;
 // 1: engine start sets the renderer-active flag; 0: clears it.
 extern int32_t start_renderer_active;
-// Non-zero: the end handler prints the "-End On Line" report.
-extern int32_t debug_output;
 // Passed through to the renderer's screen set-up.
 extern int32_t screen_option;
 // Passed through to the input device's open as a truth value.

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "runtime/core/engine.h"
+#include "engine/engine.h"
 #include "runtime/net/net_game.h"
 #include "tests/runtime/net/udp_pair.h"
 

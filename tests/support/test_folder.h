@@ -1,0 +1,15 @@
+// Temporary folders of the tests, under the build tree's test folder (ZT_TEST_TMP, /tmp when a
+// program is built without it), so that a test writes nowhere else.
+#pragma once
+
+#include <string>
+
+// A fresh, empty folder named prefix-XXXXXX under the test folder, which is made first when
+// missing; its absolute real path, or the empty text when it cannot be made.
+std::string make_test_folder(const std::string& prefix);
+
+// Creates the folder and its parents; false when one cannot be made.
+bool make_folders(const std::string& path);
+
+// Removes a folder and everything in it; false when that failed.
+bool remove_test_folder(const std::string& path);
