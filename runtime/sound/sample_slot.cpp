@@ -25,6 +25,11 @@ int32_t SampleSlot::Load(SoundDevice*, const char* file_name, int32_t) {
     Mix_FreeChunk(chunk);
     chunk = nullptr;
   }
+  // A lookup that found nothing leaves an empty name: there is nothing to open, and the case
+  // search would only print its own failure lines on top of the lookup's.
+  if (file_name == nullptr || file_name[0] == '\0') {
+    return 1;
+  }
   FILE* file = fopen_case(file_name, "rb");
   if (file == nullptr) {
     return 1;

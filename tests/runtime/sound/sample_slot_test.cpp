@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <lzo/lzo1x.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -198,6 +201,33 @@ TEST_F(SoundSlotTest, UnreadableFileLeavesSlotEmpty) {
     EXPECT_EQ(cmd_play_sound(7, 0, 1), -1.0) << bad;
   }
   EXPECT_EQ(sample_slots[7].Load(sound_device, (dir_ + "/missing.wav").c_str(), 0), 1);
+}
+
+// As engine start sets it up, the pack path is a folder, not a pack: a missing sound is looked up
+// once (the plain file, then the pack, which empties the name) and its emptied name is not
+// opened again, so only the lookup's own lines are printed. Names are relative to the test's
+// folder, so the lines do not depend on where the checkout lies.
+TEST_F(SoundSlotTest, MissingSoundPrintsOnlyTheLookupLines) {
+  char* here = getcwd(nullptr, 0);
+  ASSERT_NE(here, nullptr);
+  const std::string before = here;
+  free(here);
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  set_media_packs(RtString("."), RtString("."));
+  Load(Wav("a.wav", 4410), 7);
+  ASSERT_NE(sample_slots[7].chunk, nullptr);
+
+  RtString name("missing.wav");
+  testing::internal::CaptureStdout();
+  cmd_load_sound(name, 7, 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out,
+            "fopen(\"missing.wav\", \"rb\") failed\n"
+            "fopen_case - bailing out\n"
+            "can't open(3): missing.wav\n");
+  EXPECT_STREQ(name.CStr(), "");
+  EXPECT_EQ(sample_slots[7].chunk, nullptr);
+  EXPECT_EQ(chdir(before.c_str()), 0);
 }
 
 TEST_F(SoundSlotTest, ReloadReplacesTheSound) {
