@@ -2,6 +2,7 @@
 #include "gfx2d/commands_2d.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "display/gp2x_display.h"
 #include "gfx2d/commands_2d_convert.h"
@@ -17,7 +18,8 @@ void cmd_clear_screen() {
 
 void cmd_set_alpha_mode(double value) {
   if (renderer_2d == nullptr) return;
-  const float v = to_float(value);
+  // NaN is taken as 0: it would pass every comparison below and end up as the colour factor.
+  const float v = std::isnan(value) ? 0.0f : to_float(value);
   float factor = 1.0f;
   if (v == 0.0f) {
     display.SetAlphaMode(0);

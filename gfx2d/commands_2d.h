@@ -13,7 +13,7 @@ class RtString;
 // Releases the background (screen surface 0) and clears the back buffer to black.
 void cmd_clear_screen();
 // 0: plain drawing, colour factor 1. Negative: blend, positive: add, at |v| x 255 (at least 1,
-// at most 255); the colour factor (at most 1.0) also becomes the GL colour.
+// at most 255); the colour factor (at most 1.0) also becomes the GL colour. NaN counts as 0.
 void cmd_set_alpha_mode(double v);
 // Viewport (int x, y, w, h; w or h <= 0 is the full screen); clears the 3D scene's frame flag.
 void cmd_set_viewport(double x, double y, double w, double h);
