@@ -37,16 +37,7 @@ int OpenGLRainbows::InitScreen(intptr_t unused, int32_t width, int32_t height, i
   display.Open(0, width, height, 0);
   next_frame_time = NowMs();
   renderer_gl_find_extensions();
-  int32_t dw = 0, dh = 0;
-  display.GetSize(&dw, &dh);
-  display.viewport_x = 0;
-  display.viewport_y = 0;
-  display.viewport_width = dw;
-  display.viewport_height = dh;
-  view_x = 0;
-  view_y = 0;
-  view_width = dw;
-  view_height = dh;
+  SetViewport(0, 0, 0, 0);
   gl_ready = 1;
   return 1;
 }
@@ -88,16 +79,7 @@ void OpenGLRainbows::ResetTimer() { time_base = read_renderer_clock_source(); }
 void OpenGLRainbows::ResetScreenSize(int32_t width, int32_t height) {
   screen_width = width;
   screen_height = height;
-  int32_t dw = 0, dh = 0;
-  display.GetSize(&dw, &dh);
-  view_x = 0;
-  view_y = 0;
-  view_width = dw;
-  view_height = dh;
-  display.viewport_x = 0;
-  display.viewport_y = 0;
-  display.viewport_width = dw;
-  display.viewport_height = dh;
+  SetViewport(0, 0, 0, 0);
 }
 
 void OpenGLRainbows::SetScreenMode(int32_t, int32_t, int32_t, int32_t) {}
@@ -115,8 +97,8 @@ int OpenGLRainbows::ClearActive() {
 }
 
 void OpenGLRainbows::SetViewport(int32_t x, int32_t y, int32_t w, int32_t h) {
-  int32_t dw = 0, dh = 0;
-  display.GetSize(&dw, &dh);
+  // The display's own size: the frame buffer's. GetSize would swap it for a rotated display.
+  const int32_t dw = display.width, dh = display.height;
   if (w <= 0 || h <= 0) {
     w = dw;
     h = dh;

@@ -59,7 +59,8 @@ class OpenGLRainbows {
   // active = 1 / 0; return 1.
   int SetActive();
   int ClearActive();
-  // Requested viewport (x, y, w, h); w or h <= 0 means the display's size. The display's
+  // Requested viewport (x, y, w, h); w or h <= 0 means the display's own width and height (the
+  // frame buffer's, never the swapped size of a rotated display). The display's
   // viewport is the request clipped to the screen.
   void SetViewport(int32_t x, int32_t y, int32_t w, int32_t h);
   // The renderer clock: milliseconds since time_base.

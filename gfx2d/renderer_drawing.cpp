@@ -148,9 +148,7 @@ void OpenGLRainbows::DrawScreenSurface(int32_t n) {
 
 void OpenGLRainbows::GrabScreenSurface(int32_t n) {
   if (!screen_ok(n)) return;
-  int32_t dw = 0, dh = 0;
-  display.GetSize(&dw, &dh);
-  screens[n].GrabFromScreen(0, 0, dw, dh);
+  screens[n].GrabFromScreen(0, 0, display.width, display.height);
 }
 
 void OpenGLRainbows::ClearScreenSurface(int32_t n) {
@@ -158,10 +156,8 @@ void OpenGLRainbows::ClearScreenSurface(int32_t n) {
 }
 
 int OpenGLRainbows::SaveScreenBmp(const char* name) {
-  int32_t dw = 0, dh = 0;
-  display.GetSize(&dw, &dh);
   SpriteSurface shot;
-  shot.GrabFromScreen(0, 0, dw, dh);
+  shot.GrabFromScreen(0, 0, display.width, display.height);
   return shot.SaveBmp(name);
 }
 

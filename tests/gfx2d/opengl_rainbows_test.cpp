@@ -236,6 +236,53 @@ TEST_F(Render2D, ViewportIsClippedToTheScreen) {
   EXPECT_EQ(lit_count(back_frame()), 0);
 }
 
+// The renderer sizes its viewport and its screen grabs by the display's own width and height;
+// the rotated flag (which swaps what GetSize reports) must not make them reach past the frame
+// buffer's 240 rows.
+TEST_F(Render2D, RotatedDisplayKeepsTheViewportOnTheFrameBuffer) {
+  struct Unrotate {
+    ~Unrotate() { display.rotated = 0; }
+  } unrotate;
+  display.rotated = 1;  // as an open with rotated 1 leaves it
+
+  const struct {
+    const char* label;
+    void (*set)(OpenGLRainbows*);
+  } settings[] = {
+      {"SetViewport", [](OpenGLRainbows* q) { q->SetViewport(0, 0, 0, 0); }},
+      {"SetViewport from (10, 20)", [](OpenGLRainbows* q) { q->SetViewport(10, 20, 0, 0); }},
+      {"ResetScreenSize", [](OpenGLRainbows* q) { q->ResetScreenSize(320, 240); }},
+  };
+  for (const auto& c : settings) {
+    c.set(r);
+    EXPECT_EQ(display.viewport_width, kTestScreenW - display.viewport_x) << c.label;
+    EXPECT_EQ(display.viewport_height, kTestScreenH - display.viewport_y) << c.label;
+    EXPECT_EQ(r->view_width, kTestScreenW) << c.label;
+    EXPECT_EQ(r->view_height, kTestScreenH) << c.label;
+  }
+
+  r->GrabScreenSurface(2);
+  EXPECT_EQ(r->screens[2].width, kTestScreenW);
+  EXPECT_EQ(r->screens[2].height, kTestScreenH);
+  r->ClearScreenSurface(2);
+
+  // A white sprite drawn over the bottom edge is cut there: the memory after the frame buffer
+  // keeps what it held.
+  r->SetViewport(0, 0, 0, 0);
+  fill_back(0xFFFF);
+  r->GrabSprite(100, 0, 0, 10, 10);
+  fill_back(0);
+  const uint32_t after_frame = back_phys + 2 * kTestScreenW * kTestScreenH;
+  std::vector<uint16_t> before;
+  for (uint32_t i = 0; i < 5 * kTestScreenW; ++i) before.push_back(host_model_pixel(after_frame + 2 * i));
+  r->DrawSprite(100, 0, 235);
+  for (uint32_t i = 0; i < before.size(); ++i) {
+    ASSERT_EQ(host_model_pixel(after_frame + 2 * i), before[i]) << "word " << i << " past the frame";
+  }
+  EXPECT_EQ(back_frame()[239 * kTestScreenW + 9], 0xFFFF);
+  r->ClearSprite(100);
+}
+
 TEST_F(Render2D, PixelsReadBackThroughTheViewport) {
   host_model_set_pixel(back_phys + 2 * (30 * kTestScreenW + 20), 0xF800);
   EXPECT_EQ(r->GetPixel(20, 30), 0x0000F8u);
