@@ -60,7 +60,7 @@ struct HostModelConfig {
   uint32_t buttons = 0;                       // GP2X_BUTTONS: the button word
   std::string buttons_file;                   // GP2X_BUTTONS_FILE; empty: unset
   bool gpio_present = true;                   // GP2X_GPIO=missing makes it false
-  std::string screenshot;                     // GP2X_SCREENSHOT; empty: unset
+  std::string screenshot;                     // GP2X_SCREENSHOT; empty: unset (or refused)
   HostVsyncMode vsync = HostVsyncMode::kTimed;            // GP2X_VSYNC
   HostMmuhackState mmuhack = HostMmuhackState::kPresent;  // GP2X_MMUHACK
   std::string device_id = kHostDefaultDeviceId;           // GP2X_DEVICE_ID (at most 24 bytes)

@@ -1,5 +1,9 @@
 // The model's controls: the GP2X_* environment variables of the process, parsed once when the
 // model starts. A bad value is reported once on standard error and its default is used.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -130,6 +134,35 @@ uint32_t parse_buttons(const std::string& value) {
   return word;
 }
 
+// GP2X_SCREENSHOT names a file that every flip replaces. The model knows nothing of the program
+// it runs, so it cannot tell a settings or data file by its name; it replaces only what holds
+// nothing worth keeping: a path where nothing exists yet (or that it cannot see), or a regular
+// file that already holds a PNG, such as the picture of an earlier run. Anything else there (a
+// text or data file such as the program's settings file, an empty file, a device node, a FIFO,
+// a folder, or a link to any of these) is refused.
+bool screenshot_target_replaceable(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) {
+    return true;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    return false;
+  }
+  // Non-blocking, and checked again on the descriptor, so a FIFO put there meanwhile cannot
+  // stop the model.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    return false;
+  }
+  static const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  unsigned char head[sizeof kPngSignature] = {};
+  const bool png = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                   read(fd, head, sizeof head) == static_cast<ssize_t>(sizeof head) &&
+                   std::memcmp(head, kPngSignature, sizeof head) == 0;
+  close(fd);
+  return png;
+}
+
 }  // namespace
 
 HostModelConfig host_model_config_from_environment() {
@@ -139,7 +172,14 @@ HostModelConfig host_model_config_from_environment() {
     config.buttons = parse_buttons(value);
   }
   config.buttons_file = variable("GP2X_BUTTONS_FILE");
-  config.screenshot = variable("GP2X_SCREENSHOT");
+  value = variable("GP2X_SCREENSHOT");
+  if (!value.empty()) {
+    if (screenshot_target_replaceable(value)) {
+      config.screenshot = value;
+    } else {
+      report("GP2X_SCREENSHOT", value, "a new file or an existing PNG file", "no screenshot");
+    }
+  }
 
   value = variable("GP2X_GPIO");
   if (!value.empty()) {

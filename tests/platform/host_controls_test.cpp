@@ -92,7 +92,8 @@ TEST(HostControls, OtherVariables) {
   EXPECT_EQ(parse_with("GP2X_MMUHACK", "missing", &err).mmuhack, HostMmuhackState::kMissing);
   EXPECT_EQ(parse_with("GP2X_MMUHACK", "present", &err).mmuhack, HostMmuhackState::kPresent);
   EXPECT_EQ(parse_with("GP2X_DEVICE_ID", "MY-DEVICE", &err).device_id, "MY-DEVICE");
-  EXPECT_EQ(parse_with("GP2X_SCREENSHOT", "/tmp/x.png", &err).screenshot, "/tmp/x.png");
+  const std::string shot = make_temp_dir() + "/x.png";  // a new file
+  EXPECT_EQ(parse_with("GP2X_SCREENSHOT", shot.c_str(), &err).screenshot, shot);
   EXPECT_EQ(parse_with("GP2X_BUTTONS_FILE", "/tmp/b", &err).buttons_file, "/tmp/b");
   EXPECT_TRUE(err.empty()) << err;
 

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <cstdio>
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,24 @@ bool read_png(const std::string& path, Picture* out) {
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(f);
   return true;
+}
+
+bool write_text(const std::string& path, const std::string& text) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  return std::fclose(f) == 0 && written;
+}
+
+std::string read_text(const std::string& path) {
+  std::string text;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[256];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    std::fclose(f);
+  }
+  return text;
 }
 
 void put(uint32_t frame, uint32_t x, uint32_t y, uint16_t colour) {
@@ -130,6 +151,68 @@ TEST(HostScreenshot, UnwritablePathIsReportedOnce) {
   EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
   EXPECT_EQ(host_model_counters().screenshots, 0u);
   EXPECT_EQ(host_model_counters().flips, 2u);
+}
+
+// What GP2X_SCREENSHOT may replace: a path where nothing exists yet, or a PNG file (the picture
+// of an earlier run). Anything else there (the program's settings file, other data, a FIFO, a
+// folder) is refused with one message when the controls are read, and stays as it was.
+TEST(HostScreenshot, OnlyNewPathsAndPngFilesAreReplaced) {
+  const std::string dir = make_temp_dir();
+  ASSERT_FALSE(dir.empty());
+  const std::string settings = "[button]\r\nnone=./game.gpe\r\n";
+  ASSERT_TRUE(write_text(dir + "/lumenta.ini", settings));
+  ASSERT_TRUE(write_text(dir + "/empty.png", ""));
+  ASSERT_TRUE(write_text(dir + "/renamed.png", "not a picture"));
+  ASSERT_EQ(mkfifo((dir + "/fifo.png").c_str(), 0644), 0);
+  ASSERT_EQ(mkdir((dir + "/folder.png").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("lumenta.ini", (dir + "/link.png").c_str()), 0);
+  {
+    HostModelConfig earlier;
+    earlier.screenshot = dir + "/old.png";
+    MappedModel m(earlier);
+    m.show(kPhysFrameBuffer0);
+  }
+  struct Case {
+    const char* name;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"new.png", true},       {"old.png", true},      {"lumenta.ini", false},
+      {"link.png", false},     {"empty.png", false},   {"renamed.png", false},
+      {"fifo.png", false},     {"folder.png", false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir + "/" + c.name;
+    clear_controls();
+    setenv("GP2X_SCREENSHOT", path.c_str(), 1);
+    testing::internal::CaptureStderr();
+    HostModelConfig config = host_model_config_from_environment();
+    MappedModel m(config);
+    m.show(kPhysFrameBuffer0);
+    m.show(kPhysFrameBuffer1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    clear_controls();
+    Picture pic;
+    if (c.replaced) {
+      EXPECT_EQ(err, "") << c.name;
+      EXPECT_EQ(host_model_counters().screenshots, 2u) << c.name;
+      EXPECT_TRUE(read_png(path, &pic)) << c.name;
+    } else {
+      EXPECT_EQ(err.find('\n'), err.size() - 1) << c.name << ": " << err;
+      EXPECT_NE(err.find("GP2X_SCREENSHOT=\"" + path + "\""), std::string::npos) << err;
+      EXPECT_EQ(host_model_counters().screenshots, 0u) << c.name;
+    }
+  }
+  EXPECT_EQ(read_text(dir + "/lumenta.ini"), settings);
+  EXPECT_EQ(read_text(dir + "/empty.png"), "");
+  EXPECT_EQ(read_text(dir + "/renamed.png"), "not a picture");
+  struct stat info;
+  ASSERT_EQ(lstat((dir + "/fifo.png").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  ASSERT_EQ(lstat((dir + "/folder.png").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  ASSERT_EQ(lstat((dir + "/link.png").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
 }
 
 TEST(HostScreenshot, NothingWrittenWhenUnset) {
