@@ -100,11 +100,14 @@ TEST(ShellCommand, BackgroundAppendsToTheCallersStringAndTheFlagComesBack) {
   delete created;
 }
 
-TEST(SmallCommands, PlatformHandleIsZeroAndTheOthersDoNothing) {
+// The handle command answers the engine global, which starts at 0 and which nothing in the
+// engine sets; a handle made up by the command itself would not follow it.
+TEST(SmallCommands, PlatformHandleIsTheEngineGlobal) {
+  EXPECT_EQ(platform_handle, 0u);
   EXPECT_EQ(get_platform_handle(), 0u);
-  cmd_set_option_flag(5.0);
-  cmd_set_option_flag(0.0);
-  empty_function();
+  platform_handle = 0x5A5A;
+  EXPECT_EQ(get_platform_handle(), 0x5A5Au);
+  platform_handle = 0;
 }
 
 }  // namespace
