@@ -34,6 +34,18 @@ std::string make_test_folder(const std::string& prefix) {
   return made;
 }
 
+CurrentFolder::CurrentFolder(const std::string& path) {
+  char* here = getcwd(nullptr, 0);
+  if (here == nullptr) return;
+  previous_ = here;
+  std::free(here);
+  ok_ = chdir(path.c_str()) == 0;
+}
+
+CurrentFolder::~CurrentFolder() {
+  if (ok_ && chdir(previous_.c_str()) != 0) std::abort();
+}
+
 bool remove_test_folder(const std::string& path) {
   if (path.empty() || path.find('\'') != std::string::npos) return false;
   const std::string command = "rm -rf '" + path + "'";

@@ -11,5 +11,22 @@ std::string make_test_folder(const std::string& prefix);
 // Creates the folder and its parents; false when one cannot be made.
 bool make_folders(const std::string& path);
 
+// Changes the current folder for the life of the object and back afterwards. Tests use it to
+// name their files relative to their own folder where a path of the checkout's length could
+// reach a limit or a cut message.
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const std::string& path);
+  ~CurrentFolder();
+  CurrentFolder(const CurrentFolder&) = delete;
+  CurrentFolder& operator=(const CurrentFolder&) = delete;
+  // Whether the change succeeded.
+  bool ok() const { return ok_; }
+
+ private:
+  std::string previous_;
+  bool ok_ = false;
+};
+
 // Removes a folder and everything in it; false when that failed.
 bool remove_test_folder(const std::string& path);

@@ -16,6 +16,7 @@
 
 #include "runtime/files/media_pack.h"
 #include "tests/runtime/files/pack_writer.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -360,7 +361,11 @@ TEST_F(IniFileTest, FileInsideAMediaPackIsReadFromItsTemporaryCopy) {
   writer.AddEntry("Packed.ini", std::vector<uint8_t>(text.begin(), text.end()));
   ASSERT_TRUE(write_file(Path("data.pak"), writer.Finish()));
   ASSERT_TRUE(create_media_packs());
-  set_media_packs(S(Path("data.pak")), S(""));
+  // A pack path is held in 259 characters: relative to the test's folder it fits wherever the
+  // checkout lies.
+  CurrentFolder here(dir_);
+  ASSERT_TRUE(here.ok());
+  set_media_packs(S("data.pak"), S(""));
 
   testing::internal::CaptureStdout();
   IniFile file;

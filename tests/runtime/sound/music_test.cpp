@@ -4,9 +4,6 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,6 +12,7 @@
 #include "runtime/sound/sound_commands.h"
 #include "runtime/sound/sound_device.h"
 #include "tests/runtime/sound/sound_fixtures.h"
+#include "tests/support/test_folder.h"
 
 using namespace sound_test;
 
@@ -104,19 +102,11 @@ INSTANTIATE_TEST_SUITE_P(Formats, SoundMusicTest, ::testing::ValuesIn(kFormats),
 // the expected line.
 class SoundMusicFailureTest : public ::testing::Test {
  protected:
-  SoundMusicFailureTest() : dir_(make_test_dir()), engine_("dummy") {
-    char* here = getcwd(nullptr, 0);
-    if (here != nullptr) old_cwd_ = here;
-    free(here);
-    EXPECT_EQ(chdir(dir_.c_str()), 0);
-  }
-  ~SoundMusicFailureTest() override {
-    if (!old_cwd_.empty()) {
-      EXPECT_EQ(chdir(old_cwd_.c_str()), 0);
-    }
+  SoundMusicFailureTest() : dir_(make_test_dir()), here_(dir_), engine_("dummy") {
+    EXPECT_TRUE(here_.ok()) << dir_;
   }
   std::string dir_;
-  std::string old_cwd_;
+  CurrentFolder here_;
   SoundEngine engine_;
 };
 

@@ -4,10 +4,7 @@
 #include <gtest/gtest.h>
 #include <lzo/lzo1x.h>
 
-#include <unistd.h>
-
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -19,6 +16,7 @@
 #include "runtime/sound/sound_commands.h"
 #include "runtime/sound/sound_device.h"
 #include "tests/runtime/sound/sound_fixtures.h"
+#include "tests/support/test_folder.h"
 
 using namespace sound_test;
 
@@ -208,11 +206,8 @@ TEST_F(SoundSlotTest, UnreadableFileLeavesSlotEmpty) {
 // opened again, so only the lookup's own lines are printed. Names are relative to the test's
 // folder, so the lines do not depend on where the checkout lies.
 TEST_F(SoundSlotTest, MissingSoundPrintsOnlyTheLookupLines) {
-  char* here = getcwd(nullptr, 0);
-  ASSERT_NE(here, nullptr);
-  const std::string before = here;
-  free(here);
-  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  CurrentFolder here(dir_);
+  ASSERT_TRUE(here.ok());
   set_media_packs(RtString("."), RtString("."));
   Load(Wav("a.wav", 4410), 7);
   ASSERT_NE(sample_slots[7].chunk, nullptr);
@@ -227,7 +222,6 @@ TEST_F(SoundSlotTest, MissingSoundPrintsOnlyTheLookupLines) {
             "can't open(3): missing.wav\n");
   EXPECT_STREQ(name.CStr(), "");
   EXPECT_EQ(sample_slots[7].chunk, nullptr);
-  EXPECT_EQ(chdir(before.c_str()), 0);
 }
 
 TEST_F(SoundSlotTest, ReloadReplacesTheSound) {
@@ -279,9 +273,12 @@ std::vector<uint8_t> media_pack_file(const std::string& entry, const std::vector
 
 TEST_F(SoundSlotTest, SoundFromMediaPackLoadsFromItsTemporaryFile) {
   std::vector<uint8_t> wav = wav_file(44100, 2, square_wave(2000, 8000));
-  std::string pack = dir_ + "/sounds.pak";
-  ASSERT_TRUE(write_file(pack, media_pack_file("Zap.wav", wav)));
-  set_media_packs(RtString(pack.c_str()), RtString());
+  // A pack path is held in 259 characters: named relative to the test's folder, it fits
+  // wherever the checkout lies.
+  CurrentFolder here(dir_);
+  ASSERT_TRUE(here.ok());
+  ASSERT_TRUE(write_file("sounds.pak", media_pack_file("Zap.wav", wav)));
+  set_media_packs(RtString("sounds.pak"), RtString());
 
   RtString name("sfx/ZAP.WAV");
   cmd_load_sound(name, 11, 0);
