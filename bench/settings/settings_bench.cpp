@@ -132,51 +132,35 @@ void BM_UnorderedMapLoadAndLookups(benchmark::State& state) {
 }
 BENCHMARK(BM_UnorderedMapLoadAndLookups)->Unit(benchmark::kMillisecond);
 
-void BM_IniFileLoadOnly(benchmark::State& state) {
+// Loads alone, of the file that `path` names.
+void BM_IniFileLoad(benchmark::State& state, std::string Fixture::*path) {
   const Fixture& f = fixture();
   for (auto _ : state) {
     IniFile file;
-    RtString name(f.path.c_str());
+    RtString name((f.*path).c_str());
     file.Load(name);
     benchmark::DoNotOptimize(file.sections.used);
   }
 }
-BENCHMARK(BM_IniFileLoadOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_IniFileLoad, sections, &Fixture::path)->Unit(benchmark::kMillisecond);
 
-void BM_UnorderedMapLoadOnly(benchmark::State& state) {
+void BM_UnorderedMapLoad(benchmark::State& state, std::string Fixture::*path) {
   const Fixture& f = fixture();
   for (auto _ : state) {
-    Table table = parse_plain(f.path);
+    Table table = parse_plain(f.*path);
     benchmark::DoNotOptimize(table.size());
   }
 }
-BENCHMARK(BM_UnorderedMapLoadOnly)->Unit(benchmark::kMillisecond);
-
-void BM_IniFileLoadLarge(benchmark::State& state) {
-  const Fixture& f = fixture();
-  for (auto _ : state) {
-    IniFile file;
-    RtString name(f.large_path.c_str());
-    file.Load(name);
-    benchmark::DoNotOptimize(file.sections.used);
-  }
-}
-BENCHMARK(BM_IniFileLoadLarge)->Unit(benchmark::kMillisecond);
-
-void BM_UnorderedMapLoadLarge(benchmark::State& state) {
-  const Fixture& f = fixture();
-  for (auto _ : state) {
-    Table table = parse_plain(f.large_path);
-    benchmark::DoNotOptimize(table.size());
-  }
-}
-BENCHMARK(BM_UnorderedMapLoadLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_UnorderedMapLoad, sections, &Fixture::path)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_IniFileLoad, large, &Fixture::large_path)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_UnorderedMapLoad, large, &Fixture::large_path)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 ZT_BENCH_MAIN_WITH_RATIOS({
     {"settings load + 100,000 lookups", "BM_IniFileLoadAndLookups",
      "BM_UnorderedMapLoadAndLookups", 2.0},
-    {"settings load of 80,000 pairs", "BM_IniFileLoadLarge", "BM_UnorderedMapLoadLarge", 2.0},
-    {"settings load only", "BM_IniFileLoadOnly", "BM_UnorderedMapLoadOnly", 0},
+    {"settings load of 80,000 pairs", "BM_IniFileLoad/large", "BM_UnorderedMapLoad/large", 2.0},
+    {"settings load of 1,000 sections", "BM_IniFileLoad/sections", "BM_UnorderedMapLoad/sections",
+     0},
 })
