@@ -308,8 +308,10 @@ void IniFile::Clear() {
 
 bool IniFile::AddSection(const IniSection& section) {
   // The section may be one of ours, which growing the array would move.
-  const bool own = sections.used > 0 && &section >= &sections[0] &&
-                   &section < &sections[0] + sections.used;
+  const uintptr_t at = reinterpret_cast<uintptr_t>(&section);
+  const uintptr_t items = reinterpret_cast<uintptr_t>(sections.items);
+  const bool own = sections.used > 0 && at >= items &&
+                   at - items < sizeof(IniSection) * static_cast<size_t>(sections.used);
   if (own) {
     IniSection copy(section);
     return AddSection(copy);
