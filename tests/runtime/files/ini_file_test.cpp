@@ -193,6 +193,25 @@ TEST_F(IniFileTest, StoredSectionsHoldExactlyTheirPairs) {
   EXPECT_EQ(settings_file.sections[0].pairs.growth, 128);
 }
 
+// Appending a copy of one of the object's own sections while the array is full: the array
+// grows under the section being copied.
+TEST_F(IniFileTest, AddSectionCopiesOneOfItsOwnSectionsWhenTheArrayGrows) {
+  std::string text;
+  for (int n = 0; n < 512; ++n) text += "[s" + std::to_string(n) + "]\nk=" + std::to_string(n) + "\n";
+  write_text(Path("full.ini"), text);
+  IniFile file;
+  RtString name = S(Path("full.ini"));
+  file.Load(name);
+  ASSERT_EQ(file.sections.used, 512);
+  ASSERT_EQ(file.sections.capacity, 512);
+  EXPECT_TRUE(file.AddSection(file.sections[3]));
+  EXPECT_EQ(file.sections.used, 513);
+  EXPECT_EQ(file.sections.capacity, 640);
+  EXPECT_EQ(std::string(file.sections[512].name.CStr()), "s3");
+  EXPECT_EQ(std::string(file.sections[512].pairs[0].value.CStr()), "3");
+  EXPECT_EQ(std::string(file.GetValue(S("S3"), S("K")).CStr()), "3");
+}
+
 TEST_F(IniFileTest, MissingFileLoadsEmptyAndKeepsItsName) {
   testing::internal::CaptureStdout();
   cmd_ini_open(S(Path("none.ini")));
