@@ -1,6 +1,10 @@
 // The BMP reader: uncompressed files of 8 (palette), 24 and 32 bits per pixel, bottom-up or
 // top-down, decoded into an RgbaImage. Every size and offset from the file is checked against
-// what was read before it is used; any failure leaves the image empty.
+// what was read before it is used; any failure leaves the image empty. The pixel data is read
+// in one pass, blocks of whole rows converted as they arrive.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,47 +77,95 @@ bool parse_info(const uint8_t* info, uint32_t info_bytes, BmpLayout* out) {
   return true;
 }
 
-// One pixel: the key test, then R, G, B, A.
-inline void put_pixel(uint8_t* dst, uint8_t r, uint8_t g, uint8_t b, bool keyed,
-                      uint32_t key_bits) {
-  const uint32_t color = static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 |
-                         static_cast<uint32_t>(b) << 16;
-  if (keyed && color == key_bits) {
-    dst[0] = dst[1] = dst[2] = dst[3] = 0;
-  } else {
-    dst[0] = r;
-    dst[1] = g;
-    dst[2] = b;
+// Bytes of pixel data read at a time: whole rows, as many as fit (at least one).
+constexpr uint64_t kReadBlock = 64 * 1024;
+
+// Bytes of the file from `position` to its end: from the file's size when it is a regular
+// file, else by seeking; -1 when unknown.
+int64_t bytes_after(FILE* f, uint64_t position) {
+  struct stat info;
+  if (fstat(fileno(f), &info) == 0 && S_ISREG(info.st_mode)) {
+    const uint64_t size = static_cast<uint64_t>(info.st_size);
+    return size >= position ? static_cast<int64_t>(size - position) : 0;
+  }
+  return bytes_left(f);
+}
+
+// The conversion of one file row into image pixels, by depth. Entries: palette (8 bits only)
+// as R, G, B, A per index.
+using RowConverter = void (*)(const uint8_t* src, uint8_t* dst, int32_t width,
+                              const uint8_t (*palette)[4]);
+
+void convert_palette_row(const uint8_t* src, uint8_t* dst, int32_t width,
+                         const uint8_t (*palette)[4]) {
+  for (int32_t x = 0; x < width; ++x, dst += 4) std::memcpy(dst, palette[src[x]], 4);
+}
+
+// B, G, R (and a fourth byte that is ignored) per pixel, `step` bytes apart.
+template <int step>
+void convert_bgr_row(const uint8_t* src, uint8_t* dst, int32_t width, const uint8_t (*)[4]) {
+  for (int32_t x = 0; x < width; ++x, src += step, dst += 4) {
+    dst[0] = src[2];
+    dst[1] = src[1];
+    dst[2] = src[0];
     dst[3] = 255;
   }
 }
 
-void decode_rows(const BmpLayout& l, const uint8_t* data, int32_t key, uint8_t* rgba) {
+// Pixels of a converted row whose R | G << 8 | B << 16 equals the key become (0, 0, 0, 0).
+void key_row(uint8_t* row, int32_t width, uint32_t key_bits) {
+  for (int32_t x = 0; x < width; ++x, row += 4) {
+    const uint32_t color = static_cast<uint32_t>(row[0]) | static_cast<uint32_t>(row[1]) << 8 |
+                           static_cast<uint32_t>(row[2]) << 16;
+    if (color == key_bits) std::memset(row, 0, 4);
+  }
+}
+
+// Reads the pixel data (the stream stands at its start) and converts it into rgba, a block of
+// whole rows at a time. False when a read fails or the row buffer cannot be had.
+bool read_rows(FILE* f, const BmpLayout& l, int32_t key, uint8_t* rgba) {
   const bool keyed = key != kNoColorKey;
   const uint32_t key_bits = static_cast<uint32_t>(key);
-  // Entries past the stored palette read opaque black.
-  uint8_t palette[256][3] = {};
-  for (uint32_t i = 0; i < l.palette_entries; ++i) {
-    palette[i][0] = l.palette[i * 4 + 2];
-    palette[i][1] = l.palette[i * 4 + 1];
-    palette[i][2] = l.palette[i * 4 + 0];
+  // Entries past the stored palette read opaque black. A palette entry equal to the key is
+  // keyed once here instead of at every pixel.
+  uint8_t palette[256][4] = {};
+  for (uint32_t i = 0; i < 256; ++i) {
+    if (i < l.palette_entries) {
+      palette[i][0] = l.palette[i * 4 + 2];
+      palette[i][1] = l.palette[i * 4 + 1];
+      palette[i][2] = l.palette[i * 4 + 0];
+    }
+    palette[i][3] = 255;
+    if (keyed) key_row(palette[i], 1, key_bits);
   }
-  const uint32_t step = l.bits / 8;
-  for (int32_t i = 0; i < l.height; ++i) {
-    const int64_t file_row = l.top_down ? i : l.height - 1 - i;
-    const uint8_t* src = data + static_cast<uint64_t>(file_row) * l.row_size;
-    uint8_t* dst = rgba + static_cast<uint64_t>(i) * static_cast<uint64_t>(l.width) * 4;
-    if (step == 1) {
-      for (int32_t x = 0; x < l.width; ++x, dst += 4) {
-        const uint8_t* e = palette[src[x]];
-        put_pixel(dst, e[0], e[1], e[2], keyed, key_bits);
-      }
-    } else {
-      for (int32_t x = 0; x < l.width; ++x, dst += 4, src += step) {
-        put_pixel(dst, src[2], src[1], src[0], keyed, key_bits);
-      }
+  const RowConverter convert = l.bits == 8    ? convert_palette_row
+                               : l.bits == 24 ? convert_bgr_row<3>
+                                              : convert_bgr_row<4>;
+  const bool key_rows = keyed && l.bits != 8;
+
+  const uint64_t rows_per_read = l.row_size >= kReadBlock ? 1 : kReadBlock / l.row_size;
+  const uint64_t block_rows =
+      rows_per_read < static_cast<uint64_t>(l.height) ? rows_per_read : static_cast<uint64_t>(l.height);
+  uint8_t* block = new (std::nothrow) uint8_t[block_rows * l.row_size];
+  if (block == nullptr) return false;
+  const uint64_t image_row_bytes = static_cast<uint64_t>(l.width) * 4;
+  bool ok = true;
+  for (uint64_t first = 0; ok && first < static_cast<uint64_t>(l.height); first += block_rows) {
+    const uint64_t rows = std::min<uint64_t>(block_rows, static_cast<uint64_t>(l.height) - first);
+    if (std::fread(block, 1, rows * l.row_size, f) != rows * l.row_size) {
+      ok = false;
+      break;
+    }
+    for (uint64_t k = 0; k < rows; ++k) {
+      const uint64_t file_row = first + k;
+      const uint64_t image_row = l.top_down ? file_row : static_cast<uint64_t>(l.height) - 1 - file_row;
+      uint8_t* dst = rgba + image_row * image_row_bytes;
+      convert(block + k * l.row_size, dst, l.width, palette);
+      if (key_rows) key_row(dst, l.width, key_bits);
     }
   }
+  delete[] block;
+  return ok;
 }
 
 }  // namespace
@@ -128,7 +180,6 @@ void RgbaImage::Clear() {
 int RgbaImage::LoadBmp(const char* name, int32_t key) {
   FILE* f = name != nullptr ? fopen_case(name, "rb") : nullptr;
   uint8_t* info = nullptr;
-  uint8_t* data = nullptr;
   uint8_t* pixels = nullptr;
   BmpLayout layout{};
   bool ok = false;
@@ -140,25 +191,22 @@ int RgbaImage::LoadBmp(const char* name, int32_t key) {
     uint32_t data_offset = read_u32(header + 10);
     if (data_offset < kFileHeaderSize + kMinInfoHeaderSize) break;
     uint32_t info_bytes = data_offset - kFileHeaderSize;
-    int64_t left = bytes_left(f);
+    int64_t left = bytes_after(f, kFileHeaderSize);
     if (left < 0 || static_cast<uint64_t>(left) < info_bytes) break;
     info = new (std::nothrow) uint8_t[info_bytes];
     if (info == nullptr || std::fread(info, 1, info_bytes, f) != info_bytes) break;
     if (!parse_info(info, info_bytes, &layout)) break;
     uint64_t data_bytes = layout.row_size * static_cast<uint64_t>(layout.height);
     if (static_cast<uint64_t>(left) - info_bytes < data_bytes) break;
-    data = new (std::nothrow) uint8_t[data_bytes];
-    if (data == nullptr || std::fread(data, 1, data_bytes, f) != data_bytes) break;
     pixels = new (std::nothrow)
         uint8_t[static_cast<uint64_t>(layout.width) * static_cast<uint64_t>(layout.height) * 4];
     if (pixels == nullptr) break;
-    ok = true;
+    ok = read_rows(f, layout, key, pixels);
   } while (false);
   if (f != nullptr) std::fclose(f);
 
   Clear();
   if (ok) {
-    decode_rows(layout, data, key, pixels);
     width = layout.width;
     height = layout.height;
     rgba = pixels;
@@ -166,6 +214,5 @@ int RgbaImage::LoadBmp(const char* name, int32_t key) {
     delete[] pixels;
   }
   delete[] info;
-  delete[] data;
   return ok ? 1 : 0;
 }

@@ -1,5 +1,5 @@
 // Loading a 320 x 240 PNG and BMP with the engine's readers, next to libpng's simplified API
-// (decoding to RGBA, the same output) and SDL 1.2's SDL_LoadBMP (which keeps the file's 24-bit
+// (decoding to RGBA, the same output) and SDL 1.2's SDL_LoadBMP (which keeps the file's own
 // pixels, so it does less work); and drawing a 32 x 32 sprite, keyed and alpha-blended, next to
 // SDL_BlitSurface between RGB565 surfaces with a colour key (and per-surface alpha) doing the
 // same work. The engine's keyed draw runs on the host model's blitter.
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ratio_report.h"
 #include "display/gp2x_display.h"
 #include "gfx2d/rgba_image.h"
 #include "gfx2d/sprite_surface.h"
@@ -36,7 +37,9 @@ std::string bench_dir;
 void remove_bench_files() {
   if (bench_dir.empty()) return;
   std::remove((bench_dir + "/picture.png").c_str());
-  std::remove((bench_dir + "/picture.bmp").c_str());
+  for (int bits : {8, 24, 32}) {
+    std::remove((bench_dir + "/picture" + std::to_string(bits) + ".bmp").c_str());
+  }
   std::remove(bench_dir.c_str());
 }
 
@@ -51,7 +54,7 @@ std::string folder() {
   return bench_dir;
 }
 
-// A 320 x 240 RGB picture written once as PNG (by libpng) and as a 24-bit BMP.
+// A 320 x 240 RGB picture written once as PNG (by libpng).
 const std::string& png_path() {
   static std::string path;
   if (!path.empty()) return path;
@@ -77,26 +80,40 @@ const std::string& png_path() {
   return path;
 }
 
-const std::string& bmp_path() {
-  static std::string path;
+// The same picture as a BMP of 8 (a 256-entry palette of the picture's shades), 24 or 32 bits
+// per pixel, written once each.
+const std::string& bmp_path(int bits) {
+  static std::string paths[33];
+  std::string& path = paths[bits];
   if (!path.empty()) return path;
-  path = folder() + "/picture.bmp";
-  std::vector<uint8_t> file(54 + kW * 3 * kH, 0);
+  path = folder() + "/picture" + std::to_string(bits) + ".bmp";
+  const uint32_t palette_bytes = bits == 8 ? 1024 : 0;
+  const uint32_t row = (static_cast<uint32_t>(bits / 8) * kW + 3) & ~3u;
+  std::vector<uint8_t> file(54 + palette_bytes + row * kH, 0);
   auto put = [&](size_t at, uint32_t v, int n) {
     for (int i = 0; i < n; ++i) file[at + i] = static_cast<uint8_t>(v >> (8 * i));
   };
   file[0] = 'B';
   file[1] = 'M';
   put(2, static_cast<uint32_t>(file.size()), 4);
-  put(10, 54, 4);
+  put(10, 54 + palette_bytes, 4);
   put(14, 40, 4);
   put(18, kW, 4);
   put(22, kH, 4);
   put(26, 1, 2);
-  put(28, 24, 2);
+  put(28, static_cast<uint32_t>(bits), 2);
+  for (uint32_t i = 0; i < palette_bytes / 4; ++i) {
+    file[54 + i * 4 + 0] = shade(static_cast<int>(i), 0, 2);
+    file[54 + i * 4 + 1] = shade(static_cast<int>(i), 0, 1);
+    file[54 + i * 4 + 2] = shade(static_cast<int>(i), 0, 0);
+  }
   for (int k = 0; k < kH; ++k) {
     for (int x = 0; x < kW; ++x) {
-      uint8_t* p = &file[54 + (k * kW + x) * 3];
+      uint8_t* p = &file[54 + palette_bytes + k * row + x * (bits / 8)];
+      if (bits == 8) {
+        p[0] = shade(x, kH - 1 - k, 1);
+        continue;
+      }
       p[0] = shade(x, kH - 1 - k, 2);
       p[1] = shade(x, kH - 1 - k, 1);
       p[2] = shade(x, kH - 1 - k, 0);
@@ -137,8 +154,8 @@ void BM_LibpngSimplifiedLoadPng(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kW * kH);
 }
 
-void BM_EngineLoadBmp(benchmark::State& state) {
-  const std::string& path = bmp_path();
+void BM_EngineLoadBmp(benchmark::State& state, int bits) {
+  const std::string& path = bmp_path(bits);
   for (auto _ : state) {
     RgbaImage image;
     if (image.LoadBmp(path.c_str(), kNoColorKey) != 1) state.SkipWithError("load");
@@ -148,8 +165,8 @@ void BM_EngineLoadBmp(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kW * kH);
 }
 
-void BM_SdlLoadBmp(benchmark::State& state) {
-  const std::string& path = bmp_path();
+void BM_SdlLoadBmp(benchmark::State& state, int bits) {
+  const std::string& path = bmp_path(bits);
   for (auto _ : state) {
     SDL_Surface* s = SDL_LoadBMP(path.c_str());
     if (s == nullptr) state.SkipWithError("SDL_LoadBMP");
@@ -246,8 +263,12 @@ void BM_SdlSpriteBlit(benchmark::State& state, int alpha) {
 
 BENCHMARK(BM_EngineLoadPng);
 BENCHMARK(BM_LibpngSimplifiedLoadPng);
-BENCHMARK(BM_EngineLoadBmp);
-BENCHMARK(BM_SdlLoadBmp);
+BENCHMARK_CAPTURE(BM_EngineLoadBmp, 24bit, 24);
+BENCHMARK_CAPTURE(BM_SdlLoadBmp, 24bit, 24);
+BENCHMARK_CAPTURE(BM_EngineLoadBmp, 8bit, 8);
+BENCHMARK_CAPTURE(BM_SdlLoadBmp, 8bit, 8);
+BENCHMARK_CAPTURE(BM_EngineLoadBmp, 32bit, 32);
+BENCHMARK_CAPTURE(BM_SdlLoadBmp, 32bit, 32);
 BENCHMARK_CAPTURE(BM_EngineSpriteDraw, keyed, 0);
 BENCHMARK_CAPTURE(BM_SdlSpriteBlit, keyed, 0);
 // The engine blends with -alpha / 256 of the sprite: -128 matches SDL's alpha 128, -200 its 200.
@@ -266,4 +287,15 @@ const bool malloc_kept = [] {
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZT_BENCH_MAIN_WITH_RATIOS({
+    {"BMP 320x240 24-bit load / SDL_LoadBMP", "BM_EngineLoadBmp/24bit", "BM_SdlLoadBmp/24bit", 1.1},
+    {"BMP 320x240 8-bit load / SDL_LoadBMP", "BM_EngineLoadBmp/8bit", "BM_SdlLoadBmp/8bit", 0},
+    {"BMP 320x240 32-bit load / SDL_LoadBMP", "BM_EngineLoadBmp/32bit", "BM_SdlLoadBmp/32bit", 0},
+    {"PNG 320x240 load / libpng simplified", "BM_EngineLoadPng", "BM_LibpngSimplifiedLoadPng", 0},
+    {"keyed 32x32 sprite / SDL keyed blit", "BM_EngineSpriteDraw/keyed", "BM_SdlSpriteBlit/keyed",
+     1.0},
+    {"blended sprite 128 / SDL alpha 128", "BM_EngineSpriteDraw/blend_128",
+     "BM_SdlSpriteBlit/blend_128", 0},
+    {"blended sprite 200 / SDL alpha 200", "BM_EngineSpriteDraw/blend_200",
+     "BM_SdlSpriteBlit/blend_200", 0},
+})

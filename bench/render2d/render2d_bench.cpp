@@ -11,6 +11,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/ratio_report.h"
 #include "display/gp2x_display.h"
 #include "gfx2d/opengl_rainbows.h"
 #include "gfx2d/renderer_clock.h"
@@ -138,4 +139,7 @@ BENCHMARK(BM_Pacing60_SdlDelay)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZT_BENCH_MAIN_WITH_RATIOS({
+    {"40-character font line / 40 SDL keyed blits", "BM_PrintLine_BuiltinFont",
+     "BM_PrintLine_SdlKeyedBlits", 2.0},
+})

@@ -1,6 +1,7 @@
 // Settings files: loading a file of 1,000 sections x 20 keys and 100,000 lookups with IniFile,
 // against a plain parse of the same file into std::unordered_map (keys lower-cased, first key
-// kept) with the same lookups, in one run.
+// kept) with the same lookups, in one run; and loading one section of 80,000 pairs (about
+// 930 KB), both ways.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/ratio_report.h"
 #include "runtime/files/ini_file.h"
 
 namespace {
@@ -19,13 +21,15 @@ namespace {
 constexpr int kSections = 1000;
 constexpr int kKeys = 20;
 constexpr int kLookups = 100000;
+constexpr int kLargePairs = 80000;
 
 struct Fixture {
   ~Fixture() {
     std::remove(path.c_str());
+    std::remove(large_path.c_str());
     rmdir(dir.c_str());
   }
-  std::string dir, path;
+  std::string dir, path, large_path;
   std::vector<std::string> sections, keys;  // the queries, in mixed letter case
 };
 
@@ -43,6 +47,12 @@ const Fixture& fixture() {
       std::fprintf(out, "[Section%d]\r\n", s);
       for (int k = 0; k < kKeys; ++k) std::fprintf(out, "Key%d = value %d/%d\r\n", k, s, k);
     }
+    std::fclose(out);
+    made.large_path = made.dir + "/large.ini";
+    out = std::fopen(made.large_path.c_str(), "wb");
+    if (out == nullptr) std::abort();
+    std::fprintf(out, "[Large]\r\n");
+    for (int k = 0; k < kLargePairs; ++k) std::fprintf(out, "k%d=%d\r\n", k, k % 1000);
     std::fclose(out);
     uint32_t state = 12345;
     for (int n = 0; n < kLookups; ++n) {
@@ -122,26 +132,35 @@ void BM_UnorderedMapLoadAndLookups(benchmark::State& state) {
 }
 BENCHMARK(BM_UnorderedMapLoadAndLookups)->Unit(benchmark::kMillisecond);
 
-void BM_IniFileLoadOnly(benchmark::State& state) {
+// Loads alone, of the file that `path` names.
+void BM_IniFileLoad(benchmark::State& state, std::string Fixture::*path) {
   const Fixture& f = fixture();
   for (auto _ : state) {
     IniFile file;
-    RtString name(f.path.c_str());
+    RtString name((f.*path).c_str());
     file.Load(name);
     benchmark::DoNotOptimize(file.sections.used);
   }
 }
-BENCHMARK(BM_IniFileLoadOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_IniFileLoad, sections, &Fixture::path)->Unit(benchmark::kMillisecond);
 
-void BM_UnorderedMapLoadOnly(benchmark::State& state) {
+void BM_UnorderedMapLoad(benchmark::State& state, std::string Fixture::*path) {
   const Fixture& f = fixture();
   for (auto _ : state) {
-    Table table = parse_plain(f.path);
+    Table table = parse_plain(f.*path);
     benchmark::DoNotOptimize(table.size());
   }
 }
-BENCHMARK(BM_UnorderedMapLoadOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_UnorderedMapLoad, sections, &Fixture::path)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_IniFileLoad, large, &Fixture::large_path)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_UnorderedMapLoad, large, &Fixture::large_path)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZT_BENCH_MAIN_WITH_RATIOS({
+    {"settings load + 100,000 lookups", "BM_IniFileLoadAndLookups",
+     "BM_UnorderedMapLoadAndLookups", 2.0},
+    {"settings load of 80,000 pairs", "BM_IniFileLoad/large", "BM_UnorderedMapLoad/large", 2.0},
+    {"settings load of 1,000 sections", "BM_IniFileLoad/sections", "BM_UnorderedMapLoad/sections",
+     0},
+})

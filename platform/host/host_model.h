@@ -76,8 +76,24 @@ struct HostModel {
   bool reported_screenshot = false;
 };
 
-// The model, configured from the environment at its first use.
-HostModel& host_model();
+// Storage of the one model. The model stands for hardware, which outlives every exit handler of
+// the engine (the display clean-up, registered before main, restores the registers last of
+// all), so it is never destroyed.
+union HostModelSlot {
+  HostModel object;
+  HostModelSlot() : object() {}
+  ~HostModelSlot() {}
+};
+extern HostModelSlot host_model_slot;
+
+// The model, configured from the environment at its first use. Inline: every register access
+// goes through it.
+inline HostModel& host_model() {
+  if (!host_model_slot.object.initialised) {
+    host_model_reset_from_environment();
+  }
+  return host_model_slot.object;
+}
 
 // Reports misuse of the model (a model error) on standard error and counts it.
 void host_model_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -100,11 +116,28 @@ void host_system_write(uint32_t offset, uint16_t value);
 // A read of a system register as the processor sees it (status bits computed now).
 uint16_t host_system_read(uint32_t offset);
 
-// The one write path of the blitter registers (offset 4-aligned, inside the block).
-void host_blitter_write(uint32_t offset, uint32_t value);
+// Performs the operation the blitter registers describe: the effect of writing 1 to the run
+// register.
+void host_blitter_run(HostModel& model);
 
-// A read of a blitter register as the processor sees it.
-uint32_t host_blitter_read(uint32_t offset);
+// The one write path of the blitter registers (offset 4-aligned, inside the block). Inline, as
+// the display writes a dozen registers for every operation.
+inline void host_blitter_write(uint32_t offset, uint32_t value) {
+  HostModel& model = host_model();
+  if (offset == kBlitRun) {
+    // The run register keeps no state: it reads as idle once the operation is done.
+    if (value & 1u) {
+      host_blitter_run(model);
+    }
+    return;
+  }
+  model.blitter[offset / 4] = value;
+}
+
+// A read of a blitter register as the processor sees it: the run register reads idle.
+inline uint32_t host_blitter_read(uint32_t offset) {
+  return offset == kBlitRun ? 0 : host_model().blitter[offset / 4];
+}
 
 // Writes the shown frame to the configured screenshot file (atomically); no-op when unset.
 void host_write_screenshot();

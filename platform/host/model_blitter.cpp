@@ -7,6 +7,8 @@
 // pattern is the solid foreground colour. With the key bit, source pixels equal to the key colour
 // (top 16 bits) leave the destination as it is. Each row's source is read before the row is
 // written. An operation that would touch memory outside upper memory is refused and reported.
+// The operations the display issues (plain and keyed copies, fills, the dummy blit) take paths
+// of their own, whole rows or eight pixels at a time, beside the general pixel-by-pixel one.
 #include <cstring>
 
 #include "platform/host/host_model.h"
@@ -15,7 +17,6 @@ namespace {
 
 constexpr uint32_t kOddXBit = 0x10;
 constexpr uint32_t kKeyBit = 0x800;
-constexpr uint32_t kRunBit = 0x1;
 // Length of the log before its older half is dropped.
 constexpr size_t kBlitLogLimit = 65536;
 constexpr uint32_t kMaxWidth = 0xFFFF;
@@ -46,11 +47,124 @@ uint16_t ternary(uint32_t rop, uint16_t p, uint16_t s, uint16_t d) {
   return static_cast<uint16_t>(result);
 }
 
+// Bytes from the first pixel of an operation's rows to the end of its last row.
+uint64_t span(uint32_t stride, uint32_t width, uint32_t height) {
+  return uint64_t{height - 1} * stride + uint64_t{width} * 2;
+}
+
 // Whether the rows of an operation lie wholly inside upper memory.
 bool inside_window(uint32_t start, uint32_t stride, uint32_t width, uint32_t height) {
   uint64_t first = start;
-  uint64_t last_end = first + uint64_t{height - 1} * stride + uint64_t{width} * 2;
+  uint64_t last_end = first + span(stride, width, height);
   return first >= kPhysUpperMemory && last_end <= uint64_t{kPhysUpperMemory} + kUpperMemorySize;
+}
+
+// Eight pixels at a time; the compiler maps this onto the host's vector registers.
+typedef uint16_t PixelLanes __attribute__((vector_size(16)));
+constexpr uint32_t kLanes = sizeof(PixelLanes) / 2;
+
+// Rows of the operation being performed, held while a row is computed.
+uint16_t src_row[kMaxWidth];
+uint16_t dst_row[kMaxWidth];
+
+// All key lanes set to the key colour.
+PixelLanes key_lanes(uint16_t key) {
+  PixelLanes keys;
+  for (uint32_t i = 0; i < kLanes; i++) keys[i] = key;
+  return keys;
+}
+
+// The keyed copy of one row into a destination row it does not overlap: every source pixel
+// other than the key replaces the destination pixel.
+inline void keyed_copy_row(uint8_t* dst, const uint8_t* src, uint32_t width, uint16_t key,
+                           PixelLanes keys) {
+  uint32_t x = 0;
+  for (; x + kLanes <= width; x += kLanes) {
+    PixelLanes s, d;
+    std::memcpy(&s, src + x * 2, sizeof s);
+    std::memcpy(&d, dst + x * 2, sizeof d);
+    const PixelLanes skip = (PixelLanes)(s == keys);
+    d = (d & skip) | (s & ~skip);
+    std::memcpy(dst + x * 2, &d, sizeof d);
+  }
+  for (; x < width; x++) {
+    uint16_t s;
+    std::memcpy(&s, src + x * 2, 2);
+    if (s != key) std::memcpy(dst + x * 2, &s, 2);
+  }
+}
+
+// Any operation, pixel by pixel through the ternary code; each row's source and destination
+// are read before the row is written.
+void general_rows(const HostBlitRecord& rec, uint8_t* dst_base, const uint8_t* src_base,
+                  uint32_t rop, bool keyed, uint16_t key, uint16_t pattern) {
+  const bool reads_source = src_base != nullptr;
+  const bool dest_used = uses_destination(rop);
+  const size_t row_bytes = size_t{rec.width} * 2;
+  for (uint32_t y = 0; y < rec.height; y++) {
+    uint8_t* dst = dst_base + uint64_t{y} * rec.dst_stride;
+    if (reads_source) std::memcpy(src_row, src_base + uint64_t{y} * rec.src_stride, row_bytes);
+    std::memcpy(dst_row, dst, row_bytes);
+    for (uint32_t x = 0; x < rec.width; x++) {
+      uint16_t s = reads_source ? src_row[x] : 0;
+      if (keyed && s == key) {
+        continue;
+      }
+      dst_row[x] = ternary(rop, pattern, s, dest_used ? dst_row[x] : 0);
+    }
+    std::memcpy(dst, dst_row, row_bytes);
+  }
+}
+
+// Performs a checked operation. The operations the display issues (copies, keyed copies,
+// fills and the dummy blit) take a path of their own; each gives the bytes the general path
+// would.
+void perform(HostModel& model, const HostBlitRecord& rec, uint32_t rop, bool keyed, uint16_t key,
+             bool reads_source) {
+  uint8_t* const dst_base = model.window + (rec.dst_phys - kPhysUpperMemory);
+  const uint8_t* const src_base =
+      reads_source ? model.window + (rec.src_phys - kPhysUpperMemory) : nullptr;
+  const uint16_t pattern = uses_pattern(rop) ? static_cast<uint16_t>(rec.pattern_fg) : 0;
+  const size_t row_bytes = size_t{rec.width} * 2;
+  if (rop == 0xAA) {
+    // The destination stays as it is, keyed or not.
+    return;
+  }
+  if (!reads_source && !uses_destination(rop)) {
+    // Every pixel gets the same value: one row is built, then copied to each row.
+    const uint16_t value = ternary(rop, pattern, 0, 0);
+    for (uint32_t x = 0; x < rec.width; x++) dst_row[x] = value;
+    for (uint32_t y = 0; y < rec.height; y++) {
+      std::memcpy(dst_base + uint64_t{y} * rec.dst_stride, dst_row, row_bytes);
+    }
+    return;
+  }
+  if (rop == 0xCC && !keyed) {
+    // memmove reads the whole source row before it writes, as the blitter does.
+    for (uint32_t y = 0; y < rec.height; y++) {
+      std::memmove(dst_base + uint64_t{y} * rec.dst_stride,
+                   src_base + uint64_t{y} * rec.src_stride, row_bytes);
+    }
+    return;
+  }
+  if (rop == 0xCC) {
+    const PixelLanes keys = key_lanes(key);
+    const uint8_t* const dst_end = dst_base + span(rec.dst_stride, rec.width, rec.height);
+    const uint8_t* const src_end = src_base + span(rec.src_stride, rec.width, rec.height);
+    const bool apart = src_end <= dst_base || dst_end <= src_base;
+    for (uint32_t y = 0; y < rec.height; y++) {
+      uint8_t* dst = dst_base + uint64_t{y} * rec.dst_stride;
+      const uint8_t* src = src_base + uint64_t{y} * rec.src_stride;
+      // A source row that overlaps its destination row is read whole first.
+      if (!apart && src < dst + row_bytes && dst < src + row_bytes) {
+        std::memcpy(src_row, src, row_bytes);
+        src = reinterpret_cast<const uint8_t*>(src_row);
+      }
+      keyed_copy_row(dst, src, rec.width, key, keys);
+    }
+    return;
+  }
+  general_rows(rec, dst_base, src_base, rop, keyed, key, pattern);
 }
 
 void append_log(HostModel& model, const HostBlitRecord& record) {
@@ -61,7 +175,9 @@ void append_log(HostModel& model, const HostBlitRecord& record) {
   model.blit_log.push_back(record);
 }
 
-void run(HostModel& model) {
+}  // namespace
+
+void host_blitter_run(HostModel& model) {
   const uint32_t* r = model.blitter;
   HostBlitRecord rec;
   rec.dst_control = r[kBlitDstControl / 4];
@@ -103,52 +219,6 @@ void run(HostModel& model) {
   }
   append_log(model, rec);
 
-  uint16_t pattern = static_cast<uint16_t>(rec.pattern_fg);
-  bool pattern_used = uses_pattern(rop);
-  bool dest_used = uses_destination(rop);
-  static uint16_t src_row[kMaxWidth];
-  static uint16_t dst_row[kMaxWidth];
-  const size_t row_bytes = size_t{rec.width} * 2;
-  for (uint32_t y = 0; y < rec.height; y++) {
-    uint8_t* dst = model.window + (rec.dst_phys - kPhysUpperMemory) + uint64_t{y} * rec.dst_stride;
-    if (reads_source) {
-      const uint8_t* src =
-          model.window + (rec.src_phys - kPhysUpperMemory) + uint64_t{y} * rec.src_stride;
-      std::memcpy(src_row, src, row_bytes);
-    }
-    if (rop == 0xCC && !keyed) {
-      std::memcpy(dst, src_row, row_bytes);
-      continue;
-    }
-    std::memcpy(dst_row, dst, row_bytes);
-    for (uint32_t x = 0; x < rec.width; x++) {
-      uint16_t s = reads_source ? src_row[x] : 0;
-      if (keyed && s == key) {
-        continue;
-      }
-      dst_row[x] = ternary(rop, pattern_used ? pattern : 0, s, dest_used ? dst_row[x] : 0);
-    }
-    std::memcpy(dst, dst_row, row_bytes);
-  }
+  perform(model, rec, rop, keyed, key, reads_source);
 }
 
-}  // namespace
-
-void host_blitter_write(uint32_t offset, uint32_t value) {
-  HostModel& model = host_model();
-  if (offset == kBlitRun) {
-    // The run register keeps no state: it reads as idle once the operation is done.
-    if (value & kRunBit) {
-      run(model);
-    }
-    return;
-  }
-  model.blitter[offset / 4] = value;
-}
-
-uint32_t host_blitter_read(uint32_t offset) {
-  if (offset == kBlitRun) {
-    return 0;
-  }
-  return host_model().blitter[offset / 4];
-}

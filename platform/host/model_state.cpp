@@ -10,18 +10,11 @@
 
 #include "platform/host/host_model.h"
 
+HostModelSlot host_model_slot;
+
 namespace {
 
-// The model stands for hardware, which outlives every exit handler of the engine (the display
-// clean-up, registered before main, restores the registers last of all), so it is never
-// destroyed.
-union ModelStorage {
-  HostModel object;
-  ModelStorage() : object() {}
-  ~ModelStorage() {}
-};
-ModelStorage g_model_storage;
-HostModel& g_model = g_model_storage.object;
+HostModel& g_model = host_model_slot.object;
 
 // Descriptor numbers of the model start far above what a test process has open, so a model
 // descriptor handed by mistake to a real system call fails instead of hitting a real file.
@@ -46,13 +39,6 @@ void reset_window() {
 }
 
 }  // namespace
-
-HostModel& host_model() {
-  if (!g_model.initialised) {
-    host_model_reset_from_environment();
-  }
-  return g_model;
-}
 
 void host_model_error(const char* format, ...) {
   std::fputs("gp2x host model: ", stderr);

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "runtime/files/fopen_case.h"
 #include "runtime/files/media_pack.h"
@@ -17,13 +19,11 @@
 
 namespace {
 
-// fgets buffer of the reader: lines of up to 1023 characters, longer ones continue in the
-// next read.
-constexpr int kLineBuffer = 1024;
+// Room for the path that the media-pack lookup writes into the copy of the name.
+constexpr uint32_t kPathRoom = 1024;
 
-// Steps of the pair list of the section being read.
-constexpr int32_t kParseFirstAllocation = 8;
-constexpr int32_t kParseGrowth = 32;
+// First read of a file whose size is unknown.
+constexpr uint64_t kFirstReadRoom = 64 * 1024;
 
 bool is_blank_or_break(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -32,69 +32,219 @@ unsigned char* skip_blanks(unsigned char* p) {
   return p;
 }
 
-// Index of the first section named name (case ignored), or -1.
-int32_t find_section(const IniFile& file, const RtString& name) {
-  for (int32_t i = 0; i < file.sections.used; ++i) {
-    if (names_equal_nocase(file.sections[i].name.CStr(), name.CStr())) return i;
-  }
-  return -1;
-}
+// A growing list of plain records for the reader: doubled when full, never constructed.
+template <typename T>
+struct RecordList {
+  RecordList() = default;
+  RecordList(const RecordList&) = delete;
+  RecordList& operator=(const RecordList&) = delete;
+  ~RecordList() { std::free(items); }
 
-// Index of the first pair with that key (case ignored), or -1.
-int32_t find_pair(const IniSection& section, const RtString& key) {
-  for (int32_t i = 0; i < section.pairs.used; ++i) {
-    if (names_equal_nocase(section.pairs[i].key.CStr(), key.CStr())) return i;
+  bool Push(const T& item) {
+    if (count == room) {
+      const size_t grown = room < 256 ? 256 : room * 2;
+      T* fresh = static_cast<T*>(std::realloc(items, grown * sizeof(T)));
+      if (fresh == nullptr) return false;
+      items = fresh;
+      room = grown;
+    }
+    items[count++] = item;
+    return true;
   }
-  return -1;
-}
 
-// Reads one line into the section being built. Returns false when a store failed for want
-// of memory.
-bool parse_line(IniFile& file, IniSection& current, char* text) {
-  char* lf = std::strchr(text, '\n');
-  if (lf != nullptr) {
-    if (lf > text && lf[-1] == '\r') --lf;
-    *lf = '\0';
+  T* items = nullptr;
+  size_t count = 0;
+  size_t room = 0;
+};
+
+// A pair as read: key and value are terminated texts inside the file's bytes.
+struct ReadPair {
+  const char* key;
+  const char* value;
+};
+
+// A section as read: its pairs are pairs[first .. first + count).
+struct ReadSection {
+  const char* name;
+  size_t first;
+  size_t count;
+};
+
+// What the reader collects before anything is stored: the records point into the file's bytes.
+struct ReadState {
+  RecordList<ReadSection> sections;
+  RecordList<ReadPair> pairs;
+  RecordList<uint32_t> key_hashes;  // one per pair, for the index
+  const char* name = "";            // of the section being read
+  size_t first = 0;                 // its first pair
+  bool ok = true;
+
+  // Stores the section being read when it holds pairs; the next one starts empty.
+  void EndSection() {
+    if (pairs.count == first) return;
+    if (!sections.Push(ReadSection{name, first, pairs.count - first})) ok = false;
+    first = pairs.count;
   }
+
+  void AddPair(const char* key, const char* value, uint32_t hash) {
+    // A section longer than an array index can count keeps its first pairs.
+    if (pairs.count - first >= static_cast<size_t>(INT32_MAX)) {
+      ok = false;
+    } else if (!pairs.Push(ReadPair{key, value})) {
+      ok = false;
+    } else if (!key_hashes.Push(hash)) {
+      --pairs.count;
+      ok = false;
+    }
+  }
+};
+
+// Reads one line (terminated where its line break was) into the state.
+void parse_line(char* text, ReadState& state) {
   unsigned char* p = skip_blanks(reinterpret_cast<unsigned char*>(text));
-  if (*p == '\0' || *p == ';') return true;
+  if (*p == '\0' || *p == ';') return;
 
   if (*p == '[') {
     unsigned char* name = skip_blanks(p + 1);
     unsigned char* end = name;
     while (*end != '\0' && !is_blank_or_break(*end) && *end != '=') ++end;
     if (end > name && end[-1] == ']') --end;
-    bool stored = true;
-    if (current.pairs.used > 0) {
-      stored = file.AddSection(current);
-      current.pairs.Clear();
-    }
+    state.EndSection();
     if (end > name) {
       *end = '\0';
-      current.name.AssignCString(reinterpret_cast<char*>(name));
+      state.name = reinterpret_cast<char*>(name);
     }
-    return stored;
+    return;
   }
 
   unsigned char* key = p;
   unsigned char* key_end = p;
+  uint32_t hash = IniIndex::kHashStart;
   if (*p != '=') {
-    while (*key_end != '\0' && !is_blank_or_break(*key_end) && *key_end != '=') ++key_end;
-    if (*key_end == '\0') return true;
+    while (*key_end != '\0' && !is_blank_or_break(*key_end) && *key_end != '=') {
+      hash = IniIndex::HashStep(hash, *key_end);
+      ++key_end;
+    }
+    if (*key_end == '\0') return;
     p = skip_blanks(key_end);
-    if (*p != '=') return true;
+    if (*p != '=') return;
   }
   unsigned char* value = skip_blanks(p + 1);
   size_t length = std::strlen(reinterpret_cast<char*>(value));
   while (length > 0 && value[length - 1] < 32) --length;
-  if (length == 0) return true;
+  if (length == 0) return;
   value[length] = '\0';
   *key_end = '\0';
+  state.AddPair(reinterpret_cast<char*>(key), reinterpret_cast<char*>(value),
+                IniIndex::HashFinish(hash));
+}
 
-  IniPair pair;
-  pair.key.AssignCString(reinterpret_cast<char*>(key));
-  pair.value.AssignCString(reinterpret_cast<char*>(value));
-  return current.pairs.Append(pair);
+// Reads the rest of the stream into one malloc'd buffer with a NUL after its last byte, in as
+// few reads as the size allows. False when a read failed or memory ran out; *text then holds
+// what was read (or is null).
+bool read_whole(std::FILE* stream, char** text, uint64_t* size) {
+  uint64_t room = kFirstReadRoom;
+  struct stat info;
+  if (fstat(fileno(stream), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    // One byte more than the file, so that the first read already meets its end.
+    room = static_cast<uint64_t>(info.st_size) + 2;
+  }
+  *text = nullptr;
+  *size = 0;
+  if (room > SIZE_MAX) return false;
+  char* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(room)));
+  if (buffer == nullptr) return false;
+  uint64_t used = 0;
+  bool ok = true;
+  for (;;) {
+    if (room - used < 2) {
+      const uint64_t grown = room * 2;
+      char* fresh = grown <= SIZE_MAX ? static_cast<char*>(std::realloc(buffer, grown)) : nullptr;
+      if (fresh == nullptr) {
+        ok = false;
+        break;
+      }
+      buffer = fresh;
+      room = grown;
+    }
+    const size_t asked = static_cast<size_t>(room - 1 - used);
+    const size_t got = std::fread(buffer + used, 1, asked, stream);
+    used += got;
+    if (got < asked) {
+      ok = std::ferror(stream) == 0;
+      break;
+    }
+  }
+  buffer[used] = '\0';
+  *text = buffer;
+  *size = used;
+  return ok;
+}
+
+// Capacity of a list of n elements grown one element at a time by the GrowArray rule.
+int64_t grown_capacity(int64_t n, int64_t first, int64_t growth) {
+  if (n == 0) return 0;
+  if (first < 1) first = 1;
+  if (growth < 1) growth = 1;
+  if (n <= first) return first;
+  return first + (n - first + growth - 1) / growth * growth;
+}
+
+// Moves a section's name and pairs into another slot; the source is left empty. The pair
+// list keeps the destination's growth steps, as a copy does.
+void move_section(IniSection& to, IniSection& from) {
+  to.name = std::move(from.name);
+  to.pairs.Release();
+  to.pairs.items = from.pairs.items;
+  to.pairs.used = from.pairs.used;
+  to.pairs.capacity = from.pairs.capacity;
+  from.pairs.items = nullptr;
+  from.pairs.used = 0;
+  from.pairs.capacity = 0;
+}
+
+void move_pair(IniPair& to, IniPair& from) { to = std::move(from); }
+
+// Makes room for one more element by the GrowArray rule, moving the elements instead of
+// copying them. False, with the list unchanged, when it cannot grow.
+template <typename T, typename Move>
+bool make_room_for_one(GrowArray<T>& list, Move move) {
+  if (list.used < list.capacity) return true;
+  int64_t step = list.capacity == 0 ? list.first_allocation : list.growth;
+  if (step < 1) step = 1;
+  const int64_t n = int64_t{list.capacity} + step;
+  if (n > INT32_MAX) return false;
+  T* fresh = new (std::nothrow) T[static_cast<size_t>(n)];
+  if (fresh == nullptr) return false;
+  for (int32_t i = 0; i < list.used; ++i) move(fresh[i], list.items[i]);
+  delete[] list.items;
+  list.items = fresh;
+  list.capacity = static_cast<int32_t>(n);
+  return true;
+}
+
+// text as a string of exactly its length; false when it could not be allocated.
+bool store_exact(RtString& to, const char* text) {
+  if (*text == '\0') return true;
+  to.AssignCStringExact(text);
+  return to.Length() > 0;
+}
+
+// Stores a section as read into an empty slot, its pair array holding exactly its pairs.
+bool store_section(const ReadSection& from, const ReadPair* pairs, IniSection& to) {
+  if (!store_exact(to.name, from.name)) return false;
+  IniPair* stored = new (std::nothrow) IniPair[from.count];
+  if (stored == nullptr) return false;
+  to.pairs.items = stored;
+  to.pairs.capacity = static_cast<int32_t>(from.count);
+  for (size_t j = 0; j < from.count; ++j) {
+    const ReadPair& pair = pairs[from.first + j];
+    if (!store_exact(stored[j].key, pair.key) || !store_exact(stored[j].value, pair.value)) {
+      return false;
+    }
+    to.pairs.used = static_cast<int32_t>(j + 1);
+  }
+  return true;
 }
 
 // path with the current directory in front when it is relative.
@@ -151,11 +301,65 @@ IniFile::~IniFile() {
   Clear();
 }
 
-void IniFile::Clear() { sections.Release(); }
+void IniFile::Clear() {
+  sections.Release();
+  index_.Reset(0);
+}
 
 bool IniFile::AddSection(const IniSection& section) {
-  if (!sections.Append(section)) return false;
-  return sections[sections.used - 1].pairs.used == section.pairs.used;
+  // The section may be one of ours, which growing the array would move.
+  const uintptr_t at = reinterpret_cast<uintptr_t>(&section);
+  const uintptr_t items = reinterpret_cast<uintptr_t>(sections.items);
+  const bool own = sections.used > 0 && at >= items &&
+                   at - items < sizeof(IniSection) * static_cast<size_t>(sections.used);
+  if (own) {
+    IniSection copy(section);
+    return AddSection(copy);
+  }
+  if (!make_room_for_one(sections, move_section)) return false;
+  IniSection& slot = sections[sections.used];
+  slot = section;
+  ++sections.used;
+  index_.AddSection(sections, sections.used - 1, nullptr);
+  return slot.pairs.used == section.pairs.used;
+}
+
+bool IniFile::Parse(char* text, uint64_t size) {
+  ReadState state;
+  char* const end = text + size;
+  for (char* line = text; line < end;) {
+    // The first LF ends the line, with a CR just before it.
+    char* lf = static_cast<char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
+    char* stop = lf != nullptr ? lf : end;
+    if (lf != nullptr && stop > line && stop[-1] == '\r') --stop;
+    *stop = '\0';
+    parse_line(line, state);
+    line = lf != nullptr ? lf + 1 : end;
+  }
+  state.EndSection();
+
+  const size_t count = state.sections.count;
+  if (count == 0) return state.ok;
+  if (count > static_cast<size_t>(INT32_MAX)) return false;
+  // The whole array at once, as large as appending the sections one by one would make it.
+  const int64_t capacity =
+      grown_capacity(static_cast<int64_t>(count), sections.first_allocation, sections.growth);
+  if (capacity > INT32_MAX) return false;
+  IniSection* items = new (std::nothrow) IniSection[static_cast<size_t>(capacity)];
+  if (items == nullptr) return false;
+  sections.Release();
+  sections.items = items;
+  sections.capacity = static_cast<int32_t>(capacity);
+  index_.Reset(static_cast<int32_t>(count));
+  for (size_t i = 0; i < count; ++i) {
+    const ReadSection& read = state.sections.items[i];
+    const bool stored = store_section(read, state.pairs.items, items[i]);
+    sections.used = static_cast<int32_t>(i + 1);
+    index_.AddSection(sections, static_cast<int32_t>(i),
+                      stored ? state.key_hashes.items + read.first : nullptr);
+    if (!stored) return false;
+  }
+  return state.ok;
 }
 
 void IniFile::Load(RtString& name) {
@@ -166,7 +370,7 @@ void IniFile::Load(RtString& name) {
   Clear();
 
   RtString path(name);
-  if (char* buffer = path.Buffer(kLineBuffer)) {
+  if (char* buffer = path.Buffer(kPathRoom)) {
     if (resolve_media_file(media_packs[1], buffer, buffer) == 1) {
       path.Recount();
       name = path;
@@ -183,18 +387,12 @@ void IniFile::Load(RtString& name) {
     if (stat(file_name.CStr(), &info) == 0) load_incomplete_ = true;
     return;
   }
-
-  IniSection current;
-  current.pairs.growth = kParseGrowth;
-  current.pairs.first_allocation = kParseFirstAllocation;
-  char line[kLineBuffer];
-  bool complete = true;
-  while (std::fgets(line, kLineBuffer, stream) != nullptr) {
-    if (!parse_line(*this, current, line)) complete = false;
-  }
-  if (std::ferror(stream)) complete = false;
-  if (current.pairs.used > 0 && !AddSection(current)) complete = false;
+  char* text = nullptr;
+  uint64_t size = 0;
+  bool complete = read_whole(stream, &text, &size);
   std::fclose(stream);
+  if (text != nullptr && !Parse(text, size)) complete = false;
+  std::free(text);
   load_incomplete_ = !complete;
 }
 
@@ -253,12 +451,53 @@ void IniFile::Save() {
 }
 
 RtString IniFile::GetValue(const RtString& section, const RtString& key) const {
-  int32_t s = find_section(*this, section);
+  const int32_t s = index_.FindSection(sections, section.CStr());
   if (s >= 0) {
-    int32_t p = find_pair(sections[s], key);
+    const int32_t p = index_.FindPair(sections, s, key.CStr());
     if (p >= 0) return sections[s].pairs[p].value;
   }
   return RtString("NO_DATA");
+}
+
+void IniFile::Put(const RtString& section, const RtString& key, const RtString& value) {
+  int32_t s = index_.FindSection(sections, section.CStr());
+  if (key.Length() == 0) {
+    if (s < 0) return;
+    // The last section moves into the gap.
+    const int32_t last = sections.used - 1;
+    if (s != last) move_section(sections[s], sections[last]);
+    sections.used = last;
+    changed = 1;
+    index_.SectionRemoved(sections, s);
+    return;
+  }
+  if (s < 0) {
+    if (!make_room_for_one(sections, move_section)) return;
+    IniSection& fresh = sections[sections.used];
+    fresh.name = section;
+    fresh.pairs.Release();
+    s = sections.used++;
+    index_.AddSection(sections, s, nullptr);
+  }
+  IniSection& target = sections[s];
+  const int32_t p = index_.FindPair(sections, s, key.CStr());
+  changed = 1;
+  if (p < 0) {
+    if (!make_room_for_one(target.pairs, move_pair)) return;
+    IniPair& pair = target.pairs[target.pairs.used];
+    pair.key = key;
+    pair.value = value;
+    ++target.pairs.used;
+    index_.PairAppended(sections, s);
+  } else if (value.Length() > 0) {
+    target.pairs[p].value = value;
+  } else {
+    // The last pair moves into the gap.
+    const int32_t last = target.pairs.used - 1;
+    if (p != last) target.pairs[p] = std::move(target.pairs[last]);
+    target.pairs.used = last;
+    index_.PairsChanged(sections, s);
+  }
 }
 
 namespace {
@@ -303,35 +542,5 @@ RtString cmd_ini_get(const RtString& section, const RtString& key) {
 }
 
 void cmd_ini_put(const RtString& section, const RtString& key, const RtString& value) {
-  IniFile& file = settings_file;
-  int32_t s = find_section(file, section);
-  if (key.Length() == 0) {
-    if (s < 0) return;
-    int32_t last = file.sections.used - 1;
-    if (s != last) file.sections[s] = file.sections[last];
-    file.sections.used = last;
-    file.changed = 1;
-    return;
-  }
-  if (s < 0) {
-    IniSection fresh;
-    fresh.name = section;
-    if (!file.sections.Append(fresh)) return;
-    s = file.sections.used - 1;
-  }
-  IniSection& target = file.sections[s];
-  int32_t p = find_pair(target, key);
-  file.changed = 1;
-  if (p < 0) {
-    IniPair pair;
-    pair.key = key;
-    pair.value = value;
-    target.pairs.Append(pair);
-  } else if (value.Length() > 0) {
-    target.pairs[p].value = value;
-  } else {
-    int32_t last = target.pairs.used - 1;
-    if (p != last) target.pairs[p] = target.pairs[last];
-    target.pairs.used = last;
-  }
+  settings_file.Put(section, key, value);
 }

@@ -1,10 +1,11 @@
 // Settings (INI) files: IniFile, the settings object with its reader, writer and lookups, the
 // settings-file object of the command library and the commands open, get and put.
 //
-// Text: ";" comment lines, "[name]" section lines and "key = value" lines. Sections and pairs
-// keep their order and their case; every lookup ignores ASCII case and finds the first match.
-// Written back as "[name]" and "key=value" lines, each ended by CR LF, replacing the file
-// atomically (a temporary file in the same directory, then a rename).
+// Text: ";" comment lines, "[name]" section lines and "key = value" lines, each read whole
+// whatever its length. Sections and pairs keep their order and their case; every lookup ignores
+// ASCII case and finds the first match, through an index built at load and kept current by the
+// changes. Written back as "[name]" and "key=value" lines, each ended by CR LF, replacing the
+// file atomically (a temporary file in the same directory, then a rename).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "runtime/core/grow_array.h"
 #include "runtime/core/rt_string.h"
+#include "runtime/files/ini_index.h"
 
 // One key/value pair of a section.
 struct IniPair {
@@ -48,7 +50,8 @@ class IniFile {
   // The value of the first key of the first section of that name (case ignored), or "NO_DATA".
   RtString GetValue(const RtString& section, const RtString& key) const;
 
-  // Sections in the order of the file (growth 128, first allocation 512).
+  // Sections in the order of the file (growth 128, first allocation 512). Changed only through
+  // the members and cmd_ini_put, which keep the lookup index current.
   GrowArray<IniSection> sections;
   // The name the object was loaded from and is saved to.
   RtString file_name;
@@ -56,8 +59,15 @@ class IniFile {
   uint8_t changed;
 
  private:
+  friend void cmd_ini_put(const RtString& section, const RtString& key, const RtString& value);
+
   // Frees every section; the count becomes 0.
   void Clear();
+  // Parses the text (terminated by a NUL after its last byte, which the parser may overwrite)
+  // into sections; false when something could not be stored for want of memory.
+  bool Parse(char* text, uint64_t size);
+  // The change of cmd_ini_put.
+  void Put(const RtString& section, const RtString& key, const RtString& value);
   // Writes the sections into the stream in the written form; false when a write fails.
   bool WriteSections(std::FILE* stream) const;
 
@@ -66,6 +76,8 @@ class IniFile {
   RtString save_path_;
   // True when the file exists but could not be read in full: it is never overwritten.
   bool load_incomplete_;
+  // The lookup tables of sections and keys.
+  IniIndex index_;
 };
 
 // The settings-file object of the settings commands. It exists once construct_settings_file

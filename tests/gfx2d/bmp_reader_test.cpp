@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 
 #include "gfx2d/rgba_image.h"
 #include "image_fixtures.h"
@@ -110,6 +111,63 @@ TEST_F(BmpReader, NameIsFoundWhateverItsLetterCase) {
   EXPECT_EQ(image_.width, 3);
   EXPECT_EQ(image_.LoadBmp((dir_ + "/missing.bmp").c_str(), kNoColorKey), 0);
   EXPECT_EQ(image_.LoadBmp(nullptr, kNoColorKey), 0);
+}
+
+// Pictures tall enough that the pixel data arrives in several reads, of every depth and row
+// order, with and without a key that many pixels match; every pixel compared.
+TEST_F(BmpReader, TallImagesOfEachDepthMatchPixelByPixel) {
+  const int32_t w = 101, h = 700;
+  const uint32_t key = 0x30201;  // R 1, G 2, B 3
+  std::mt19937 rng(7);
+  std::vector<Rgba> colours = {{1, 2, 3, 255}, {200, 100, 50, 255}, {0, 0, 0, 255}};
+  for (int i = 0; i < 253; ++i) {
+    colours.push_back(Rgba{static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()),
+                           static_cast<uint8_t>(rng()), 255});
+  }
+  std::vector<uint8_t> index(static_cast<size_t>(w) * h);
+  for (uint8_t& i : index) i = static_cast<uint8_t>(rng() % 4 == 0 ? 0 : rng() % 256);
+  std::vector<Rgba> pixels;
+  for (uint8_t i : index) pixels.push_back(colours[i]);
+
+  for (uint16_t bits : {8, 24, 32}) {
+    for (bool top_down : {false, true}) {
+      BmpFields f;
+      if (bits == 8) {
+        f.width = w;
+        f.height = top_down ? -h : h;
+        f.bits = 8;
+        for (const Rgba& c : colours) f.palette.insert(f.palette.end(), {c.b, c.g, c.r, 0});
+        for (int32_t k = 0; k < h; ++k) {
+          const int32_t y = top_down ? k : h - 1 - k;
+          Bytes row(index.begin() + y * w, index.begin() + (y + 1) * w);
+          row.resize(104, 0xEE);
+          f.rows.push_back(row);
+        }
+      } else {
+        f = bmp_from_pixels(w, h, bits, pixels, top_down);
+      }
+      const Bytes file = make_bmp(f);
+      for (int32_t k : {kNoColorKey, static_cast<int32_t>(key)}) {
+        SCOPED_TRACE(testing::Message() << bits << " bits, top_down " << top_down << ", key " << k);
+        ASSERT_EQ(load(file, k), 1);
+        ASSERT_EQ(image_.width, w);
+        ASSERT_EQ(image_.height, h);
+        int wrong = 0;
+        for (int32_t y = 0; y < h; ++y) {
+          for (int32_t x = 0; x < w; ++x) {
+            Rgba want = pixels[static_cast<size_t>(y) * w + x];
+            if (k != kNoColorKey && (want.r | want.g << 8 | want.b << 16) == static_cast<int>(key)) {
+              want = Rgba{0, 0, 0, 0};
+            }
+            if (!(pixel_at(image_, x, y) == want) && wrong++ < 3) {
+              ADD_FAILURE() << "pixel " << x << "," << y;
+            }
+          }
+        }
+        EXPECT_EQ(wrong, 0);
+      }
+    }
+  }
 }
 
 // A valid 2 x 2 24-bit file, changed by one function per case.

@@ -2,6 +2,7 @@
 // general raster operations at even and odd x with odd strides, and refused operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -45,6 +46,7 @@ uint16_t reference_rop(uint32_t rop, uint16_t p, uint16_t s, uint16_t d) {
     case 0xEE: return s | d;
     case 0x33: return static_cast<uint16_t>(~s);
     case 0xC0: return p & s;
+    case 0x0F: return static_cast<uint16_t>(~p);
     case 0x00: return 0;
     case 0xFF: return 0xFFFF;
     default: ADD_FAILURE() << "no reference for rop " << rop; return 0;
@@ -65,10 +67,29 @@ void reference(const Op& op, const std::vector<uint8_t>& src, std::vector<uint8_
   }
 }
 
+// The operation with source and destination in the same area: each row's source is read
+// whole before the row is written, as the blitter does.
+void reference_in_place(const Op& op, std::vector<uint8_t>& area) {
+  std::vector<uint16_t> row(op.w);
+  for (uint32_t y = 0; y < op.h; y++) {
+    for (uint32_t x = 0; x < op.w; x++) {
+      row[x] = get(area, uint64_t{op.sy + y} * op.src_stride + uint64_t{op.sx + x} * 2);
+    }
+    for (uint32_t x = 0; x < op.w; x++) {
+      uint64_t d_at = uint64_t{op.dy + y} * op.dst_stride + uint64_t{op.dx + x} * 2;
+      if (op.keyed && row[x] == op.key) {
+        continue;
+      }
+      put(area, d_at, reference_rop(op.rop, op.colour, row[x], get(area, d_at)));
+    }
+  }
+}
+
 // Starts the operation through the registers, as the display does.
-void start(const MappedModel& m, const Op& op) {
-  uint32_t src = kSrcBase + op.sy * op.src_stride + op.sx * 2;
-  uint32_t dst = kDstBase + op.dy * op.dst_stride + op.dx * 2;
+void start(const MappedModel& m, const Op& op, uint32_t src_base = kSrcBase,
+           uint32_t dst_base = kDstBase) {
+  uint32_t src = src_base + op.sy * op.src_stride + op.sx * 2;
+  uint32_t dst = dst_base + op.dy * op.dst_stride + op.dx * 2;
   // The odd-x bit marks a start address that is 2 above a multiple of 4.
   platform_reg_write32(m.blitter, 0x00, 0x20 | ((dst & 2) ? 0x10 : 0));
   platform_reg_write32(m.blitter, 0x04, dst & ~3u);
@@ -187,6 +208,40 @@ TEST_F(HostBlitter, RandomFillsAndRasterOperations) {
     for (int i = 0; i < 20; i++) {
       check(random_op(rop, false));
     }
+  }
+}
+
+// Keyed operations other than the copy, and constant results, beside the copy and fill paths.
+TEST_F(HostBlitter, RandomKeyedRasterOperationsAndConstantFills) {
+  randomise(0xF810);
+  for (uint32_t rop : {0xF0u, 0xAAu, 0x66u, 0x0Fu}) {
+    for (bool keyed : {true, false}) {
+      for (int i = 0; i < 20; i++) {
+        check(random_op(rop, keyed));
+      }
+    }
+  }
+}
+
+// Source and destination in the same area, overlapping in either direction, within a row and
+// across rows.
+TEST_F(HostBlitter, RandomOverlappingCopiesReadEachSourceRowFirst) {
+  randomise(0xF810);
+  for (int i = 0; i < 300; i++) {
+    Op op = random_op(i % 3 == 2 ? 0x66 : 0xCC, i % 3 != 0);
+    if (i % 2 == 0) op.dst_stride = op.src_stride;
+    const uint32_t max_x = std::min(op.src_stride, op.dst_stride) / 2 - op.w;
+    op.sx = pick(0, max_x);
+    op.dx = std::min<uint32_t>(max_x, op.sx + pick(0, 16) - std::min<uint32_t>(op.sx, 8));
+    op.sy = pick(4, 200);
+    op.dy = op.sy + pick(0, 8) - 4;
+    std::vector<uint8_t> expected = area_of(kDstBase);
+    reference_in_place(op, expected);
+    start(model, op, kDstBase, kDstBase);
+    ASSERT_TRUE(area_of(kDstBase) == expected)
+        << "rop " << op.rop << " keyed " << op.keyed << " src " << op.sx << "," << op.sy << " dst "
+        << op.dx << "," << op.dy << " size " << op.w << "x" << op.h << " strides "
+        << op.src_stride << "/" << op.dst_stride;
   }
 }
 

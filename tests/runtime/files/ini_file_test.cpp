@@ -11,7 +11,9 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/files/media_pack.h"
@@ -155,15 +157,28 @@ TEST_F(IniFileTest, LookupsIgnoreCaseAndFindTheFirstMatch) {
   EXPECT_EQ(settings_file.sections[0].name.CStr(), std::string("Main"));
 }
 
-TEST_F(IniFileTest, LongLinesContinueAsLinesOfTheirOwn) {
-  std::string line = "k=" + std::string(1021, 'a') + "j=" + std::string(475, 'b');
-  ASSERT_EQ(line.size(), 1500u);
-  write_text(Path("t.ini"), "[s]\n" + line + "\nz=1\n");
+// Lines longer than any read buffer are read whole: the tail of a long comment is no entry, a
+// long path is not cut, and a long value survives a save.
+TEST_F(IniFileTest, LongLinesAreReadWhole) {
+  const std::string comment = "; " + std::string(1021, '-') + "none=/mnt/sd/other.gpe";
+  const std::string path = "/mnt/sd/" + std::string(1092, 'p');
+  ASSERT_EQ(path.size(), 1100u);
+  write_text(Path("t.ini"), "[button]\r\n" + comment + "\r\na=" + path + "\r\nb=1\r\n");
   cmd_ini_open(S(Path("t.ini")));
-  EXPECT_EQ(get("s", "k"), std::string(1021, 'a'));
-  EXPECT_EQ(get("s", "j"), std::string(475, 'b'));
-  EXPECT_EQ(get("s", "z"), "1");
-  EXPECT_EQ(settings_file.sections[0].pairs.used, 3);
+  EXPECT_EQ(get("button", "none"), "NO_DATA");
+  EXPECT_EQ(get("button", "a"), path);
+  EXPECT_EQ(dump(settings_file), "[button]a=" + path + "|b=1|");
+
+  const std::string value = std::string(1499, 'v') + "w";
+  const std::string text = "[s]\r\nk=" + value + "\r\n";
+  write_text(Path("long.ini"), text);
+  cmd_ini_open(S(Path("long.ini")));
+  EXPECT_EQ(get("s", "k"), value);
+  cmd_ini_put(S("s"), S("z"), S("1"));
+  settings_file.Save();
+  EXPECT_EQ(read_text(Path("long.ini")), text + "z=1\r\n");
+  cmd_ini_open(S(Path("long.ini")));
+  EXPECT_EQ(get("s", "k"), value);
 }
 
 TEST_F(IniFileTest, StoredSectionsHoldExactlyTheirPairs) {
@@ -177,6 +192,25 @@ TEST_F(IniFileTest, StoredSectionsHoldExactlyTheirPairs) {
   EXPECT_EQ(settings_file.sections[0].pairs.capacity, 9);
   EXPECT_EQ(settings_file.sections[1].pairs.capacity, 1);
   EXPECT_EQ(settings_file.sections[0].pairs.growth, 128);
+}
+
+// Appending a copy of one of the object's own sections while the array is full: the array
+// grows under the section being copied.
+TEST_F(IniFileTest, AddSectionCopiesOneOfItsOwnSectionsWhenTheArrayGrows) {
+  std::string text;
+  for (int n = 0; n < 512; ++n) text += "[s" + std::to_string(n) + "]\nk=" + std::to_string(n) + "\n";
+  write_text(Path("full.ini"), text);
+  IniFile file;
+  RtString name = S(Path("full.ini"));
+  file.Load(name);
+  ASSERT_EQ(file.sections.used, 512);
+  ASSERT_EQ(file.sections.capacity, 512);
+  EXPECT_TRUE(file.AddSection(file.sections[3]));
+  EXPECT_EQ(file.sections.used, 513);
+  EXPECT_EQ(file.sections.capacity, 640);
+  EXPECT_EQ(std::string(file.sections[512].name.CStr()), "s3");
+  EXPECT_EQ(std::string(file.sections[512].pairs[0].value.CStr()), "3");
+  EXPECT_EQ(std::string(file.GetValue(S("S3"), S("K")).CStr()), "3");
 }
 
 TEST_F(IniFileTest, MissingFileLoadsEmptyAndKeepsItsName) {
@@ -384,6 +418,153 @@ TEST_F(IniFileTest, FileInsideAMediaPackIsReadFromItsTemporaryCopy) {
   EXPECT_EQ(caller.CStr(), std::string("packed.ini"));
   EXPECT_EQ(get("button", "none"), "/mnt/sd/menu.gpe");
   delete_media_packs();
+}
+
+// ---- Indexed lookups against the literal first-match rule ----
+
+bool same_nocase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+    if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+struct ModelSection {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> pairs;
+};
+using Model = std::vector<ModelSection>;
+
+Model model_of(const IniFile& file) {
+  Model m;
+  for (int32_t i = 0; i < file.sections.used; ++i) {
+    ModelSection s{file.sections[i].name.CStr(), {}};
+    for (int32_t j = 0; j < file.sections[i].pairs.used; ++j) {
+      s.pairs.emplace_back(file.sections[i].pairs[j].key.CStr(),
+                           file.sections[i].pairs[j].value.CStr());
+    }
+    m.push_back(s);
+  }
+  return m;
+}
+
+// The first section of the name, then the first key within it; nothing else is searched.
+std::string model_get(const Model& m, const std::string& section, const std::string& key) {
+  for (const ModelSection& s : m) {
+    if (!same_nocase(s.name, section)) continue;
+    for (const auto& pair : s.pairs) {
+      if (same_nocase(pair.first, key)) return pair.second;
+    }
+    return "NO_DATA";
+  }
+  return "NO_DATA";
+}
+
+// The put rules, step by step.
+void model_put(Model& m, const std::string& section, const std::string& key,
+               const std::string& value) {
+  size_t s = 0;
+  while (s < m.size() && !same_nocase(m[s].name, section)) ++s;
+  if (key.empty()) {
+    if (s == m.size()) return;
+    m[s] = m.back();
+    m.pop_back();
+    return;
+  }
+  if (s == m.size()) m.push_back(ModelSection{section, {}});
+  auto& pairs = m[s].pairs;
+  size_t p = 0;
+  while (p < pairs.size() && !same_nocase(pairs[p].first, key)) ++p;
+  if (p == pairs.size()) {
+    pairs.emplace_back(key, value);
+  } else if (!value.empty()) {
+    pairs[p].second = value;
+  } else {
+    pairs[p] = pairs.back();
+    pairs.pop_back();
+  }
+}
+
+std::string model_dump(const Model& m) {
+  std::string out;
+  for (const ModelSection& s : m) {
+    out += "[" + s.name + "]";
+    for (const auto& pair : s.pairs) out += pair.first + "=" + pair.second + "|";
+  }
+  return out;
+}
+
+// Random files of duplicate sections and keys in mixed letter case, comments and malformed
+// lines; then random puts. After the load and after every put, the object holds what the put
+// rules give and every lookup answers as the first-match rule does.
+TEST_F(IniFileTest, IndexedLookupsMatchTheFirstMatchRule) {
+  std::mt19937 rng(20240607);
+  auto pick = [&rng](size_t n) { return static_cast<size_t>(rng() % n); };
+  auto mixed_case = [&](std::string text) {
+    for (char& c : text) {
+      if (c >= 'a' && c <= 'z' && pick(2) == 0) c = static_cast<char>(c - 32);
+    }
+    return text;
+  };
+  std::vector<std::string> names = {"main", "button", "x", "a_b", "menu"};
+  std::vector<std::string> keys = {"speed", "none", "a", "k", "path"};
+  for (int n = 0; n < 30; ++n) {
+    names.push_back("s" + std::to_string(n));
+    keys.push_back("key" + std::to_string(n));
+  }
+  auto name = [&] { return mixed_case(names[pick(names.size())]); };
+  auto key = [&] { return mixed_case(keys[pick(keys.size())]); };
+
+  for (int round = 0; round < 40; ++round) {
+    std::string text;
+    const size_t lines = 1 + pick(300);
+    for (size_t i = 0; i < lines; ++i) {
+      switch (pick(12)) {
+        case 0: case 1: text += "[" + name() + "]"; break;
+        case 2: text += pick(2) ? "[]" : "[ ]"; break;
+        case 3: text += "; " + key() + "=comment"; break;
+        case 4: text += pick(2) ? "" : " \t"; break;
+        case 5: text += key() + " no value"; break;
+        case 6: text += key() + "="; break;
+        default: text += key() + (pick(2) ? " = " : "=") + "v" + std::to_string(pick(1000)); break;
+      }
+      text += pick(2) ? "\r\n" : "\n";
+    }
+    SCOPED_TRACE(text);
+    write_text(Path("r.ini"), text);
+    cmd_ini_open(S(Path("r.ini")));
+    Model model = model_of(settings_file);
+    auto lookups_agree = [&](const std::string& s) {
+      for (const std::string& k : keys) {
+        const std::string qs = mixed_case(s), qk = mixed_case(k);
+        if (get(qs.c_str(), qk.c_str()) != model_get(model, qs, qk)) return false;
+      }
+      return get(s.c_str(), "missing") == "NO_DATA";
+    };
+    auto all_lookups_agree = [&] {
+      for (const std::string& s : names) {
+        if (!lookups_agree(s)) return false;
+      }
+      return get("missing", keys[0].c_str()) == "NO_DATA";
+    };
+    ASSERT_TRUE(all_lookups_agree());
+    for (int put = 0; put < 150; ++put) {
+      const std::string s = name();
+      const std::string k = pick(25) == 0 ? "" : key();
+      const std::string v = pick(4) == 0 ? "" : "p" + std::to_string(put);
+      cmd_ini_put(S(s), S(k), S(v));
+      model_put(model, s, k, v);
+      ASSERT_EQ(dump(settings_file), model_dump(model)) << s << "/" << k << "=" << v;
+      // A removed section moves another one: then every name is looked up again.
+      const bool agree = k.empty() || put % 10 == 0 ? all_lookups_agree() : lookups_agree(s);
+      ASSERT_TRUE(agree) << "after " << s << "/" << k << "=" << v;
+    }
+    settings_file.changed = 0;
+  }
 }
 
 }  // namespace
