@@ -11,13 +11,13 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <png.h>
-#include <malloc.h>
 #include <stdlib.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bench/keep_freed_memory.h"
 #include "bench/ratio_report.h"
 #include "display/gp2x_display.h"
 #include "gfx2d/rgba_image.h"
@@ -278,12 +278,7 @@ BENCHMARK_CAPTURE(BM_EngineSpriteDraw, blend_200, -200);
 BENCHMARK_CAPTURE(BM_SdlSpriteBlit, blend_200, 200);
 
 // Runs before main: keeps freed memory unless ZT_BENCH_MALLOC_DEFAULTS is set.
-const bool malloc_kept = [] {
-  if (std::getenv("ZT_BENCH_MALLOC_DEFAULTS") != nullptr) return false;
-  mallopt(M_TRIM_THRESHOLD, 64 << 20);
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  return true;
-}();
+const bool malloc_kept = keep_freed_memory();
 
 }  // namespace
 
