@@ -42,6 +42,55 @@ void set_material_defaults(GLMaterialState* m) {
   m->shininess_key = 0;
 }
 
+// Lights, light model, materials, colour material, polygon, selection, clear, current-vertex
+// and texture-binding defaults.
+void set_state_defaults(GLContext* c) {
+  for (GLLightState& l : c->lights) set_light_defaults(&l);
+  c->enabled_lights = nullptr;
+  c->light_model_ambient = glVec4Make(kPointTwo, kPointTwo, kPointTwo, SLL_ONE);
+  c->light_model_local_viewer = 0;
+  c->lighting_on = 0;
+  c->light_model_two_sided = 0;
+  for (GLMaterialState& m : c->materials) set_material_defaults(&m);
+  c->color_material_on = 0;
+  c->color_material_face = GL_FRONT_AND_BACK;
+  c->color_material_param = GL_AMBIENT_AND_DIFFUSE;
+
+  c->front_polygon_mode = GL_FILL;
+  c->back_polygon_mode = GL_FILL;
+  c->front_face = 0;
+  c->shade_model = GL_SMOOTH;
+  c->cull_face = GL_BACK;
+  c->cull_face_on = 0;
+  c->normalize_on = 0;
+  c->render_mode = GL_RENDER;
+  c->select_buffer = nullptr;
+  c->name_stack_size = 0;
+  c->clear_depth_value = 0;
+  c->clear_color_value = glVec4Make(0, 0, 0, 0);
+  c->cur_color = glVec4Make(SLL_ONE, SLL_ONE, SLL_ONE, SLL_ONE);
+  c->cur_color_raster[0] = c->cur_color_raster[1] = c->cur_color_raster[2] = 0xFFFF;
+  c->cur_normal = glVec4Make(SLL_ONE, 0, 0, 0);
+  c->cur_tex_coord = glVec4Make(0, 0, 0, SLL_ONE);
+  c->cur_edge_flag = 1;
+  c->bound_texture = nullptr;
+  c->texture_2d_on = 0;
+}
+
+// The three matrix stacks, zero-filled, each top at its base; false when memory ran out.
+bool allocate_matrix_stacks(GLContext* c) {
+  c->matrix_mode_index = 0;
+  const int32_t depths[3] = {GL_MODELVIEW_STACK_DEPTH, GL_PROJECTION_STACK_DEPTH,
+                             GL_TEXTURE_STACK_DEPTH};
+  for (int i = 0; i < 3; ++i) {
+    c->matrix_stack_depth_max[i] = depths[i];
+    c->matrix_stack[i] = gl_alloc_zero<SllMat4>(static_cast<uint64_t>(depths[i]));
+    c->matrix_stack_ptr[i] = c->matrix_stack[i];
+    if (c->matrix_stack[i] == nullptr) return false;
+  }
+  return true;
+}
+
 void issue_matrix_mode(int32_t mode) {
   GLParam p[2] = {};
   p[0].op = kOpMatrixMode;
@@ -114,48 +163,10 @@ GLContext* glInitContext(ZBufferSurface* surface) {
   c->print_ops = 0;
   c->in_begin = 0;
 
-  for (GLLightState& l : c->lights) set_light_defaults(&l);
-  c->enabled_lights = nullptr;
-  c->light_model_ambient = glVec4Make(kPointTwo, kPointTwo, kPointTwo, SLL_ONE);
-  c->light_model_local_viewer = 0;
-  c->lighting_on = 0;
-  c->light_model_two_sided = 0;
-  for (GLMaterialState& m : c->materials) set_material_defaults(&m);
-  c->color_material_on = 0;
-  c->color_material_face = GL_FRONT_AND_BACK;
-  c->color_material_param = GL_AMBIENT_AND_DIFFUSE;
-
-  c->front_polygon_mode = GL_FILL;
-  c->back_polygon_mode = GL_FILL;
-  c->front_face = 0;
-  c->shade_model = GL_SMOOTH;
-  c->cull_face = GL_BACK;
-  c->cull_face_on = 0;
-  c->normalize_on = 0;
-  c->render_mode = GL_RENDER;
-  c->select_buffer = nullptr;
-  c->name_stack_size = 0;
-  c->clear_depth_value = 0;
-  c->clear_color_value = glVec4Make(0, 0, 0, 0);
-  c->cur_color = glVec4Make(SLL_ONE, SLL_ONE, SLL_ONE, SLL_ONE);
-  c->cur_color_raster[0] = c->cur_color_raster[1] = c->cur_color_raster[2] = 0xFFFF;
-  c->cur_normal = glVec4Make(SLL_ONE, 0, 0, 0);
-  c->cur_tex_coord = glVec4Make(0, 0, 0, SLL_ONE);
-  c->cur_edge_flag = 1;
-  c->bound_texture = nullptr;
-  c->texture_2d_on = 0;
-
-  c->matrix_mode_index = 0;
-  const int32_t depths[3] = {GL_MODELVIEW_STACK_DEPTH, GL_PROJECTION_STACK_DEPTH,
-                             GL_TEXTURE_STACK_DEPTH};
-  for (int i = 0; i < 3; ++i) {
-    c->matrix_stack_depth_max[i] = depths[i];
-    c->matrix_stack[i] = gl_alloc_zero<SllMat4>(static_cast<uint64_t>(depths[i]));
-    c->matrix_stack_ptr[i] = c->matrix_stack[i];
-    if (c->matrix_stack[i] == nullptr) {
-      destroy_context(c);
-      return nullptr;
-    }
+  set_state_defaults(c);
+  if (!allocate_matrix_stacks(c)) {
+    destroy_context(c);
+    return nullptr;
   }
   issue_matrix_mode(GL_PROJECTION);
   issue_load_identity();
