@@ -77,6 +77,7 @@ void glDeleteRenderTarget(RenderTarget* target) {
     zbClose(target->surfaces[i]);
   }
   free_target(target);
+  if (target == gl_render_target) gl_render_target = nullptr;
   if (gl_render_target_count > 0) --gl_render_target_count;
   if (gl_render_target_count == 0) glCloseContext();
 }
