@@ -1,12 +1,13 @@
-// The GL renderer's display render target: the display open builds it on its back buffer
-// (glCreateDisplayContext) and the GL shutdown step deletes it (glDeleteRenderTarget).
+// Render targets: sets of drawing surfaces, one per frame buffer, sharing the one GL context.
+// The first target created also creates the context and the last one deleted destroys it. The
+// display open builds the system's only target on its back buffer (glCreateDisplayContext) and
+// the GL shutdown step deletes it.
 #pragma once
 
 #include <cstdint>
 
 struct ZBufferSurface;
 
-// A set of drawing surfaces, one per frame buffer, sharing the one GL context.
 struct RenderTarget {
   // count surfaces drawn into (upper memory).
   ZBufferSurface** surfaces;
@@ -21,10 +22,25 @@ struct RenderTarget {
 
 // The display's render target; null before the display opens and after the GL shutdown.
 extern RenderTarget* gl_render_target;
+// Number of live render targets.
+extern int32_t gl_render_target_count;
 
 // Maps upper memory and builds the display's one-surface render target on frame_buffer (an
-// RGB565 picture of width x height in upper memory), kept in gl_render_target; returns 1.
+// RGB565 picture of width x height), makes its surface current and keeps the target in
+// gl_render_target; returns 1, or 0 when upper memory ran out (no target, no context then).
 int glCreateDisplayContext(int32_t width, int32_t height, uint16_t* frame_buffer);
 
-// Releases a render target and its arrays.
+// A target of count RGB565 surfaces of width x height on the given frame buffers (a null buffer
+// gets a picture of its own); the first target creates the context on its surface 0. Null when
+// upper memory ran out; a surface that cannot be opened ends the process with status 1 after
+// "Error while initializing Z buffer".
+RenderTarget* glCreateRenderTarget(int32_t width, int32_t height, uint16_t* const* frame_buffers,
+                                   int32_t count);
+// Makes surface `index` of the target the one the context draws into.
+void glMakeRenderTargetCurrent(RenderTarget* target, int32_t index);
+// Resizes every surface onto its new frame buffer (null: a picture of its own); the target's
+// stored size stays.
+void glResizeRenderTarget(RenderTarget* target, int32_t width, int32_t height,
+                          uint16_t* const* frame_buffers);
+// Closes the target's surfaces and frees it; deleting the last target destroys the context.
 void glDeleteRenderTarget(RenderTarget* target);

@@ -1,13 +1,14 @@
-// GL texture objects: integer handles naming objects of 11 image levels, kept in 256 hash
+// GL texture objects: integer handles naming objects of 11 image levels, kept in the 256 hash
 // buckets of the GL context, one of them bound at a time. The 2D renderer's sprite upload
 // writes level 0 of the bound object directly; the textured rasteriser reads it.
+// glGenTextures, glBindTexture and glDeleteTextures are declared in <GL/gl.h>.
 #pragma once
+
+#include <GL/gl.h>
 
 #include <cstdint>
 
-#ifndef GL_TEXTURE_2D
-#define GL_TEXTURE_2D 0x0DE1
-#endif
+struct GLContext;
 
 // Number of image levels of a texture object (0 to 10).
 constexpr int32_t GL_TEXTURE_LEVELS = 11;
@@ -30,19 +31,10 @@ struct GLTextureObject {
   GLTextureObject* prev;
 };
 
-// Writes n consecutive handles from one above the largest handle present; nothing is created.
-void glGenTextures(int n, unsigned int* textures);
-// Makes the object of the handle current, creating it when absent.
-void glBindTexture(int target, unsigned int texture);
-// Deletes the objects of the nonzero handles present (their images freed); deleting the bound
-// object binds object 0 first.
-void glDeleteTextures(int n, const unsigned int* textures);
-
 // The texture object bound in the current GL context; null without a context or binding.
 GLTextureObject* gl_bound_texture();
 
-// Texture state of a new context: empty buckets, object 0 created and not bound. Called when
-// the display's GL context is created.
-void gl_texture_store_open();
-// Forgets the texture state of a context being deleted (its memory goes with upper memory).
-void gl_texture_store_close();
+// A zero-filled object of the handle linked at the head of its bucket; null when memory ran out.
+GLTextureObject* glAllocTexture(GLContext* c, int32_t handle);
+// Frees every texture object of the context with its images; the buckets become empty.
+void glFreeTextureObjects(GLContext* c);

@@ -1,0 +1,187 @@
+// The GL context: the one record that holds all GL state, reached through gl_current_context.
+// Every entry point and op handler works on it. It lives from the first render target's creation
+// to the deletion of the last (gl_display_context.h); everything it allocated goes with it.
+// Internal to gl/: other folders use <GL/gl.h> and gl_display_context.h.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "gl/gl_lighting.h"
+#include "gl/gl_ops.h"
+#include "gl/gl_vertex.h"
+#include "gl/sll_matrix.h"
+#include "gl/zbuffer.h"
+
+struct GLDisplayList;
+struct GLTextureObject;
+
+// Depths of the modelview, projection and texture stacks.
+constexpr int32_t GL_MODELVIEW_STACK_DEPTH = 32;
+constexpr int32_t GL_PROJECTION_STACK_DEPTH = 8;
+constexpr int32_t GL_TEXTURE_STACK_DEPTH = 8;
+// Display-list numbers 0 to 1023.
+constexpr int32_t GL_LIST_COUNT = 1024;
+// Names the selection name stack holds.
+constexpr int32_t GL_NAME_STACK_DEPTH = 64;
+// Entries of the vertex buffer at start (it doubles when full).
+constexpr int32_t GL_INITIAL_VERTEX_CAPACITY = 16;
+
+// A triangle drawer: the context and the triangle's three vertices.
+using GLTriangleDrawer = void (*)(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
+                                  GLPipelineVertex* p2);
+// The viewport hook: may change the requested right edge and top; its result is not used.
+using GLResizeCallback = int (*)(GLContext* c, int32_t* width, int32_t* height);
+
+struct GLViewport {
+  int32_t x, y, width, height;
+  // The mapping from normalised device to window coordinates, derived from the four above.
+  SllVec3 scale;
+  SllVec3 offset;
+  // 1 until scale and offset are derived again.
+  int32_t changed;
+};
+
+struct GLContext {
+  // Drawing surface; null when the render target of the current surface was deleted while the
+  // context lives on (nothing may draw then).
+  ZBufferSurface* zb;
+
+  // Lights.
+  GLLightState lights[GL_MAX_LIGHT_COUNT];
+  // Head of the enabled lights, most recently enabled first.
+  GLLightState* enabled_lights;
+  SllVec4 light_model_ambient;
+  int32_t light_model_local_viewer;
+  int32_t lighting_on;
+  int32_t light_model_two_sided;
+
+  // Materials: front, back.
+  GLMaterialState materials[2];
+  int32_t color_material_on;
+  int32_t color_material_face;
+  int32_t color_material_param;
+
+  // Texture binding; null = none.
+  GLTextureObject* bound_texture;
+  int32_t texture_2d_on;
+
+  // Shared tables: 1024 list slots, 256 texture buckets.
+  GLDisplayList** list_table;
+  GLTextureObject** texture_buckets;
+
+  // Op stream: the block being filled and its next cell; the three flags of glIssueOp.
+  GLParamBlock* compile_block;
+  int32_t compile_index;
+  int32_t execute_flag;
+  int32_t compile_flag;
+  int32_t print_ops;
+
+  // Matrices: mode 0 modelview, 1 projection, 2 texture; each stack's base, top and depth.
+  int32_t matrix_mode_index;
+  SllMat4* matrix_stack[3];
+  SllMat4* matrix_stack_ptr[3];
+  int32_t matrix_stack_depth_max[3];
+
+  // Matrices derived at glBegin.
+  SllMat4 normal_matrix;
+  SllMat4 model_projection;
+  int32_t matrices_changed;
+  int32_t w_row_constant;
+  int32_t texture_matrix_active;
+
+  GLViewport viewport;
+
+  // Polygon state.
+  int32_t back_polygon_mode;
+  int32_t front_polygon_mode;
+  // 0 counter-clockwise, 1 clockwise.
+  int32_t front_face;
+  int32_t shade_model;
+  int32_t cull_face;
+  int32_t cull_face_on;
+  int32_t normalize_on;
+
+  // Triangle drawers chosen at glBegin.
+  GLTriangleDrawer front_drawer;
+  GLTriangleDrawer back_drawer;
+
+  // Selection.
+  int32_t render_mode;
+  uint32_t* select_buffer;
+  int32_t select_capacity;
+  uint32_t* select_write;
+  uint32_t* select_open_hit;
+  int32_t select_overflowed;
+  int32_t select_hit_count;
+  uint32_t name_stack[GL_NAME_STACK_DEPTH];
+  int32_t name_stack_size;
+
+  // Clear values.
+  sll clear_depth_value;
+  SllVec4 clear_color_value;
+
+  // Current vertex state.
+  SllVec4 cur_color;
+  uint32_t cur_color_raster[3];
+  SllVec4 cur_normal;
+  SllVec4 cur_tex_coord;
+  int32_t cur_edge_flag;
+
+  // Primitive assembly.
+  int32_t in_begin;
+  int32_t begin_mode;
+  int32_t pending_vertices;
+  int32_t vertex_index;
+  int32_t vertex_capacity;
+  GLPipelineVertex* vertices;
+
+  // Client arrays (the caller's float data).
+  const float* vertex_ptr;
+  int32_t vertex_size;
+  int32_t vertex_stride;
+  const float* normal_ptr;
+  int32_t normal_stride;
+  const float* color_ptr;
+  int32_t color_size;
+  int32_t color_stride;
+  const float* tex_coord_ptr;
+  int32_t tex_coord_size;
+  int32_t tex_coord_stride;
+  // 1 positions, 2 colours, 4 normals, 8 texture coordinates.
+  int32_t client_state_bits;
+
+  // Polygon offset; bits 1 fill, 2 line, 4 point.
+  sll polygon_offset_factor;
+  sll polygon_offset_units;
+  int32_t polygon_offset_bits;
+
+  // Specular-table cache, most recently created first.
+  GLSpecularTable* spec_tables;
+  int32_t spec_use_counter;
+  int32_t spec_table_count;
+
+  GLResizeCallback resize_callback;
+
+  int32_t depth_test_on;
+};
+
+// The one context; null before the first render target and after the last is deleted.
+extern GLContext* gl_current_context;
+
+// Allocates the context on a surface, makes it current and sets every default; null (with
+// nothing left allocated and no current context) when upper memory runs out.
+GLContext* glInitContext(ZBufferSurface* surface);
+// Frees everything the current context allocated and the context; no context remains.
+void glCloseContext();
+// Allocates the list table and the texture buckets (zero-filled) and creates texture object 0;
+// 0 when memory ran out.
+int glInitSharedState(GLContext* c);
+// Frees the list table and the texture-bucket table (not what they point to).
+void glFreeSharedState(GLContext* c);
+// The current context.
+GLContext* glGetCurrentContext();
+// Turns printing of every issued op on standard error on (1) or off (0).
+void glSetOpPrinting(int flag);
+// Prints the matrix on standard error, one column per line.
+void glPrintMatrix(const SllMat4* m);
