@@ -1,17 +1,12 @@
 // Render targets and the display's context (see gl_display_context.h).
 #include "gl/gl_display_context.h"
 
-<<<<<<< HEAD
-#include "gl/gl_textures.h"
-#include "upper/upper_memory.h"
-=======
 #include <cstdio>
 #include <cstdlib>
 
 #include "gl/gl_context.h"
 #include "gl/gl_memory.h"
 #include "gl/zbuffer.h"
->>>>>>> h/glcore
 
 RenderTarget* gl_render_target = nullptr;
 int32_t gl_render_target_count = 0;

@@ -6,12 +6,8 @@
 
 #include <cassert>
 
-<<<<<<< HEAD
-#include "upper/upper_memory.h"
-=======
 #include "gl/gl_context.h"
 #include "gl/gl_memory.h"
->>>>>>> h/glcore
 
 namespace {
 

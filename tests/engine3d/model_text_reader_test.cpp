@@ -9,7 +9,7 @@
 #include "engine3d/mesh_object.h"
 #include "engine3d/model_text_reader.h"
 #include "tests/engine3d/mesh_test_support.h"
-#include "tests/launcher/process_runner.h"
+#include "tests/support/process_runner.h"
 
 namespace {
 
