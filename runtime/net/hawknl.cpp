@@ -147,7 +147,9 @@ in_addr nl_host_address() {
   return address;
 }
 
-NLsocket nl_register_socket(int fd, NLenum type) {
+namespace {
+
+NLsocket register_record(int fd, NLenum type, NlLink link, int blocking) {
   const int flags = fcntl(fd, F_GETFL);
   if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
     nl_fail_system(errno);
@@ -176,15 +178,25 @@ NLsocket nl_register_socket(int fd, NLenum type) {
   record->id = next_socket_id++;
   record->fd = fd;
   record->type = type;
-  record->blocking = blocking_default;
+  record->blocking = blocking < 0 ? blocking_default : blocking != 0;
   record->listening = false;
-  record->link = NlLink::kNone;
+  record->link = link;
   record->open = true;
   record->users = 1;
   records[record_count++] = record;
   const NLsocket id = record->id;
   nl_unlock();
   return id;
+}
+
+}  // namespace
+
+NLsocket nl_register_socket(int fd, NLenum type) {
+  return register_record(fd, type, NlLink::kNone, -1);
+}
+
+NLsocket nl_register_connection(int fd, NLenum type, bool blocking) {
+  return register_record(fd, type, NlLink::kConnected, blocking ? 1 : 0);
 }
 
 NlSocketRecord* nl_acquire(NLsocket socket) {

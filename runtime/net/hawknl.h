@@ -145,11 +145,14 @@ NLboolean nlConnect(NLsocket socket, const NLaddress* address);
 NLboolean nlClose(NLsocket socket);
 // UDP: one datagram per call (cut at nbytes); TCP: what has arrived, up to nbytes. 0 when
 // nothing is pending (no error set), -1 with the error code otherwise; a TCP peer's orderly
-// close gives NL_MESSAGE_END at every call.
+// close gives NL_MESSAGE_END at every call, as does a TCP read of 0 bytes. While a connection
+// is pending or refused: NL_CON_PENDING or NL_CON_REFUSED. Failures map as the library's:
+// ENETRESET, EHOSTUNREACH, ECONNABORTED, ECONNRESET, ENETUNREACH and ETIMEDOUT give
+// NL_SOCK_DISCONNECT, others NL_SYSTEM_ERROR (a UDP peer's closed port: ECONNREFUSED).
 NLint nlRead(NLsocket socket, NLvoid* buffer, NLint nbytes);
-// UDP: one datagram of at most NL_MAX_PACKET_LENGTH bytes; TCP: one send, possibly partial.
-// The bytes sent, 0 when the send would wait, or -1 with the error code set. Never raises
-// SIGPIPE.
+// UDP: one datagram of at most NL_MAX_PACKET_LENGTH bytes (else NL_PACKET_SIZE); TCP: one
+// send, possibly partial. The bytes sent, 0 when the send would wait, or -1 with the error
+// code set. Never raises SIGPIPE.
 NLint nlWrite(NLsocket socket, const NLvoid* buffer, NLint nbytes);
 
 // Addresses.

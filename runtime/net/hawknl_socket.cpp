@@ -42,7 +42,27 @@ bool link_usable(NlSocketRecord* record) {
   return true;
 }
 
-bool is_would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+// Runs one non-blocking transfer (recv or send) until it gives a result: its byte count, 0
+// when it would wait on a non-blocking socket, or -1 with the error set. A blocking socket waits
+// for the events in between.
+template <typename Transfer>
+NLint transfer(NlSocketRecord* record, short events, Transfer attempt) {
+  for (;;) {
+    const ssize_t done = attempt();
+    if (done >= 0) return static_cast<NLint>(done);
+    const int error = errno;
+    if (error == EINTR) continue;
+    if (error != EAGAIN && error != EWOULDBLOCK) {
+      nl_set_system_error(error);
+      return NL_INVALID;
+    }
+    if (!record->blocking) return 0;
+    if (!nl_wait(record, events, -1)) {
+      nl_set_error(NL_INVALID_SOCKET);
+      return NL_INVALID;
+    }
+  }
+}
 
 NLint read_socket(NlSocketRecord* record, void* buffer, NLint nbytes) {
   if (!link_usable(record)) return NL_INVALID;
@@ -51,46 +71,23 @@ NLint read_socket(NlSocketRecord* record, void* buffer, NLint nbytes) {
     nl_set_error(NL_MESSAGE_END);
     return NL_INVALID;
   }
-  for (;;) {
-    const ssize_t got = recv(record->fd, buffer, static_cast<size_t>(nbytes), MSG_DONTWAIT);
-    if (got > 0) return static_cast<NLint>(got);
-    if (got == 0) {
-      if (record->type != NL_RELIABLE) return 0;
-      nl_set_error(NL_MESSAGE_END);
-      return NL_INVALID;
-    }
-    const int error = errno;
-    if (error == EINTR) continue;
-    if (!is_would_block(error)) {
-      nl_set_system_error(error);
-      return NL_INVALID;
-    }
-    if (!record->blocking) return 0;
-    if (!nl_wait(record, POLLIN, -1)) {
-      nl_set_error(NL_INVALID_SOCKET);
-      return NL_INVALID;
-    }
-  }
+  // recv's 0 on a stream is the peer's orderly close.
+  bool ended = false;
+  const NLint got = transfer(record, POLLIN, [&] {
+    const ssize_t n = recv(record->fd, buffer, static_cast<size_t>(nbytes), MSG_DONTWAIT);
+    ended = n == 0 && record->type == NL_RELIABLE;
+    return n;
+  });
+  if (!ended) return got;
+  nl_set_error(NL_MESSAGE_END);
+  return NL_INVALID;
 }
 
 NLint write_socket(NlSocketRecord* record, const void* buffer, NLint nbytes) {
   if (!link_usable(record)) return NL_INVALID;
-  for (;;) {
-    const ssize_t sent =
-        send(record->fd, buffer, static_cast<size_t>(nbytes), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (sent >= 0) return static_cast<NLint>(sent);
-    const int error = errno;
-    if (error == EINTR) continue;
-    if (!is_would_block(error)) {
-      nl_set_system_error(error);
-      return NL_INVALID;
-    }
-    if (!record->blocking) return 0;
-    if (!nl_wait(record, POLLOUT, -1)) {
-      nl_set_error(NL_INVALID_SOCKET);
-      return NL_INVALID;
-    }
-  }
+  return transfer(record, POLLOUT, [&] {
+    return send(record->fd, buffer, static_cast<size_t>(nbytes), MSG_NOSIGNAL | MSG_DONTWAIT);
+  });
 }
 
 bool bind_any(int fd, NLushort port) {

@@ -41,6 +41,8 @@ struct NlSocketRecord {
 // the blocking default; returns its new id, or NL_INVALID (the descriptor is then closed, the
 // error set) when the table cannot hold it.
 NLsocket nl_register_socket(int fd, NLenum type);
+// The same for an accepted connection: connected, with the listener's blocking flag.
+NLsocket nl_register_connection(int fd, NLenum type, bool blocking);
 // The record of an open id with one more user; null with NL_INVALID_SOCKET when not open.
 NlSocketRecord* nl_acquire(NLsocket socket);
 // Gives a record back; the last user closes the descriptor of a closed socket.
@@ -53,7 +55,8 @@ void nl_unlock();
 
 // Sets the calling thread's error code; returns the value given for short failure roads.
 void nl_set_error(NLenum error);
-// Sets NL_SOCK_DISCONNECT or NL_SYSTEM_ERROR for the errno value, as the library maps them.
+// Sets NL_SOCK_DISCONNECT or NL_SYSTEM_ERROR for the errno value of a failed read or write,
+// as the library maps them, and keeps the value for nlGetSystemError.
 void nl_set_system_error(int error);
 // Sets NL_SYSTEM_ERROR whatever the errno value (failures the library reports as such).
 void nl_fail_system(int error);

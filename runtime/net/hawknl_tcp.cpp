@@ -12,19 +12,7 @@
 NLsocket nl_tcp_accept(NlSocketRecord* listener) {
   for (;;) {
     const int fd = accept4(listener->fd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd >= 0) {
-      const NLsocket accepted = nl_register_socket(fd, NL_RELIABLE);
-      if (accepted == NL_INVALID) return NL_INVALID;
-      NlSocketRecord* record = nl_acquire(accepted);
-      if (record != nullptr) {
-        nl_lock();
-        record->link = NlLink::kConnected;
-        record->blocking = listener->blocking;
-        nl_unlock();
-        nl_release(record);
-      }
-      return accepted;
-    }
+    if (fd >= 0) return nl_register_connection(fd, NL_RELIABLE, listener->blocking);
     const int error = errno;
     if (error == EINTR) continue;
     if (error == EAGAIN || error == EWOULDBLOCK) {

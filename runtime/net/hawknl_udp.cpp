@@ -165,17 +165,7 @@ NLsocket nl_udp_accept(NlSocketRecord* listener) {
     nl_set_error(NL_NO_PENDING);
     return NL_INVALID;
   }
-  const NLsocket accepted = nl_register_socket(fd, NL_UNRELIABLE);
-  if (accepted == NL_INVALID) return NL_INVALID;
-  NlSocketRecord* record = nl_acquire(accepted);
-  if (record != nullptr) {
-    nl_lock();
-    record->link = NlLink::kConnected;
-    record->blocking = listener->blocking;
-    nl_unlock();
-    nl_release(record);
-  }
-  return accepted;
+  return nl_register_connection(fd, NL_UNRELIABLE, listener->blocking);
 }
 
 NLboolean nl_udp_connect(NlSocketRecord* record, const sockaddr_in& target) {

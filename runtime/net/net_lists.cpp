@@ -1,8 +1,43 @@
-// The packet queues and player lists of the network game.
+// The packet queues and player lists of the network game: both are doubly linked lists with
+// head, tail and count, handled by the same two templates.
 #include "runtime/net/net_lists.h"
 
 #include <cstring>
 #include <new>
+
+namespace {
+
+template <typename List, typename Item>
+void link_last(List* list, Item* item) {
+  item->next = nullptr;
+  item->previous = list->tail;
+  if (list->tail != nullptr) {
+    list->tail->next = item;
+  } else {
+    list->head = item;
+  }
+  list->tail = item;
+  ++list->count;
+}
+
+template <typename List, typename Item>
+Item* unlink(List* list, Item* item) {
+  if (item->previous != nullptr) {
+    item->previous->next = item->next;
+  } else {
+    list->head = item->next;
+  }
+  if (item->next != nullptr) {
+    item->next->previous = item->previous;
+  } else {
+    list->tail = item->previous;
+  }
+  item->previous = item->next = nullptr;
+  --list->count;
+  return item;
+}
+
+}  // namespace
 
 NetQueueNode* net_new_node() {
   NetQueueNode* node = new (std::nothrow) NetQueueNode();
@@ -10,51 +45,19 @@ NetQueueNode* net_new_node() {
   return node;
 }
 
-void net_queue_append(NetQueue* queue, NetQueueNode* node) {
-  node->next = nullptr;
-  node->previous = queue->tail;
-  if (queue->tail != nullptr) {
-    queue->tail->next = node;
-  } else {
-    queue->head = node;
-  }
-  queue->tail = node;
-  ++queue->count;
-}
+void net_queue_append(NetQueue* queue, NetQueueNode* node) { link_last(queue, node); }
 
 void net_queue_append_bounded(NetQueue* queue, NetQueueNode* node, int32_t limit) {
   net_queue_append(queue, node);
   while (queue->count > limit) net_queue_delete(queue, queue->head);
 }
 
-NetQueueNode* net_queue_unlink(NetQueue* queue, NetQueueNode* node) {
-  if (node->previous != nullptr) {
-    node->previous->next = node->next;
-  } else {
-    queue->head = node->next;
-  }
-  if (node->next != nullptr) {
-    node->next->previous = node->previous;
-  } else {
-    queue->tail = node->previous;
-  }
-  node->previous = node->next = nullptr;
-  --queue->count;
-  return node;
-}
+NetQueueNode* net_queue_unlink(NetQueue* queue, NetQueueNode* node) { return unlink(queue, node); }
 
-void net_queue_delete(NetQueue* queue, NetQueueNode* node) {
-  delete net_queue_unlink(queue, node);
-}
+void net_queue_delete(NetQueue* queue, NetQueueNode* node) { delete unlink(queue, node); }
 
 void net_queue_clear(NetQueue* queue) {
-  NetQueueNode* node = queue->head;
-  while (node != nullptr) {
-    NetQueueNode* next = node->next;
-    delete node;
-    node = next;
-  }
-  *queue = NetQueue{nullptr, nullptr, 0};
+  while (queue->head != nullptr) net_queue_delete(queue, queue->head);
 }
 
 NetPlayer* net_new_player(int32_t id, uint8_t hidden, const char* name, int32_t name_bytes) {
@@ -71,30 +74,10 @@ NetPlayer* net_new_player(int32_t id, uint8_t hidden, const char* name, int32_t 
   return player;
 }
 
-void net_player_append(NetPlayerList* list, NetPlayer* player) {
-  player->next = nullptr;
-  player->previous = list->tail;
-  if (list->tail != nullptr) {
-    list->tail->next = player;
-  } else {
-    list->head = player;
-  }
-  list->tail = player;
-  ++list->count;
-}
+void net_player_append(NetPlayerList* list, NetPlayer* player) { link_last(list, player); }
 
 void net_player_delete(NetPlayerList* list, NetPlayer* player) {
-  if (player->previous != nullptr) {
-    player->previous->next = player->next;
-  } else {
-    list->head = player->next;
-  }
-  if (player->next != nullptr) {
-    player->next->previous = player->previous;
-  } else {
-    list->tail = player->previous;
-  }
-  --list->count;
+  unlink(list, player);
   net_queue_clear(&player->messages);
   delete player;
 }

@@ -85,9 +85,7 @@ TEST(NlUdp, HandshakeBetweenSocketsOfTheLayer) {
   // A peer whose port has gone: the next read after a write reports the system error.
   nlClose(client);
   nlWrite(accepted, "x", 1);
-  NLint got = 0;
-  eventually([&] { return (got = nlRead(accepted, buffer, sizeof buffer)) != 0; });
-  EXPECT_EQ(got, NL_INVALID);
+  EXPECT_EQ(read_some(accepted, buffer, sizeof buffer), NL_INVALID);
   EXPECT_EQ(nlGetError(), NL_SYSTEM_ERROR);
   EXPECT_EQ(nlGetSystemError(), ECONNREFUSED);
 }

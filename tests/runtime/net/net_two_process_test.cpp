@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include "tests/runtime/net/net_test_game.h"
@@ -29,16 +31,25 @@ void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
 
 class NetTwoProcess : public ::testing::Test {
  protected:
+  // Every peer that was not made to vanish ends cleanly (under ThreadSanitizer a reported race
+  // ends it with another status).
+  void TearDown() override {
+    for (auto& peer : peers) {
+      if (!peer->Finish()) ADD_FAILURE() << "a peer did not end with status 0";
+    }
+  }
+
   // A started peer; the engine start is over once it says "ready".
-  std::unique_ptr<PeerProcess> Start() {
-    auto peer = std::make_unique<PeerProcess>(NETPEER_BINARY);
-    EXPECT_EQ(peer->Line(30000), "ready");
-    return peer;
+  PeerProcess* Start() {
+    peers.push_back(std::make_unique<PeerProcess>(NETPEER_BINARY));
+    EXPECT_EQ(peers.back()->Line(60000), "ready");
+    return peers.back().get();
   }
   std::string Port() const { return std::to_string(port); }
   std::string Join() const { return "join 127.0.0.1 " + Port(); }
 
   uint16_t port = net_test::free_udp_port();
+  std::vector<std::unique_ptr<PeerProcess>> peers;
 };
 
 TEST_F(NetTwoProcess, IdsCountsNamesAndMessages) {
@@ -51,7 +62,7 @@ TEST_F(NetTwoProcess, IdsCountsNamesAndMessages) {
   ASSERT_EQ(guest->Ask(Join()), "1");
   EXPECT_EQ(guest->Ask("add carol"), "104");
 
-  for (PeerProcess* peer : {host.get(), guest.get()}) {
+  for (PeerProcess* peer : {host, guest}) {
     EXPECT_EQ(peer->Ask("count"), "3");
     EXPECT_EQ(peer->Ask("id 0"), "101");
     EXPECT_EQ(peer->Ask("id 1"), "102");

@@ -74,6 +74,7 @@ class PeerProcess {
 
   // Waits for the process to end; true when it did, with its exit status stored.
   bool WaitExit(int timeout_ms) {
+    if (pid_ <= 0) return true;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (std::chrono::steady_clock::now() < end) {
       int status = 0;
@@ -87,6 +88,19 @@ class PeerProcess {
     return false;
   }
 
+  // Closes its input (the peer then ends as after "end") and waits; true when it ended with
+  // status 0, or was ended by Kill.
+  bool Finish(int timeout_ms = 20000) {
+    if (killed_) return true;
+    if (to_ >= 0) close(to_);
+    to_ = -1;
+    if (pid_ > 0 && !WaitExit(timeout_ms)) {
+      Kill();
+      return false;
+    }
+    return WIFEXITED(status_) && WEXITSTATUS(status_) == 0;
+  }
+
   // Ends the process at once (no leave packets), as a machine that vanishes.
   void Kill() {
     if (pid_ <= 0) return;
@@ -95,6 +109,7 @@ class PeerProcess {
     waitpid(pid_, &status, 0);
     status_ = status;
     pid_ = -1;
+    killed_ = true;
   }
 
   int status() const { return status_; }
@@ -104,5 +119,6 @@ class PeerProcess {
   int to_ = -1;
   int from_ = -1;
   int status_ = -1;
+  bool killed_ = false;
   std::string buffer_;
 };
