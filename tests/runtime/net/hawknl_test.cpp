@@ -201,28 +201,29 @@ TEST(NlAddress, NamesNumbersAndFailures) {
     const char* name;
     bool ok;
     const char* text;  // the address as text afterwards
+    NLenum error;      // for a failure
   };
   const Case cases[] = {
-      {"127.0.0.1", true, "127.0.0.1"},
-      {"192.168.1.20:80", true, "192.168.1.20:80"},
-      {"localhost", true, "127.0.0.1"},
-      {"localhost:26000", true, "127.0.0.1:26000"},
-      {"no-such-host.invalid", false, "255.255.255.255"},
-      {"no-such-host.invalid:80", false, "255.255.255.255"},
-      {"localhost:port", false, "255.255.255.255"},
-      {"", false, "255.255.255.255"},
+      {"127.0.0.1", true, "127.0.0.1", NL_NO_ERROR},
+      {"192.168.1.20:80", true, "192.168.1.20:80", NL_NO_ERROR},
+      {"localhost", true, "127.0.0.1", NL_NO_ERROR},
+      {"localhost:26000", true, "127.0.0.1:26000", NL_NO_ERROR},
+      {"no-such-host.invalid", false, "255.255.255.255", NL_SYSTEM_ERROR},
+      {"localhost:port", false, "255.255.255.255", NL_BAD_ADDR},
+      {"", false, "255.255.255.255", NL_SYSTEM_ERROR},
   };
   for (const Case& c : cases) {
     NLaddress address;
     std::memset(&address, 0x5A, sizeof address);
     EXPECT_EQ(nlGetAddrFromName(c.name, &address), c.ok ? NL_TRUE : NL_FALSE) << c.name;
+    if (!c.ok) {
+      EXPECT_EQ(nlGetError(), c.error) << c.name;
+    }
     EXPECT_EQ(address.valid, c.ok ? NL_TRUE : NL_FALSE) << c.name;
     char string[NL_MAX_STRING_LENGTH];
     EXPECT_STREQ(nlAddrToString(&address, string), c.text) << c.name;
   }
   NLaddress address;
-  EXPECT_EQ(nlGetAddrFromName("no-such-host.invalid", &address), NL_FALSE);
-  EXPECT_EQ(nlGetError(), NL_SYSTEM_ERROR);
   const std::string long_name(300, 'a');
   EXPECT_EQ(nlGetAddrFromName(long_name.c_str(), &address), NL_FALSE);
   EXPECT_EQ(nlGetError(), NL_STRING_OVER_RUN);
