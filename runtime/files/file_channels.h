@@ -56,9 +56,10 @@ void destroy_file_channels();
 // Flushes the open channels of file_channels when it exists.
 void flush_file_channels();
 
-// Closes the channel when open, then opens the file: for reading when mode is not 0 (NaN
-// included), else for writing (fopen_case, then a plain fopen; when both fail prints "can't
-// write to file: <name>"). 1.0 when the channel is open afterwards, else 0.0.
+// Closes the channel when open (as cmd_file_close does, error 3 included), then opens the
+// file: for reading when mode is not 0 (NaN included), else for writing (fopen_case, then a
+// plain fopen; when both fail prints "can't write to file: <name>"). 1.0 when the channel is
+// open afterwards, else 0.0.
 double cmd_file_open(double channel, const RtString& name, double mode);
 // Closes the channel when open. Closing a channel opened for writing whose flush or close
 // fails is runtime error 3.

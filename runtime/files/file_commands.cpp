@@ -72,7 +72,8 @@ void cmd_copy_file(const RtString& source, const RtString& target) {
   bool ok = left >= 0;
   unsigned char block[kCopyBlock];
   while (ok && left > 0) {
-    const size_t n = left < static_cast<int64_t>(kCopyBlock) ? static_cast<size_t>(left) : kCopyBlock;
+    const size_t n =
+        left < static_cast<int64_t>(kCopyBlock) ? static_cast<size_t>(left) : kCopyBlock;
     ok = std::fread(block, n, 1, from) == 1 && std::fwrite(block, n, 1, to) == 1;
     left -= static_cast<int64_t>(n);
   }
@@ -99,7 +100,8 @@ RtString cmd_current_directory() {
       directory.SetCharAt(static_cast<uint32_t>(i), '/');
     }
   }
-  if (directory.Length() == 0 || directory.CharAt(static_cast<uint32_t>(directory.Length() - 1)) != '/') {
+  if (directory.Length() == 0 ||
+      directory.CharAt(static_cast<uint32_t>(directory.Length() - 1)) != '/') {
     directory.AppendCString("/");
   }
   return directory;

@@ -44,7 +44,7 @@ RtString readable_path(const char* name) {
 uint32_t line_index(double line) {
   const int64_t index = to_int64(line);
   return index < 0 || index > static_cast<int64_t>(UINT32_MAX) ? UINT32_MAX
-                                                                 : static_cast<uint32_t>(index);
+                                                               : static_cast<uint32_t>(index);
 }
 
 }  // namespace

@@ -55,8 +55,8 @@ void fuzz_line_file(const uint8_t* data, size_t size) {
   const std::vector<std::string> lines = expected_lines(data, size);
   const char* name = fuzz_support::input_path().c_str();
   // The lines the file has, and one after them (the rest are as empty).
-  const int checked = static_cast<int>(lines.size()) < kLineFileLines ? static_cast<int>(lines.size()) + 1
-                                                                       : kLineFileLines;
+  const int count = static_cast<int>(lines.size());
+  const int checked = count < kLineFileLines ? count + 1 : kLineFileLines;
   for (int i = 0; i < checked; ++i) {
     RtString out;
     check(line_file_get(name, static_cast<uint32_t>(i), out) == 0.0);

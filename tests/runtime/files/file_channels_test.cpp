@@ -76,7 +76,8 @@ TEST_F(FileChannels, ValuesAreWrittenInTheirByteLayouts) {
       {"double -2.5", [] { cmd_file_write_double(0, -2.5); },
        std::string("\0\0\x04\xc0\0\0\0\0", 8)},
       // 0x3FD5555555555555: the high word first, each word little-endian.
-      {"double 1/3", [] { cmd_file_write_double(0, 1.0 / 3.0); }, "\x55\x55\xd5\x3f\x55\x55\x55\x55"},
+      {"double 1/3", [] { cmd_file_write_double(0, 1.0 / 3.0); },
+       "\x55\x55\xd5\x3f\x55\x55\x55\x55"},
       {"string", [] { cmd_file_write_string(0, S("xyz")); }, "xyz"},
       {"empty string", [] { cmd_file_write_string(0, RtString()); }, ""},
       {"line", [] { cmd_file_write_line(0, S("ab")); }, "ab\r\n"},
@@ -146,6 +147,7 @@ TEST_F(FileChannels, LinesAreReadWholeWithoutTheirLineEnds) {
       {std::string(1023, 'c') + "\r\nnext", {std::string(1023, 'c'), "next"}, true},
       {std::string("ab\0cd\r\nz", 8), {"ab", "z"}, true},
       {"tail\r", {"tail\r"}, true},
+      {std::string(100000, 'n'), {std::string(100000, 'n')}, true},
   };
   for (const Case& c : cases) {
     bool eof = false;
@@ -247,11 +249,13 @@ TEST_F(FileChannels, FailedReadsAndWritesEndTheProgramWithError3) {
       {"line on a closed channel", "", [] { RtString s; cmd_file_read_line(0, s); }},
       {"write on a closed channel", "", [] { cmd_file_write_byte(0, 1); }},
       {"empty string on a closed channel", "", [] { cmd_file_write_string(0, RtString()); }},
-      {"byte past the end", "-", [] { double v; cmd_file_read_byte(0, v); cmd_file_read_byte(0, v); }},
+      {"byte past the end", "-",
+       [] { double v; cmd_file_read_byte(0, v); cmd_file_read_byte(0, v); }},
       {"truncated word", "\x01", [] { double v; cmd_file_read_word(0, v); }},
       {"truncated long", "abc", [] { double v; cmd_file_read_long(0, v); }},
       {"truncated double", "1234567", [] { double v; cmd_file_read_double(0, v); }},
-      {"line past the end", "a\r\n", [] { RtString s; cmd_file_read_line(0, s); cmd_file_read_line(0, s); }},
+      {"line past the end", "a\r\n",
+       [] { RtString s; cmd_file_read_line(0, s); cmd_file_read_line(0, s); }},
       {"string past the end", "abc", [] { RtString s; cmd_file_read_string(0, s, 5); }},
       {"string of no bytes", "abc", [] { RtString s; cmd_file_read_string(0, s, 0.5); }},
       {"string too long to hold", "abc", [] { RtString s; cmd_file_read_string(0, s, 1e12); }},
@@ -262,7 +266,11 @@ TEST_F(FileChannels, FailedReadsAndWritesEndTheProgramWithError3) {
       {"close whose flush fails", "",
        [] { cmd_file_open(0, S("/dev/full"), 0); cmd_file_write_byte(0, 1); cmd_file_close(0); }},
       {"reopen whose close fails", "",
-       [] { cmd_file_open(0, S("/dev/full"), 0); cmd_file_write_byte(0, 1); cmd_file_open(0, S("x"), 1); }},
+       [] {
+         cmd_file_open(0, S("/dev/full"), 0);
+         cmd_file_write_byte(0, 1);
+         cmd_file_open(0, S("x"), 1);
+       }},
   };
   for (const Case& c : cases) {
     if (!c.file.empty()) write_file("f.bin", c.file);

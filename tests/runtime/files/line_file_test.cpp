@@ -178,10 +178,16 @@ TEST_F(LineFiles, LinesAreReadWholeWhateverTheirLength) {
   EXPECT_EQ(read_line("long.txt", 2), long_line);
   EXPECT_EQ(read_line("long.txt", 3), split_cr);
   EXPECT_EQ(read_line("long.txt", 4), "end");
+  // A file without any line end is one line.
+  put_text("one.txt", std::string(100000, 'o') + std::string(1, '\0') + "hidden");
+  EXPECT_EQ(read_line("one.txt", 0), std::string(100000, 'o'));
+  EXPECT_EQ(read_line("one.txt", 1), "NO_DATA");
+
   const std::string longer(3000, 'y');
   cmd_line_file_write(S("long.txt"), 4, S(longer));
   SwitchAway();
-  EXPECT_EQ(text_of("long.txt"), "\r\n\r\n" + long_line + "\r\n" + split_cr + "\r\n" + longer + "\r\n");
+  EXPECT_EQ(text_of("long.txt"),
+            "\r\n\r\n" + long_line + "\r\n" + split_cr + "\r\n" + longer + "\r\n");
 }
 
 TEST_F(LineFiles, LinesAfterTheLastCachedOneAreKept) {
@@ -192,7 +198,9 @@ TEST_F(LineFiles, LinesAfterTheLastCachedOneAreKept) {
   cmd_line_file_write(S("many.txt"), 3, S("three"));
   SwitchAway();
   std::string expected;
-  for (int i = 0; i < 256; ++i) expected += (i == 3 ? "three" : "line " + std::to_string(i)) + "\r\n";
+  for (int i = 0; i < 256; ++i) {
+    expected += (i == 3 ? "three" : "line " + std::to_string(i)) + "\r\n";
+  }
   expected += text.substr(text.find("line 256"));
   EXPECT_EQ(text_of("many.txt"), expected);
 }
@@ -208,7 +216,8 @@ TEST_F(LineFiles, FileThatCannotBeReadIsNotOverwritten) {
   cmd_line_file_write(S("d.txt"), 0, S("new"));
   error_code = 0;
   SwitchAway();
-  EXPECT_NE(switch_output_.find("can't write to file: d.txt\n"), std::string::npos) << switch_output_;
+  EXPECT_NE(switch_output_.find("can't write to file: d.txt\n"), std::string::npos)
+      << switch_output_;
   EXPECT_EQ(error_code, 3.0);
   EXPECT_EQ(text_of("d.txt/inside"), "kept");
 }
@@ -223,7 +232,8 @@ TEST_F(LineFiles, FailedWriteBackLeavesTheOldFileWhole) {
         limit.rlim_cur = limit.rlim_max = 4096;
         setrlimit(RLIMIT_FSIZE, &limit);
         SwitchAway();
-        const bool reported = switch_output_.find("can't write to file: old.txt\n") != std::string::npos;
+        const bool reported =
+            switch_output_.find("can't write to file: old.txt\n") != std::string::npos;
         std::_Exit(reported && error_code == 3.0 ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");

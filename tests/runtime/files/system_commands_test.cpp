@@ -53,7 +53,8 @@ TEST(SplitString, PiecesFollowTheRule) {
   for (const Case& c : cases) {
     StringArray array;
     const RtString source = S(c.source);
-    EXPECT_EQ(cmd_split_string(source, array, S(c.delimiters)), static_cast<double>(c.pieces.size()))
+    EXPECT_EQ(cmd_split_string(source, array, S(c.delimiters)),
+              static_cast<double>(c.pieces.size()))
         << c.source;
     EXPECT_EQ(array.dim0, static_cast<int32_t>(c.pieces.size())) << c.source;
     EXPECT_EQ(contents(array), c.pieces) << c.source;
