@@ -116,6 +116,9 @@ TEST_F(EngineLifecycle, FrameStepResetsTheDrawingStateAndMovesTheTimers) {
   const std::vector<std::string> state =
       lines_among(result.out, {"alpha=0 factor=1 view=0,0,320,240 texture=0 flag=0 timers=1"});
   EXPECT_EQ(state.size(), 1u) << result.out;
+  // The GL colour goes back to white.
+  const std::string white = "glColor \"1 1 1 1 64512 65024 64512\"";
+  EXPECT_EQ(lines_among(result.err, {white}), std::vector<std::string>{white}) << result.err;
 }
 
 TEST_F(EngineLifecycle, RandomSeedSaturatesSoEveryStartGivesTheSameNumbers) {

@@ -7,8 +7,9 @@
 // line-put:FILE:N:TEXT (a line-file write), channel-open:N:FILE (for writing),
 // channel-line:N:TEXT, library:PATH:NAME (loads a shared library into the external-library
 // tables), run:PATH, end, exit:N, shutdown, command-line, print:TEXT, frame-state (upsets the
-// per-frame drawing state, runs one frame step and prints what it left), random (prints one
-// random integer of 0 to 1000000); and late-end as the first step:
+// per-frame drawing state, runs one frame step and prints what it left; the GL ops the step
+// issues are printed on standard error), random (prints one random integer of 0 to 1000000);
+// and late-end as the first step:
 // an exit handler registered before engine start (so it runs after the end handler) that ends
 // the program once more.
 #include <dlfcn.h>
@@ -24,6 +25,7 @@
 #include "engine3d/commands_3d.h"
 #include "engine3d/rainbows3d.h"
 #include "gfx2d/opengl_rainbows.h"
+#include "gl/gl_context.h"
 #include "runtime/core/random.h"
 #include "runtime/core/runtime_error.h"
 #include "runtime/files/external_libraries.h"
@@ -123,7 +125,10 @@ void run_step(const std::string& step) {
     cmd_set_second_texture_mode(4);
     scene_3d->SetStateFlag(1);
     const double before = frame_time;
+    // The ops the frame step issues go to standard error.
+    glSetOpPrinting(1);
     show_frame();
+    glSetOpPrinting(0);
     const bool timers = previous_frame_time == before && frame_time >= previous_frame_time &&
                         start_time <= previous_frame_time;
     std::printf("alpha=%d factor=%g view=%d,%d,%d,%d texture=%d flag=%d timers=%d\n",
