@@ -1,26 +1,151 @@
-// The pixel loops of the triangle fillers: one row's run of depth-tested pixels, already clipped to
-// the surface. Internal to the triangle fillers.
+// The pixel loops of the triangle fillers: one row's depth-tested pixels, clipped to the surface.
+// Internal to the triangle fillers.
 //
-// Along a run z steps by a constant (wrapping); a pixel whose depth (z >> 14, z unsigned, clamped
-// to 0xFFFF) is at least the stored one writes its colour and its depth.
+// Along a row z steps by a constant (wrapping); a pixel whose depth (z >> 14, z unsigned, clamped
+// to 0xFFFF) is at least the stored one writes its colour and its depth. A row is drawn in
+// groups of eight pixels counted from its left end x1, each computed in vector lanes (the compiler
+// maps them onto the host's vector registers, or onto plain registers where there are none). A
+// group whose eight pixels lie on the surface row is tested and written as one vector, its lanes
+// beyond the row's end masked off (they keep the values they had); the others, at the surface's
+// left and right edges, lane by lane.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "gl/raster_triangle_setup.h"
 
 namespace raster {
 
-// count pixels of one colour.
-inline void flat_span(uint16_t* pixels, uint16_t* depth, int64_t count, uint32_t z, uint32_t dzdx,
-                      uint16_t color) {
-  for (int64_t i = 0; i < count; ++i) {
-    const uint32_t d = depth_of(z);
-    if (d >= depth[i]) {
-      pixels[i] = color;
-      depth[i] = static_cast<uint16_t>(d);
+// Lanes of 32 and of 16 bits: eight pixels are two Lanes32 of z (or of any 32-bit quantity) and
+// one Lanes16 of depths or colours.
+typedef uint32_t Lanes32 __attribute__((vector_size(16)));
+typedef int32_t SignedLanes32 __attribute__((vector_size(16)));
+typedef uint16_t Lanes16 __attribute__((vector_size(16)));
+typedef int16_t SignedLanes16 __attribute__((vector_size(16)));
+constexpr int64_t kLanes = 8;
+
+// A 32-bit quantity of eight pixels: lanes 0-3 and 4-7.
+struct Octet {
+  Lanes32 low, high;
+
+  void add(uint32_t d) {
+    low += d;
+    high += d;
+  }
+  // The low 16 bits of each lane: the even 16-bit halves of the lanes (a converting narrow
+  // costs several times more shuffles on the host).
+  Lanes16 narrow() const {
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "low halves come first");
+    return __builtin_shufflevector(reinterpret_cast<Lanes16>(low), reinterpret_cast<Lanes16>(high),
+                                   0, 2, 4, 6, 8, 10, 12, 14);
+  }
+};
+
+// A 32-bit quantity stepping by d per pixel, wrapping: the offsets {0, d, ..., 7 d} of eight
+// lanes from the first one, and the step 8 d from one group to the next. Made once per triangle.
+struct LaneSteps {
+  uint32_t d, d8;
+  Octet offsets;
+
+  explicit LaneSteps(uint32_t step)
+      : d(step),
+        d8(8 * step),
+        offsets{Lanes32{0, step, 2 * step, 3 * step},
+                Lanes32{4 * step, 5 * step, 6 * step, 7 * step}} {}
+  // The lanes of a group whose first pixel has the value v.
+  Octet at(uint32_t v) const { return {offsets.low + v, offsets.high + v}; }
+};
+
+inline Lanes16 splat16(uint16_t v) {
+  return Lanes16{v, v, v, v, v, v, v, v};
+}
+
+// One group of a row: z and the colour of each of its eight pixels.
+struct Group {
+  Octet z;
+  Lanes16 colors;
+};
+
+// The 16-bit depths of four z in their lanes' low halves: z >> 14, clamped to 0xFFFF (a depth
+// beyond 16 bits sets the whole lane).
+inline Lanes32 depth_lanes(Lanes32 z) {
+  const Lanes32 d = z >> ZB_Z_FRACTION_BITS;
+  // Below 2^18, so a signed comparison will do.
+  return d | reinterpret_cast<Lanes32>(reinterpret_cast<SignedLanes32>(d) > 0xFFFF);
+}
+
+// Eight pixels written as one vector at pixels and depth; only the lanes of mask (all ones)
+// may change.
+inline void write_group(uint16_t* pixels, uint16_t* depth, const Group& g, Lanes16 mask) {
+  const Lanes16 near = Octet{depth_lanes(g.z.low), depth_lanes(g.z.high)}.narrow();
+  Lanes16 stored, old;
+  std::memcpy(&stored, depth, sizeof stored);
+  std::memcpy(&old, pixels, sizeof old);
+  const Lanes16 pass = reinterpret_cast<Lanes16>(near >= stored) & mask;
+  const Lanes16 kept = (near & pass) | (stored & ~pass);
+  const Lanes16 out = (g.colors & pass) | (old & ~pass);
+  std::memcpy(depth, &kept, sizeof kept);
+  std::memcpy(pixels, &out, sizeof out);
+}
+
+// The mask of the first count lanes.
+inline Lanes16 first_lanes(int64_t count) {
+  const SignedLanes16 lane = {0, 1, 2, 3, 4, 5, 6, 7};
+  return reinterpret_cast<Lanes16>(lane < static_cast<int16_t>(count));
+}
+
+// Lanes first to end - 1 of the group, one by one; lane 0 lies at column `column` of the rows.
+inline void write_lanes(uint16_t* pixels, uint16_t* depth, int64_t column, const Group& g,
+                        int64_t first, int64_t end) {
+  uint32_t z[kLanes];
+  uint16_t colors[kLanes];
+  std::memcpy(z, &g.z.low, sizeof g.z.low);
+  std::memcpy(z + 4, &g.z.high, sizeof g.z.high);
+  std::memcpy(colors, &g.colors, sizeof colors);
+  for (int64_t k = first; k < end; ++k) {
+    const uint32_t d = depth_of(z[k]);
+    const int64_t x = column + k;
+    if (d >= depth[x]) {
+      depth[x] = static_cast<uint16_t>(d);
+      pixels[x] = colors[k];
     }
-    z += dzdx;
+  }
+}
+
+// Draws the columns x1 to x2 of one row that lie on a surface of the given width. groups gives
+// the pixels of the row in groups of eight from x1: first(k) the group starting k pixels right of
+// x1 (k a multiple of 8), then next() each following one. A group cut by the surface's left edge
+// goes lane by lane, whole groups as vectors, and the last, shorter one as a masked vector when
+// its eight pixels still lie on the row.
+template <typename Groups>
+inline void draw_row(uint16_t* pixels, uint16_t* depth, int64_t x1, int64_t x2, int32_t width,
+                     Groups& groups) {
+  const int64_t first = x1 > 0 ? x1 : 0;
+  const int64_t last = x2 < width - 1 ? x2 : int64_t{width} - 1;
+  if (last < first) return;
+  // Pixels from x1: the first and one past the last on the surface.
+  const int64_t begin = first - x1, end = last - x1 + 1;
+  int64_t k = begin & ~(kLanes - 1);
+  Group group = groups.first(k);
+  if (k < begin) {
+    write_lanes(pixels, depth, x1 + k, group, begin - k, end - k < kLanes ? end - k : kLanes);
+    k += kLanes;
+    if (k >= end) return;
+    group = groups.next();
+  }
+  // Up to end, which is at most the surface's width from x1, eight pixels lie on the row.
+  const Lanes16 all = splat16(0xFFFF);
+  while (k + kLanes <= end) {
+    write_group(pixels + x1 + k, depth + x1 + k, group, all);
+    k += kLanes;
+    if (k >= end) return;
+    group = groups.next();
+  }
+  if (x1 + k + kLanes <= width) {
+    write_group(pixels + x1 + k, depth + x1 + k, group, first_lanes(end - k));
+  } else {
+    write_lanes(pixels, depth, x1 + k, group, 0, end - k);
   }
 }
 
@@ -29,11 +154,6 @@ inline void flat_span(uint16_t* pixels, uint16_t* depth, int64_t count, uint32_t
 // from one component into the next.
 constexpr uint32_t kColorFields = 0xFFDFF7FF;
 constexpr uint32_t kColorPixel = 0xF81F07E0;
-
-inline uint16_t packed_pixel(uint32_t acc) {
-  const uint32_t bits = acc & kColorPixel;
-  return static_cast<uint16_t>(bits | (bits >> 16));
-}
 
 // The accumulator after k steps: each field advances on its own, modulo its width.
 inline uint32_t packed_advance(uint32_t acc, uint32_t step, uint64_t k) {
@@ -50,52 +170,51 @@ inline uint32_t packed_advance(uint32_t acc, uint32_t step, uint64_t k) {
   return result;
 }
 
-// count pixels of the accumulator acc stepping by step.
-inline void smooth_span(uint16_t* pixels, uint16_t* depth, int64_t count, uint32_t z,
-                        uint32_t dzdx, uint32_t acc, uint32_t step) {
-  for (int64_t i = 0; i < count; ++i) {
-    const uint32_t d = depth_of(z);
-    if (d >= depth[i]) {
-      pixels[i] = packed_pixel(acc);
-      depth[i] = static_cast<uint16_t>(d);
-    }
-    z += dzdx;
-    acc = (acc + step) & kColorFields;
+// The accumulator's step as eight lanes: since the fields advance on their own, lane k of a
+// group is (its first pixel's accumulator + k steps) AND kColorFields, and the next group is 8
+// steps on.
+struct PackedSteps {
+  uint32_t step, step8;
+  Octet offsets;
+
+  explicit PackedSteps(uint32_t s) : step(s), step8(0), offsets{} {
+    // Adding two accumulators and masking adds each field on its own.
+    uint32_t k[9] = {0};
+    for (int i = 1; i < 9; ++i) k[i] = (k[i - 1] + s) & kColorFields;
+    offsets = {Lanes32{k[0], k[1], k[2], k[3]}, Lanes32{k[4], k[5], k[6], k[7]}};
+    step8 = k[8];
   }
+  Octet at(uint32_t acc) const {
+    return {(offsets.low + acc) & kColorFields, (offsets.high + acc) & kColorFields};
+  }
+  Octet next(const Octet& a) const {
+    return {(a.low + step8) & kColorFields, (a.high + step8) & kColorFields};
+  }
+};
+
+// The RGB565 pixels of eight accumulators.
+inline Lanes16 packed_pixels(const Octet& acc) {
+  const Lanes32 low = acc.low & kColorPixel, high = acc.high & kColorPixel;
+  return Octet{low | (low >> 16), high | (high >> 16)}.narrow();
 }
 
 // The texel of texture coordinates s, t: row (t >> 22) AND 255, column (s >> 14) AND 255. Only
-// the low 32 bits of s and t matter, so runs step them in 32 bits.
+// the low 32 bits of s and t matter, so rows step them in 32 bits.
 inline uint32_t texel_index(uint32_t s, uint32_t t) {
   return ((t & 0x3FC00000u) | (s & 0x3FC000u)) >> 14;
 }
 
-// count texels of s, t stepping by ds, dt.
-inline void texture_span(uint16_t* pixels, uint16_t* depth, int64_t count, uint32_t z,
-                         uint32_t dzdx, const uint16_t* texture, uint32_t s, uint32_t t,
-                         uint32_t ds, uint32_t dt) {
-  for (int64_t i = 0; i < count; ++i) {
-    const uint32_t d = depth_of(z);
-    if (d >= depth[i]) {
-      pixels[i] = texture[texel_index(s, t)];
-      depth[i] = static_cast<uint16_t>(d);
-    }
-    z += dzdx;
+// The eight texels of s, t stepping by ds, dt, fetched one by one (a vector of indices would
+// have to be taken apart again for the fetches).
+inline Lanes16 texels(const uint16_t* texture, uint32_t s, uint32_t t, uint32_t ds, uint32_t dt) {
+  auto next = [&]() {
+    const uint16_t texel = texture[texel_index(s, t)];
     s += ds;
     t += dt;
-  }
-}
-
-// The columns of x1 to x2 that lie on a surface of the given width: the first one and how many.
-struct Columns {
-  int64_t first;
-  int64_t count;
-};
-
-inline Columns clip_columns(int64_t x1, int64_t x2, int32_t width) {
-  const int64_t first = x1 > 0 ? x1 : 0;
-  const int64_t last = x2 < width - 1 ? x2 : int64_t{width} - 1;
-  return {first, last >= first ? last - first + 1 : 0};
+    return texel;
+  };
+  // Braced lists are evaluated left to right.
+  return Lanes16{next(), next(), next(), next(), next(), next(), next(), next()};
 }
 
 }  // namespace raster

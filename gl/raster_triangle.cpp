@@ -8,7 +8,6 @@
 
 namespace {
 
-using raster::Columns;
 using raster::Gradient32;
 using raster::Triangle;
 
@@ -22,52 +21,30 @@ struct FlatValues {
   void add_times(const FlatValues& d, int64_t k) { z += static_cast<uint32_t>(k) * d.z; }
 };
 
-// z and the colour at the left edge of the smooth filler.
-struct SmoothValues {
+// Four 32-bit quantities at the left edge, stepped together in one vector (wrapping).
+struct FourValues {
   static constexpr bool kFloat = false;
-  uint32_t z, r, g, b;
+  raster::Lanes32 q;
 
+  void add(const FourValues& d) { q += d.q; }
+  void add_times(const FourValues& d, int64_t k) { q += d.q * static_cast<uint32_t>(k); }
+};
+
+// The smooth filler: z, r, g, b.
+struct SmoothValues : FourValues {
   void start(const RasterPoint* p) {
-    z = static_cast<uint32_t>(p->z);
-    r = static_cast<uint32_t>(p->r);
-    g = static_cast<uint32_t>(p->g);
-    b = static_cast<uint32_t>(p->b);
-  }
-  void add(const SmoothValues& d) {
-    z += d.z;
-    r += d.r;
-    g += d.g;
-    b += d.b;
-  }
-  void add_times(const SmoothValues& d, int64_t k) {
-    const uint32_t n = static_cast<uint32_t>(k);
-    z += n * d.z;
-    r += n * d.r;
-    g += n * d.g;
-    b += n * d.b;
+    q = raster::Lanes32{static_cast<uint32_t>(p->z), static_cast<uint32_t>(p->r),
+                        static_cast<uint32_t>(p->g), static_cast<uint32_t>(p->b)};
   }
 };
 
-// z and the texture coordinates at the left edge of the affine filler.
-struct TexturedValues {
-  static constexpr bool kFloat = false;
-  uint32_t z;
-  uint64_t s, t;
-
+// The affine filler: z and the texture coordinates s, t. Only the low 32 bits of s and t reach
+// the texel fetch, and those of a wrapping sum depend only on those of its terms, so the edge
+// carries just them.
+struct TexturedValues : FourValues {
   void start(const RasterPoint* p) {
-    z = static_cast<uint32_t>(p->z);
-    s = static_cast<uint64_t>(p->s);
-    t = static_cast<uint64_t>(p->t);
-  }
-  void add(const TexturedValues& d) {
-    z += d.z;
-    s += d.s;
-    t += d.t;
-  }
-  void add_times(const TexturedValues& d, int64_t k) {
-    z += static_cast<uint32_t>(k) * d.z;
-    s += static_cast<uint64_t>(k) * d.s;
-    t += static_cast<uint64_t>(k) * d.t;
+    q = raster::Lanes32{static_cast<uint32_t>(p->z), static_cast<uint32_t>(p->s),
+                        static_cast<uint32_t>(p->t), 0};
   }
 };
 
@@ -82,22 +59,87 @@ uint32_t packed_step(int32_t drdx, int32_t dgdx, int32_t dbdx) {
          ((static_cast<uint32_t>(dbdx / 128 * 128) & 0xFF80) << 5);
 }
 
+// The groups of one row of each filler, from the left-edge values (see draw_row).
+struct FlatGroups {
+  const raster::LaneSteps& dz;
+  uint32_t z;
+  raster::Group g;
+
+  raster::Group first(int64_t k) {
+    g.z = dz.at(z + static_cast<uint32_t>(k) * dz.d);
+    return g;
+  }
+  raster::Group next() {
+    g.z.add(dz.d8);
+    return g;
+  }
+};
+
+struct SmoothGroups {
+  const raster::LaneSteps& dz;
+  const raster::PackedSteps& da;
+  uint32_t z, acc;
+  raster::Octet accs;
+  raster::Group g;
+
+  raster::Group first(int64_t k) {
+    g.z = dz.at(z + static_cast<uint32_t>(k) * dz.d);
+    accs = da.at(k != 0 ? raster::packed_advance(acc, da.step, k) : acc);
+    g.colors = raster::packed_pixels(accs);
+    return g;
+  }
+  raster::Group next() {
+    g.z.add(dz.d8);
+    accs = da.next(accs);
+    g.colors = raster::packed_pixels(accs);
+    return g;
+  }
+};
+
+struct TexturedGroups {
+  const raster::LaneSteps& dz;
+  const uint16_t* texture;
+  uint32_t z, s, t, ds, dt;
+  raster::Group g;
+
+  raster::Group first(int64_t k) {
+    const uint32_t n = static_cast<uint32_t>(k);
+    g.z = dz.at(z + n * dz.d);
+    s += n * ds;
+    t += n * dt;
+    g.colors = raster::texels(texture, s, t, ds, dt);
+    return g;
+  }
+  raster::Group next() {
+    g.z.add(dz.d8);
+    s += 8 * ds;
+    t += 8 * dt;
+    g.colors = raster::texels(texture, s, t, ds, dt);
+    return g;
+  }
+};
+
+template <typename V>
+V four(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+  V v;
+  v.q = raster::Lanes32{a, b, c, d};
+  return v;
+}
+
 }  // namespace
 
 void zbFillTriangleFlat(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1, RasterPoint* p2) {
   Triangle t;
   if (!raster::set_up(p0, p1, p2, &t) || !raster::touches(zb, t)) return;
-  const uint16_t color = zb_rgb565(t.p2->r, t.p2->g, t.p2->b);
   const Gradient32 gz = raster::gradient32(t, t.p0->z, t.p1->z, t.p2->z);
+  const raster::LaneSteps dz(gz.dx);
+  const raster::Lanes16 color = raster::splat16(zb_rgb565(t.p2->r, t.p2->g, t.p2->b));
   const int32_t width = zb->width;
   raster::scan(zb, t, FlatValues{gz.dx}, FlatValues{gz.dy},
                [&](uint16_t* pixels, uint16_t* depth, int64_t x1, int64_t x2,
                    const FlatValues& v) {
-                 const Columns c = raster::clip_columns(x1, x2, width);
-                 if (c.count == 0) return;
-                 const uint32_t skip = static_cast<uint32_t>(c.first - x1);
-                 raster::flat_span(pixels + c.first, depth + c.first, c.count,
-                                   v.z + skip * gz.dx, gz.dx, color);
+                 FlatGroups groups{dz, v.z, {{}, color}};
+                 raster::draw_row(pixels, depth, x1, x2, width, groups);
                });
 }
 
@@ -108,20 +150,16 @@ void zbFillTriangleSmooth(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1, 
   const Gradient32 gr = raster::gradient32(t, t.p0->r, t.p1->r, t.p2->r);
   const Gradient32 gg = raster::gradient32(t, t.p0->g, t.p1->g, t.p2->g);
   const Gradient32 gb = raster::gradient32(t, t.p0->b, t.p1->b, t.p2->b);
-  const uint32_t step = packed_step(static_cast<int32_t>(gr.dx), static_cast<int32_t>(gg.dx),
-                                    static_cast<int32_t>(gb.dx));
+  const raster::PackedSteps da(packed_step(
+      static_cast<int32_t>(gr.dx), static_cast<int32_t>(gg.dx), static_cast<int32_t>(gb.dx)));
+  const raster::LaneSteps dz(gz.dx);
   const int32_t width = zb->width;
-  raster::scan(zb, t, SmoothValues{gz.dx, gr.dx, gg.dx, gb.dx},
-               SmoothValues{gz.dy, gr.dy, gg.dy, gb.dy},
+  raster::scan(zb, t, four<SmoothValues>(gz.dx, gr.dx, gg.dx, gb.dx),
+               four<SmoothValues>(gz.dy, gr.dy, gg.dy, gb.dy),
                [&](uint16_t* pixels, uint16_t* depth, int64_t x1, int64_t x2,
                    const SmoothValues& v) {
-                 const Columns c = raster::clip_columns(x1, x2, width);
-                 if (c.count == 0) return;
-                 const uint32_t skip = static_cast<uint32_t>(c.first - x1);
-                 const uint32_t acc = raster::packed_advance(packed_color(v.r, v.g, v.b), step,
-                                                             skip);
-                 raster::smooth_span(pixels + c.first, depth + c.first, c.count,
-                                     v.z + skip * gz.dx, gz.dx, acc, step);
+                 SmoothGroups groups{dz, da, v.q[0], packed_color(v.q[1], v.q[2], v.q[3]), {}, {}};
+                 raster::draw_row(pixels, depth, x1, x2, width, groups);
                });
 }
 
@@ -138,16 +176,14 @@ void zbFillTriangleTextured(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1
   const raster::Gradient64 gs = raster::gradient64(t, t.p0->s, t.p1->s, t.p2->s);
   const raster::Gradient64 gt = raster::gradient64(t, t.p0->t, t.p1->t, t.p2->t);
   const uint32_t ds = static_cast<uint32_t>(gs.dx), dt = static_cast<uint32_t>(gt.dx);
+  const raster::LaneSteps dz(gz.dx);
   const int32_t width = zb->width;
-  raster::scan(zb, t, TexturedValues{gz.dx, gs.dx, gt.dx}, TexturedValues{gz.dy, gs.dy, gt.dy},
+  raster::scan(zb, t, four<TexturedValues>(gz.dx, ds, dt, 0),
+               four<TexturedValues>(gz.dy, static_cast<uint32_t>(gs.dy),
+                                    static_cast<uint32_t>(gt.dy), 0),
                [&](uint16_t* pixels, uint16_t* depth, int64_t x1, int64_t x2,
                    const TexturedValues& v) {
-                 const Columns c = raster::clip_columns(x1, x2, width);
-                 if (c.count == 0) return;
-                 const uint32_t skip = static_cast<uint32_t>(c.first - x1);
-                 raster::texture_span(pixels + c.first, depth + c.first, c.count,
-                                      v.z + skip * gz.dx, gz.dx, texture,
-                                      static_cast<uint32_t>(v.s) + skip * ds,
-                                      static_cast<uint32_t>(v.t) + skip * dt, ds, dt);
+                 TexturedGroups groups{dz, texture, v.q[0], v.q[1], v.q[2], ds, dt, {}};
+                 raster::draw_row(pixels, depth, x1, x2, width, groups);
                });
 }

@@ -62,55 +62,54 @@ FloatGradient float_gradient(const FloatFactors& f, float v0, float v1, float v2
 struct Rows {
   const uint16_t* texture;
   int32_t width;
-  uint32_t dzdx;
+  raster::LaneSteps dz;
   float dzdx_float;
   float dszdx, dtzdx;
   float dszdx8, dtzdx8;
+};
 
-  // The pixels of x1 to x2 on the surface, from the left-edge values v.
-  void draw(uint16_t* pixels, uint16_t* depth, int64_t x1, int64_t x2,
-            const PerspectiveValues& v) const {
-    const raster::Columns c = raster::clip_columns(x1, x2, width);
-    if (c.count == 0) return;
-    const int64_t count = x2 - x1 + 1;
-    const int64_t begin = c.first - x1, end = begin + c.count;
+// The blocks of one row (see draw_row), from the left edge's z, sz and tz: each block recovers
+// s, t and their steps from its first pixel's z and its sz, tz.
+struct PerspectiveGroups {
+  const Rows& rows;
+  uint32_t z;
+  float sz, tz;
+  raster::Group g;
 
-    // The blocks wholly left of the surface are all full ones.
-    const int64_t skipped = begin / kBlock;
-    uint32_t z = v.z + static_cast<uint32_t>(skipped * kBlock) * dzdx;
-    float sz = v.sz, tz = v.tz;
-    if (skipped <= raster::kMaxSteppedRows) {
-      for (int64_t i = 0; i < skipped; ++i) {
-        sz += dszdx8;
-        tz += dtzdx8;
+  raster::Group first(int64_t k) {
+    // The blocks wholly left of it are all full ones.
+    const int64_t blocks = k / kBlock;
+    z += static_cast<uint32_t>(k) * rows.dz.d;
+    if (blocks <= raster::kMaxSteppedRows) {
+      for (int64_t i = 0; i < blocks; ++i) {
+        sz += rows.dszdx8;
+        tz += rows.dtzdx8;
       }
     } else {
-      sz += static_cast<float>(skipped) * dszdx8;
-      tz += static_cast<float>(skipped) * dtzdx8;
+      sz += static_cast<float>(blocks) * rows.dszdx8;
+      tz += static_cast<float>(blocks) * rows.dtzdx8;
     }
-
-    for (int64_t at = skipped * kBlock; at < end; at += kBlock) {
-      const int64_t length = count - at < kBlock ? count - at : kBlock;
-      const float zinv = 1.0f / static_cast<float>(static_cast<int32_t>(z));
-      const float ss = sz * zinv, tt = tz * zinv;
-      const uint32_t s = static_cast<uint32_t>(raster::float_to_int64(ss));
-      const uint32_t t = static_cast<uint32_t>(raster::float_to_int64(tt));
-      const uint32_t ds =
-          static_cast<uint32_t>(raster::float_to_int64((dszdx - ss * dzdx_float) * zinv));
-      const uint32_t dt =
-          static_cast<uint32_t>(raster::float_to_int64((dtzdx - tt * dzdx_float) * zinv));
-
-      const int64_t from = at > begin ? at : begin;
-      const int64_t to = at + length < end ? at + length : end;
-      const uint32_t into = static_cast<uint32_t>(from - at);
-      raster::texture_span(pixels + x1 + from, depth + x1 + from, to - from, z + into * dzdx,
-                           dzdx, texture, s + into * ds, t + into * dt, ds, dt);
-      if (length == kBlock) {
-        z += static_cast<uint32_t>(kBlock) * dzdx;
-        sz += dszdx8;
-        tz += dtzdx8;
-      }
-    }
+    return block();
+  }
+  // After a full block.
+  raster::Group next() {
+    z += rows.dz.d8;
+    sz += rows.dszdx8;
+    tz += rows.dtzdx8;
+    return block();
+  }
+  raster::Group block() {
+    const float zinv = 1.0f / static_cast<float>(static_cast<int32_t>(z));
+    const float ss = sz * zinv, tt = tz * zinv;
+    const uint32_t s = static_cast<uint32_t>(raster::float_to_int64(ss));
+    const uint32_t t = static_cast<uint32_t>(raster::float_to_int64(tt));
+    const uint32_t ds =
+        static_cast<uint32_t>(raster::float_to_int64((rows.dszdx - ss * rows.dzdx_float) * zinv));
+    const uint32_t dt =
+        static_cast<uint32_t>(raster::float_to_int64((rows.dtzdx - tt * rows.dzdx_float) * zinv));
+    g.z = rows.dz.at(z);
+    g.colors = raster::texels(rows.texture, s, t, ds, dt);
+    return g;
   }
 };
 
@@ -134,17 +133,19 @@ void zbFillTriangleTexturedPerspective(ZBufferSurface* zb, RasterPoint* p0, Rast
   const FloatGradient gs = float_gradient(f, t.p0->sz, t.p1->sz, t.p2->sz);
   const FloatGradient gt = float_gradient(f, t.p0->tz, t.p1->tz, t.p2->tz);
 
-  Rows rows;
-  rows.texture = texture;
-  rows.width = zb->width;
-  rows.dzdx = gz.dx;
-  rows.dzdx_float = static_cast<float>(static_cast<int32_t>(gz.dx));
-  rows.dszdx = gs.dx;
-  rows.dtzdx = gt.dx;
-  rows.dszdx8 = static_cast<float>(kBlock) * gs.dx;
-  rows.dtzdx8 = static_cast<float>(kBlock) * gt.dx;
+  const Rows rows{texture,
+                  zb->width,
+                  raster::LaneSteps(gz.dx),
+                  static_cast<float>(static_cast<int32_t>(gz.dx)),
+                  gs.dx,
+                  gt.dx,
+                  static_cast<float>(kBlock) * gs.dx,
+                  static_cast<float>(kBlock) * gt.dx};
   raster::scan(zb, t, PerspectiveValues{gz.dx, gs.dx, gt.dx},
                PerspectiveValues{gz.dy, gs.dy, gt.dy},
                [&](uint16_t* pixels, uint16_t* depth, int64_t x1, int64_t x2,
-                   const PerspectiveValues& v) { rows.draw(pixels, depth, x1, x2, v); });
+                   const PerspectiveValues& v) {
+                 PerspectiveGroups groups{rows, v.z, v.sz, v.tz, {}};
+                 raster::draw_row(pixels, depth, x1, x2, rows.width, groups);
+               });
 }

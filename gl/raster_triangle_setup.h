@@ -41,6 +41,24 @@ struct Triangle {
   sll fz;
 };
 
+// Areas whose reciprocals are kept in a table: those of triangles up to a few thousand pixels.
+constexpr int32_t kTabledAreas = 4096;
+
+// sllInverse of the area as an sll. The reciprocal of a negative value is the negated one of
+// its magnitude, and those of small areas are computed once.
+inline sll area_reciprocal(int32_t area) {
+  static const struct Table {
+    sll values[kTabledAreas];
+    Table() {
+      for (int32_t a = 0; a < kTabledAreas; ++a) values[a] = sllInverse(sllFromInt(a));
+    }
+  } table;
+  if (area > -kTabledAreas && area < kTabledAreas) {
+    return area >= 0 ? table.values[area] : sllNeg(table.values[-area]);
+  }
+  return sllInverse(sllFromInt(area));
+}
+
 // Sorts the points (of the first two the upper one, the first on a tie; the third before, between
 // or after them) and forms 1 / area. False when the triangle draws nothing.
 inline bool set_up(RasterPoint* a, RasterPoint* b, RasterPoint* c, Triangle* t) {
@@ -65,7 +83,7 @@ inline bool set_up(RasterPoint* a, RasterPoint* b, RasterPoint* c, Triangle* t) 
   t->dy2 = int64_t{t->p2->y} - t->p0->y;
   const int64_t area = t->dx1 * t->dy2 - t->dx2 * t->dy1;
   if (area == 0 || area > INT32_MAX || area < INT32_MIN) return false;
-  t->fz = sllInverse(sllFromInt(static_cast<int32_t>(area)));
+  t->fz = area_reciprocal(static_cast<int32_t>(area));
   return true;
 }
 
@@ -81,15 +99,33 @@ inline bool touches(const ZBufferSurface* zb, const Triangle& t) {
   return hi >= 0 && lo < zb->width;
 }
 
-// The change of a quantity per pixel to the right (per_row false) or per row down (true), from
-// its differences d1 = p1 - p0 and d2 = p2 - p0: the integer part of (d1 dy2 - d2 dy1) fz or of
-// (d2 dx1 - d1 dx2) fz, as 64 bits (the low 32 of them for 32-bit quantities).
-inline uint64_t gradient(const Triangle& t, __int128 d1, __int128 d2, bool per_row) {
-  const u128 n = per_row ? static_cast<u128>(d2) * static_cast<u128>(t.dx1) -
-                               static_cast<u128>(d1) * static_cast<u128>(t.dx2)
-                         : static_cast<u128>(d1) * static_cast<u128>(t.dy2) -
-                               static_cast<u128>(d2) * static_cast<u128>(t.dy1);
-  return static_cast<uint64_t>((n * static_cast<u128>(static_cast<__int128>(t.fz))) >> 32);
+// n x fz, bits 32 to 95 of the exact product.
+inline uint64_t times_fz(__int128 n, sll fz) {
+  if (n >= INT64_MIN && n <= INT64_MAX) {
+    return static_cast<uint64_t>((static_cast<__int128>(static_cast<int64_t>(n)) * fz) >> 32);
+  }
+  return static_cast<uint64_t>((static_cast<u128>(n) * static_cast<u128>(__int128{fz})) >> 32);
+}
+
+// The change of a quantity per pixel to the right and per row down, from its differences
+// d1 = p1 - p0 and d2 = p2 - p0: the integer parts of (d1 dy2 - d2 dy1) fz and of
+// (d2 dx1 - d1 dx2) fz, as 64 bits (the low 32 of them for 32-bit quantities). With coordinate
+// differences below 2^31 the products of 64-bit differences fit 128 bits; wider differences
+// (texture coordinates at both ends of the 64-bit range) wrap modulo 2^128.
+struct Gradient64 {
+  uint64_t dx, dy;
+};
+
+inline Gradient64 gradient(const Triangle& t, __int128 d1, __int128 d2) {
+  if (d1 >= INT64_MIN && d1 <= INT64_MAX && d2 >= INT64_MIN && d2 <= INT64_MAX) {
+    const int64_t a = static_cast<int64_t>(d1), b = static_cast<int64_t>(d2);
+    return {times_fz(__int128{a} * t.dy2 - __int128{b} * t.dy1, t.fz),
+            times_fz(__int128{b} * t.dx1 - __int128{a} * t.dx2, t.fz)};
+  }
+  auto wide = [](__int128 v) { return static_cast<u128>(v); };
+  const u128 nx = wide(d1) * wide(t.dy2) - wide(d2) * wide(t.dy1);
+  const u128 ny = wide(d2) * wide(t.dx1) - wide(d1) * wide(t.dx2);
+  return {times_fz(static_cast<__int128>(nx), t.fz), times_fz(static_cast<__int128>(ny), t.fz)};
 }
 
 // Gradients of a 32-bit quantity (wrapping values).
@@ -98,19 +134,23 @@ struct Gradient32 {
 };
 
 inline Gradient32 gradient32(const Triangle& t, int32_t v0, int32_t v1, int32_t v2) {
-  const __int128 d1 = int64_t{v1} - v0, d2 = int64_t{v2} - v0;
-  return {static_cast<uint32_t>(gradient(t, d1, d2, false)),
-          static_cast<uint32_t>(gradient(t, d1, d2, true))};
+  const Gradient64 g = gradient(t, int64_t{v1} - v0, int64_t{v2} - v0);
+  return {static_cast<uint32_t>(g.dx), static_cast<uint32_t>(g.dy)};
 }
 
 // Gradients of a 64-bit texture coordinate.
-struct Gradient64 {
-  uint64_t dx, dy;
-};
-
 inline Gradient64 gradient64(const Triangle& t, int64_t v0, int64_t v1, int64_t v2) {
-  const __int128 d1 = static_cast<__int128>(v1) - v0, d2 = static_cast<__int128>(v2) - v0;
-  return {gradient(t, d1, d2, false), gradient(t, d1, d2, true)};
+  return gradient(t, static_cast<__int128>(v1) - v0, static_cast<__int128>(v2) - v0);
+}
+
+// dx / dy in 16.16 fixed point, divided toward zero; 0 for an edge without rows. A 32-bit
+// division where the operands fit one (it is the faster one), else a 64-bit one.
+inline int64_t slope(int64_t dx, int64_t dy) {
+  if (dy <= 0) return 0;
+  if (dx > -0x8000 && dx < 0x8000 && dy <= INT32_MAX) {
+    return static_cast<int32_t>(dx * kEdgeOne) / static_cast<int32_t>(dy);
+  }
+  return dx * kEdgeOne / dy;
 }
 
 // The right edge: x2 in 16.16 fixed point and its slope.
@@ -121,7 +161,7 @@ struct RightEdge {
   void start(const RasterPoint* a, const RasterPoint* b) {
     x2 = int64_t{a->x} * kEdgeOne;
     const int64_t dy = int64_t{b->y} - a->y;
-    dx2dy2 = dy > 0 ? (int64_t{b->x} - a->x) * kEdgeOne / dy : 0;
+    dx2dy2 = slope(int64_t{b->x} - a->x, dy);
   }
   void advance(int64_t rows) { x2 += rows * dx2dy2; }
   // The last pixel of the row (x2 >> 16, rounding toward minus infinity).
@@ -138,35 +178,30 @@ struct LeftEdge {
   int32_t fraction;
   int32_t error;
   V v;
-  V step_min;  // dvdy + dxdy_min x dvdx
-  V step_max;  // step_min + dvdx
+  // The row steps without and with the carry: dvdy + dxdy_min x dvdx, and that + dvdx.
+  V steps[2];
 
   // From a to b, with the filler's gradients.
   void start(const RasterPoint* a, const RasterPoint* b, const V& dvdx, const V& dvdy) {
     x1 = a->x;
-    const int64_t dy = int64_t{b->y} - a->y;
-    const int64_t q = dy > 0 ? (int64_t{b->x} - a->x) * kEdgeOne / dy : 0;
+    const int64_t q = slope(int64_t{b->x} - a->x, int64_t{b->y} - a->y);
     dxdy_min = q >> 16;
     fraction = static_cast<int32_t>(q & 0xFFFF);
     error = 0;
     v.start(a);
-    step_min = dvdy;
-    step_min.add_times(dvdx, dxdy_min);
-    step_max = step_min;
-    step_max.add(dvdx);
+    steps[0] = dvdy;
+    steps[0].add_times(dvdx, dxdy_min);
+    steps[1] = steps[0];
+    steps[1].add(dvdx);
   }
 
-  // One row down.
+  // One row down; the carry follows the slope's fraction, so it picks the step without a branch.
   void step() {
     error += fraction;
-    if (error > 0) {
-      x1 += dxdy_min + 1;
-      v.add(step_max);
-      error -= kEdgeOne;
-    } else {
-      x1 += dxdy_min;
-      v.add(step_min);
-    }
+    const int carry = error > 0;
+    x1 += dxdy_min + carry;
+    v.add(steps[carry]);
+    error -= carry * kEdgeOne;
   }
 
   // rows rows down. The error stays in (-0x10000, 0], so after adding rows x fraction it has
@@ -179,17 +214,11 @@ struct LeftEdge {
     const int64_t sum = error + rows * fraction;
     const int64_t carries = (sum + kEdgeOne - 1) / kEdgeOne;
     x1 += rows * dxdy_min + carries;
-    v.add_times(step_min, rows - carries);
-    v.add_times(step_max, carries);
+    v.add_times(steps[0], rows - carries);
+    v.add_times(steps[1], carries);
     error = static_cast<int32_t>(sum - carries * kEdgeOne);
   }
 };
-
-// Row pointers of the surface.
-inline uint16_t* picture_row(ZBufferSurface* zb, int64_t y) {
-  return reinterpret_cast<uint16_t*>(zb->picture + y * zb->line_size);
-}
-inline uint16_t* depth_row(ZBufferSurface* zb, int64_t y) { return zb->depth + y * zb->width; }
 
 // The depth of a raster z taken as unsigned, clamped to 16 bits.
 inline uint32_t depth_of(uint32_t z) {
@@ -199,62 +228,63 @@ inline uint32_t depth_of(uint32_t z) {
 
 // Scans the triangle: the top part's dy1 rows from p0.y, then p2.y - p1.y + 1 rows from p1.y,
 // the long edge p0-p2 on the left when fz > 0 and on the right otherwise. For every row that
-// meets the surface, span(picture row, depth row, x1, x2 >> 16, left edge) draws the pixels of
+// meets the surface, row(picture row, depth row, x1, x2 >> 16, left edge) draws the pixels of
 // x1 to x2 >> 16 that lie on the surface (the caller clips the columns).
-template <typename V, typename Span>
-void scan(ZBufferSurface* zb, const Triangle& t, const V& dvdx, const V& dvdy, Span&& span) {
+template <typename V, typename Row>
+void scan(ZBufferSurface* zb, const Triangle& t, const V& dvdx, const V& dvdy, Row&& row_of) {
   const bool long_edge_left = t.fz > 0;
-  LeftEdge<V> left;
-  RightEdge right;
   const RasterPoint* p0 = t.p0;
   const RasterPoint* p1 = t.p1;
   const RasterPoint* p2 = t.p2;
+  LeftEdge<V> left;
+  RightEdge right;
   left.start(p0, long_edge_left ? p2 : p1, dvdx, dvdy);
   right.start(p0, long_edge_left ? p1 : p2);
 
-  // The row both edges stand at.
-  int64_t row = p0->y;
   const int64_t height = zb->height;
-  auto draw_rows = [&](int64_t end) {
+  const int64_t line_size = zb->line_size, width = zb->width;
+  // The row both edges stand at, and the end of the part being drawn.
+  int64_t row = p0->y;
+  int64_t end = p1->y;
+  for (int part = 0; part < 2; ++part) {
+    if (part == 1) {
+      if (p1->y >= height) return;
+      // The edge that ended at p1 starts again from p1; the other one goes on.
+      const int64_t middle = p1->y;
+      if (long_edge_left) {
+        left.advance(middle - row);
+        right.start(p1, p2);
+      } else {
+        right.advance(middle - row);
+        left.start(p1, p2, dvdx, dvdy);
+      }
+      row = middle;
+      end = int64_t{p2->y} + 1;
+    }
     const int64_t first = row > 0 ? row : 0;
     const int64_t last = end < height ? end : height;
-    if (first >= last) return;
+    if (first >= last) continue;
     left.advance(first - row);
     right.advance(first - row);
-    uint16_t* pixels = picture_row(zb, first);
-    uint16_t* depth = depth_row(zb, first);
+    uint8_t* pixels = zb->picture + first * line_size;
+    uint16_t* depth = zb->depth + first * width;
     for (int64_t y = first; y < last; ++y) {
-      span(pixels, depth, left.x1, right.last(), left.v);
-      pixels = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(pixels) + zb->line_size);
-      depth += zb->width;
-      if (y + 1 < last) {
-        left.step();
-        right.advance(1);
-      }
+      row_of(reinterpret_cast<uint16_t*>(pixels), depth, left.x1, right.last(), left.v);
+      pixels += line_size;
+      depth += width;
+      left.step();
+      right.advance(1);
     }
-    row = last - 1;
-  };
-
-  draw_rows(p1->y);
-  // The edge that ended at p1 starts again from p1; the other one goes on.
-  const int64_t middle = p1->y;
-  if (long_edge_left) {
-    left.advance(middle - row);
-    right.start(p1, p2);
-  } else {
-    right.advance(middle - row);
-    left.start(p1, p2, dvdx, dvdy);
+    row = last;
   }
-  row = middle;
-  draw_rows(int64_t{p2->y} + 1);
 }
 
 // Float to 64-bit integer, truncating toward zero; saturating, NaN giving 0.
 inline int64_t float_to_int64(float f) {
+  constexpr float kLimit = 9223372036854775808.0f;  // 2^63
+  if (f > -kLimit && f < kLimit) return static_cast<int64_t>(f);
   if (!(f == f)) return 0;
-  if (f >= 9223372036854775808.0f) return INT64_MAX;
-  if (f <= -9223372036854775808.0f) return INT64_MIN;
-  return static_cast<int64_t>(f);
+  return f > 0 ? INT64_MAX : INT64_MIN;
 }
 
 }  // namespace raster

@@ -80,7 +80,7 @@ inline std::vector<RasterPoint> fill(Image* image, Fill kind, std::vector<Raster
   };
   int64_t dvdx[kQ], dvdy[kQ];
   for (int k = 0; k < kQ; ++k) {
-    const __int128 d1 = value(p[1], k) - value(p[0], k), d2 = value(p[2], k) - value(p[0], k);
+    const __int128 v0 = value(p[0], k), d1 = value(p[1], k) - v0, d2 = value(p[2], k) - v0;
     dvdx[k] = keep(k, ((d1 * dy2 - d2 * dy1) * fz) >> 32);
     dvdy[k] = keep(k, ((d2 * dx1 - d1 * dx2) * fz) >> 32);
   }
@@ -106,7 +106,7 @@ inline std::vector<RasterPoint> fill(Image* image, Fill kind, std::vector<Raster
     left.x1 = a->x;
     left.dxdy_min = left.fraction = left.error = 0;
     if (b->y > a->y) {
-      const int32_t q = ((b->x - a->x) << 16) / (b->y - a->y);
+      const int32_t q = (b->x - a->x) * 65536 / (b->y - a->y);
       left.dxdy_min = q >> 16;
       left.fraction = q & 0xFFFF;
     }
@@ -123,8 +123,8 @@ inline std::vector<RasterPoint> fill(Image* image, Fill kind, std::vector<Raster
     left.tzmax = left.tzmin + dtzdx;
   };
   auto start_right = [&](const RasterPoint* a, const RasterPoint* b) {
-    x2 = a->x << 16;
-    dx2dy2 = b->y > a->y ? ((b->x - a->x) << 16) / (b->y - a->y) : 0;
+    x2 = a->x * 65536;
+    dx2dy2 = b->y > a->y ? (b->x - a->x) * 65536 / (b->y - a->y) : 0;
   };
   const uint16_t flat = zb_rgb565(p[2]->r, p[2]->g, p[2]->b);
 
@@ -250,8 +250,8 @@ inline void line(Image* image, const RasterPoint& a, const RasterPoint& b, bool 
   const int32_t adx = dx < 0 ? -dx : dx, sx = dx < 0 ? -1 : 1;
   const int32_t n = dy > adx ? dy : adx;
   int32_t x = s.x, y = s.y, z = s.z, r = s.r << 8, g = s.g << 8, bl = s.b << 8;
-  const int32_t dz = (e.z - s.z) / n, dr = ((e.r - s.r) << 8) / n;
-  const int32_t dg = ((e.g - s.g) << 8) / n, db = ((e.b - s.b) << 8) / n;
+  const int32_t dz = (e.z - s.z) / n, dr = (e.r - s.r) * 256 / n;
+  const int32_t dg = (e.g - s.g) * 256 / n, db = (e.b - s.b) * 256 / n;
   int32_t err = dy > adx ? 2 * adx - dy : 2 * dy - adx;
   for (int32_t i = 0; i <= n; ++i) {
     plot(x, y, z, r, g, bl);

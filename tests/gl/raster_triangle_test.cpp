@@ -185,16 +185,20 @@ TEST(TriangleFill, DepthIsTakenUnsignedAndClampedTo16Bits) {
                {0x7FFFFFFF, 0xFFFF, true, 0xFFFF}, {-1, 0xFFFF, true, 0xFFFF},
                {INT32_MIN, 0xFFFF, true, 0xFFFF},  {0x3FFF0000, 0xFFFC, true, 0xFFFC},
                {0x3FFF0000, 0xFFFD, false, 0xFFFD}, {0x3FFEC000, 0xFFFC, false, 0xFFFC}};
+  // The same triangle in the middle of a row and at its right end, where fewer than eight
+  // pixels remain on the row.
   for (const Kind& kind : {kKinds[0], kKinds[1]}) {
     for (const auto& c : cases) {
-      GuardedSurface surface(6, 6);
-      surface.load(Image(6, 6, 0x1111, c.stored));
-      RasterPoint p[3] = {point(0, 0, c.z, 0xFFFF, 0, 0), point(4, 0, c.z, 0xFFFF, 0, 0),
-                          point(0, 4, c.z, 0xFFFF, 0, 0)};
-      kind.filler(surface.zb(), &p[0], &p[1], &p[2]);
-      const Image got = surface.image();
-      EXPECT_EQ(got.pixels[0], c.drawn ? 0xF800 : 0x1111) << kind.name << " " << c.z;
-      EXPECT_EQ(got.depth[0], c.depth) << kind.name << " " << c.z;
+      for (int32_t x : {0, 15}) {
+        GuardedSurface surface(20, 6);
+        surface.load(Image(20, 6, 0x1111, c.stored));
+        RasterPoint p[3] = {point(x, 0, c.z, 0xFFFF, 0, 0), point(x + 4, 0, c.z, 0xFFFF, 0, 0),
+                            point(x, 4, c.z, 0xFFFF, 0, 0)};
+        kind.filler(surface.zb(), &p[0], &p[1], &p[2]);
+        const Image got = surface.image();
+        EXPECT_EQ(got.pixels[x], c.drawn ? 0xF800 : 0x1111) << kind.name << " " << c.z << " " << x;
+        EXPECT_EQ(got.depth[x], c.depth) << kind.name << " " << c.z << " " << x;
+      }
     }
   }
 }
@@ -219,6 +223,12 @@ std::vector<RasterPoint> random_triangle(std::mt19937& rng, int32_t width, int32
     case 2: p[1].x = p[0].x; break;                      // vertical edge
     case 3:  // small texture coordinates, as meshes have them
       for (RasterPoint& q : p) q.s &= 0x3FFFFFF, q.t &= 0x3FFFFFFF;
+      break;
+    case 4:  // texture coordinates over the whole 64-bit range
+      for (RasterPoint& q : p) {
+        q.s = static_cast<int64_t>(uint64_t{rng()} << 32 | rng());
+        q.t = static_cast<int64_t>(uint64_t{rng()} << 32 | rng());
+      }
       break;
     default: break;
   }
