@@ -37,7 +37,8 @@ struct PerspectiveValues {
   }
 };
 
-// The float gradients of sz or tz: set-up step 4 with A, B, C and D as floats.
+// The factors of the gradients, A = dy2 fz, B = dy1 fz, C = dx1 fz and D = dx2 fz, as floats:
+// sz and tz change by d1 A - d2 B per pixel and d2 C - d1 D per row, in float arithmetic.
 struct FloatFactors {
   float a, b, c, d;
 };

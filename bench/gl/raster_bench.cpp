@@ -54,15 +54,15 @@ struct Scene {
       points.push_back(p);
     };
     if (small) {
-      // Legs of about 10 pixels in every orientation.
-      std::uniform_int_distribution<int32_t> x_of(0, kWidth - 12), y_of(0, kHeight - 12);
+      // Legs of about 11 pixels, in both windings and with the long edge on either side.
+      std::uniform_int_distribution<int32_t> x_of(0, kWidth - 14), y_of(0, kHeight - 14);
       std::uniform_int_distribution<int32_t> jitter(-2, 2);
       for (int i = 0; i < kSmallTriangles; ++i) {
         const int32_t x = x_of(rng) + 1, y = y_of(rng) + 1;
         const bool flip = i % 2 != 0;
         add(x, y);
-        add(flip ? x + 10 : x + jitter(rng) + 2, flip ? y + jitter(rng) + 2 : y + 10);
-        add(x + 9 + jitter(rng) % 2, y + 9 + jitter(rng) % 2);
+        add(flip ? x + 11 : x + jitter(rng) + 2, flip ? y + jitter(rng) + 2 : y + 11);
+        add(x + 10 + jitter(rng) % 2, y + 10 + jitter(rng) % 2);
       }
     } else {
       add(0, 0), add(kWidth - 1, 0), add(kWidth - 1, kHeight - 1);
@@ -97,8 +97,8 @@ struct Scene {
   }
 
   void report(benchmark::State& state) const {
-    state.counters["Mpix/s"] = benchmark::Counter(
-        static_cast<double>(pixels) * static_cast<double>(state.iterations()) / 1e6,
+    state.counters["pix/s"] = benchmark::Counter(
+        static_cast<double>(pixels) * static_cast<double>(state.iterations()),
         benchmark::Counter::kIsRate);
     state.counters["tri/s"] = benchmark::Counter(
         static_cast<double>(triangles()) * static_cast<double>(state.iterations()),

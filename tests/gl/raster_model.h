@@ -12,11 +12,20 @@
 
 #include "gl/sll.h"
 #include "gl/zbuffer.h"
-#include "tests/gl/raster_test_support.h"
 
 namespace raster_model {
 
-using raster_test::Image;
+// A picture and depth buffer of width x height, row-major, no padding.
+struct Image {
+  int32_t width = 0, height = 0;
+  std::vector<uint16_t> pixels, depth;
+
+  Image(int32_t w, int32_t h, uint16_t pixel, uint16_t z)
+      : width(w), height(h), pixels(static_cast<size_t>(w) * h, pixel),
+        depth(static_cast<size_t>(w) * h, z) {}
+  uint16_t& pixel(int64_t x, int64_t y) { return pixels[y * width + x]; }
+  uint16_t& z(int64_t x, int64_t y) { return depth[y * width + x]; }
+};
 
 enum class Fill { kFlat, kSmooth, kTextured, kPerspective };
 

@@ -1,7 +1,6 @@
 // Shared pieces of the rasteriser tests: a surface over ordinary buffers with guard values before
 // and after the picture and the depth buffer (and a padding pixel at the end of every row when the
-// width is odd), a plain picture-and-depth image to compare it with, and PNG output of a picture
-// into the build folder.
+// width is odd), and PNG output of a picture into the build folder.
 #pragma once
 
 #include <png.h>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "gl/zbuffer.h"
+#include "tests/gl/raster_model.h"
 #include "tests/support/test_folder.h"
 
 namespace raster_test {
@@ -19,17 +19,7 @@ constexpr uint16_t kPicturePattern = 0xA5A5;
 constexpr uint16_t kDepthPattern = 0x5A5A;
 constexpr int64_t kGuard = 64;  // guard values on each side of both buffers
 
-// A picture and depth buffer of width x height, row-major, no padding.
-struct Image {
-  int32_t width = 0, height = 0;
-  std::vector<uint16_t> pixels, depth;
-
-  Image(int32_t w, int32_t h, uint16_t pixel, uint16_t z)
-      : width(w), height(h), pixels(static_cast<size_t>(w) * h, pixel),
-        depth(static_cast<size_t>(w) * h, z) {}
-  uint16_t& pixel(int64_t x, int64_t y) { return pixels[y * width + x]; }
-  uint16_t& z(int64_t x, int64_t y) { return depth[y * width + x]; }
-};
+using raster_model::Image;
 
 // A surface drawing into guarded buffers; rows are line_size bytes as the surface opens them.
 class GuardedSurface {
