@@ -57,15 +57,7 @@ struct LaneSteps {
   Octet at(uint32_t v) const { return {offsets.low + v, offsets.high + v}; }
 };
 
-inline Lanes16 splat16(uint16_t v) {
-  return Lanes16{v, v, v, v, v, v, v, v};
-}
-
-// One group of a row: z and the colour of each of its eight pixels.
-struct Group {
-  Octet z;
-  Lanes16 colors;
-};
+inline Lanes16 splat16(uint16_t v) { return Lanes16{v, v, v, v, v, v, v, v}; }
 
 // The 16-bit depths of four z in their lanes' low halves: z >> 14, clamped to 0xFFFF (a depth
 // beyond 16 bits sets the whole lane).
@@ -75,16 +67,29 @@ inline Lanes32 depth_lanes(Lanes32 z) {
   return d | reinterpret_cast<Lanes32>(reinterpret_cast<SignedLanes32>(d) > 0xFFFF);
 }
 
-// Eight pixels written as one vector at pixels and depth; only the lanes of mask (all ones)
-// may change.
-inline void write_group(uint16_t* pixels, uint16_t* depth, const Group& g, Lanes16 mask) {
-  const Lanes16 near = Octet{depth_lanes(g.z.low), depth_lanes(g.z.high)}.narrow();
-  Lanes16 stored, old;
+// Whether any lane is set.
+inline bool any(Lanes16 lanes) {
+  uint64_t halves[2];
+  std::memcpy(halves, &lanes, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
+// The current group of eight pixels at z written as one vector at pixels and depth; only the
+// lanes of mask (all ones) may change. Where colours are dear (Groups::kSkipHidden), they are asked
+// of groups only when a pixel passes; where they are cheap, the test would cost more than it saves.
+template <typename Groups>
+inline void write_group(uint16_t* pixels, uint16_t* depth, const Octet& z, Groups& groups,
+                        Lanes16 mask) {
+  const Lanes16 near = Octet{depth_lanes(z.low), depth_lanes(z.high)}.narrow();
+  Lanes16 stored;
   std::memcpy(&stored, depth, sizeof stored);
-  std::memcpy(&old, pixels, sizeof old);
   const Lanes16 pass = reinterpret_cast<Lanes16>(near >= stored) & mask;
+  if (Groups::kSkipHidden && !any(pass)) return;
+  const Lanes16 colors = groups.colors();
+  Lanes16 old;
+  std::memcpy(&old, pixels, sizeof old);
   const Lanes16 kept = (near & pass) | (stored & ~pass);
-  const Lanes16 out = (g.colors & pass) | (old & ~pass);
+  const Lanes16 out = (colors & pass) | (old & ~pass);
   std::memcpy(depth, &kept, sizeof kept);
   std::memcpy(pixels, &out, sizeof out);
 }
@@ -95,16 +100,19 @@ inline Lanes16 first_lanes(int64_t count) {
   return reinterpret_cast<Lanes16>(lane < static_cast<int16_t>(count));
 }
 
-// Lanes first to end - 1 of the group, one by one; lane 0 lies at column `column` of the rows.
-inline void write_lanes(uint16_t* pixels, uint16_t* depth, int64_t column, const Group& g,
-                        int64_t first, int64_t end) {
-  uint32_t z[kLanes];
+// Lanes first to end - 1 of the current group at z, one by one; lane 0 lies at column `column`
+// of the rows.
+template <typename Groups>
+inline void write_lanes(uint16_t* pixels, uint16_t* depth, int64_t column, const Octet& z,
+                        Groups& groups, int64_t first, int64_t end) {
+  uint32_t zs[kLanes];
   uint16_t colors[kLanes];
-  std::memcpy(z, &g.z.low, sizeof g.z.low);
-  std::memcpy(z + 4, &g.z.high, sizeof g.z.high);
-  std::memcpy(colors, &g.colors, sizeof colors);
+  std::memcpy(zs, &z.low, sizeof z.low);
+  std::memcpy(zs + 4, &z.high, sizeof z.high);
+  const Lanes16 lanes = groups.colors();
+  std::memcpy(colors, &lanes, sizeof colors);
   for (int64_t k = first; k < end; ++k) {
-    const uint32_t d = depth_of(z[k]);
+    const uint32_t d = depth_of(zs[k]);
     const int64_t x = column + k;
     if (d >= depth[x]) {
       depth[x] = static_cast<uint16_t>(d);
@@ -114,10 +122,11 @@ inline void write_lanes(uint16_t* pixels, uint16_t* depth, int64_t column, const
 }
 
 // Draws the columns x1 to x2 of one row that lie on a surface of the given width. groups gives
-// the pixels of the row in groups of eight from x1: first(k) the group starting k pixels right of
-// x1 (k a multiple of 8), then next() each following one. A group cut by the surface's left edge
-// goes lane by lane, whole groups as vectors, and the last, shorter one as a masked vector when
-// its eight pixels still lie on the row.
+// the pixels of the row in groups of eight from x1: first(k) moves to the group starting k pixels
+// right of x1 (k a multiple of 8) and next() to the following one, each giving the group's z;
+// colors() gives the current group's colours and kSkipHidden says whether they are worth skipping. A group cut by the surface's left edge goes lane by
+// lane, whole groups as vectors, and the last, shorter one as a masked vector when its eight
+// pixels still lie on the row.
 template <typename Groups>
 inline void draw_row(uint16_t* pixels, uint16_t* depth, int64_t x1, int64_t x2, int32_t width,
                      Groups& groups) {
@@ -127,25 +136,25 @@ inline void draw_row(uint16_t* pixels, uint16_t* depth, int64_t x1, int64_t x2, 
   // Pixels from x1: the first and one past the last on the surface.
   const int64_t begin = first - x1, end = last - x1 + 1;
   int64_t k = begin & ~(kLanes - 1);
-  Group group = groups.first(k);
+  Octet z = groups.first(k);
   if (k < begin) {
-    write_lanes(pixels, depth, x1 + k, group, begin - k, end - k < kLanes ? end - k : kLanes);
+    write_lanes(pixels, depth, x1 + k, z, groups, begin - k, end - k < kLanes ? end - k : kLanes);
     k += kLanes;
     if (k >= end) return;
-    group = groups.next();
+    z = groups.next();
   }
   // Up to end, which is at most the surface's width from x1, eight pixels lie on the row.
   const Lanes16 all = splat16(0xFFFF);
   while (k + kLanes <= end) {
-    write_group(pixels + x1 + k, depth + x1 + k, group, all);
+    write_group(pixels + x1 + k, depth + x1 + k, z, groups, all);
     k += kLanes;
     if (k >= end) return;
-    group = groups.next();
+    z = groups.next();
   }
   if (x1 + k + kLanes <= width) {
-    write_group(pixels + x1 + k, depth + x1 + k, group, first_lanes(end - k));
+    write_group(pixels + x1 + k, depth + x1 + k, z, groups, first_lanes(end - k));
   } else {
-    write_lanes(pixels, depth, x1 + k, group, 0, end - k);
+    write_lanes(pixels, depth, x1 + k, z, groups, 0, end - k);
   }
 }
 

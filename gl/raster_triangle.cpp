@@ -61,62 +61,59 @@ uint32_t packed_step(int32_t drdx, int32_t dgdx, int32_t dbdx) {
 
 // The groups of one row of each filler, from the left-edge values (see draw_row).
 struct FlatGroups {
+  static constexpr bool kSkipHidden = false;
   const raster::LaneSteps& dz;
   uint32_t z;
-  raster::Group g;
+  raster::Lanes16 color;
+  raster::Octet zs;
 
-  raster::Group first(int64_t k) {
-    g.z = dz.at(z + static_cast<uint32_t>(k) * dz.d);
-    return g;
+  raster::Octet first(int64_t k) { return zs = dz.at(z + static_cast<uint32_t>(k) * dz.d); }
+  raster::Octet next() {
+    zs.add(dz.d8);
+    return zs;
   }
-  raster::Group next() {
-    g.z.add(dz.d8);
-    return g;
-  }
+  raster::Lanes16 colors() const { return color; }
 };
 
 struct SmoothGroups {
+  static constexpr bool kSkipHidden = false;
   const raster::LaneSteps& dz;
   const raster::PackedSteps& da;
   uint32_t z, acc;
-  raster::Octet accs;
-  raster::Group g;
+  raster::Octet zs, accs;
 
-  raster::Group first(int64_t k) {
-    g.z = dz.at(z + static_cast<uint32_t>(k) * dz.d);
+  raster::Octet first(int64_t k) {
     accs = da.at(k != 0 ? raster::packed_advance(acc, da.step, k) : acc);
-    g.colors = raster::packed_pixels(accs);
-    return g;
+    return zs = dz.at(z + static_cast<uint32_t>(k) * dz.d);
   }
-  raster::Group next() {
-    g.z.add(dz.d8);
+  raster::Octet next() {
     accs = da.next(accs);
-    g.colors = raster::packed_pixels(accs);
-    return g;
+    zs.add(dz.d8);
+    return zs;
   }
+  raster::Lanes16 colors() const { return raster::packed_pixels(accs); }
 };
 
 struct TexturedGroups {
+  static constexpr bool kSkipHidden = true;
   const raster::LaneSteps& dz;
   const uint16_t* texture;
   uint32_t z, s, t, ds, dt;
-  raster::Group g;
+  raster::Octet zs;
 
-  raster::Group first(int64_t k) {
+  raster::Octet first(int64_t k) {
     const uint32_t n = static_cast<uint32_t>(k);
-    g.z = dz.at(z + n * dz.d);
     s += n * ds;
     t += n * dt;
-    g.colors = raster::texels(texture, s, t, ds, dt);
-    return g;
+    return zs = dz.at(z + n * dz.d);
   }
-  raster::Group next() {
-    g.z.add(dz.d8);
+  raster::Octet next() {
     s += 8 * ds;
     t += 8 * dt;
-    g.colors = raster::texels(texture, s, t, ds, dt);
-    return g;
+    zs.add(dz.d8);
+    return zs;
   }
+  raster::Lanes16 colors() const { return raster::texels(texture, s, t, ds, dt); }
 };
 
 template <typename V>
@@ -138,7 +135,7 @@ void zbFillTriangleFlat(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1, Ra
   raster::scan(zb, t, FlatValues{gz.dx}, FlatValues{gz.dy},
                [&](uint16_t* pixels, uint16_t* depth, int64_t x1, int64_t x2,
                    const FlatValues& v) {
-                 FlatGroups groups{dz, v.z, {{}, color}};
+                 FlatGroups groups{dz, v.z, color, {}};
                  raster::draw_row(pixels, depth, x1, x2, width, groups);
                });
 }
@@ -158,7 +155,8 @@ void zbFillTriangleSmooth(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1, 
                four<SmoothValues>(gz.dy, gr.dy, gg.dy, gb.dy),
                [&](uint16_t* pixels, uint16_t* depth, int64_t x1, int64_t x2,
                    const SmoothValues& v) {
-                 SmoothGroups groups{dz, da, v.q[0], packed_color(v.q[1], v.q[2], v.q[3]), {}, {}};
+                 SmoothGroups groups{dz, da, v.q[0], packed_color(v.q[1], v.q[2], v.q[3]),
+                                     {}, {}};
                  raster::draw_row(pixels, depth, x1, x2, width, groups);
                });
 }

@@ -72,12 +72,12 @@ struct Rows {
 // The blocks of one row (see draw_row), from the left edge's z, sz and tz: each block recovers
 // s, t and their steps from its first pixel's z and its sz, tz.
 struct PerspectiveGroups {
+  static constexpr bool kSkipHidden = true;
   const Rows& rows;
   uint32_t z;
   float sz, tz;
-  raster::Group g;
 
-  raster::Group first(int64_t k) {
+  raster::Octet first(int64_t k) {
     // The blocks wholly left of it are all full ones.
     const int64_t blocks = k / kBlock;
     z += static_cast<uint32_t>(k) * rows.dz.d;
@@ -90,16 +90,16 @@ struct PerspectiveGroups {
       sz += static_cast<float>(blocks) * rows.dszdx8;
       tz += static_cast<float>(blocks) * rows.dtzdx8;
     }
-    return block();
+    return rows.dz.at(z);
   }
   // After a full block.
-  raster::Group next() {
+  raster::Octet next() {
     z += rows.dz.d8;
     sz += rows.dszdx8;
     tz += rows.dtzdx8;
-    return block();
+    return rows.dz.at(z);
   }
-  raster::Group block() {
+  raster::Lanes16 colors() const {
     const float zinv = 1.0f / static_cast<float>(static_cast<int32_t>(z));
     const float ss = sz * zinv, tt = tz * zinv;
     const uint32_t s = static_cast<uint32_t>(raster::float_to_int64(ss));
@@ -108,9 +108,7 @@ struct PerspectiveGroups {
         static_cast<uint32_t>(raster::float_to_int64((rows.dszdx - ss * rows.dzdx_float) * zinv));
     const uint32_t dt =
         static_cast<uint32_t>(raster::float_to_int64((rows.dtzdx - tt * rows.dzdx_float) * zinv));
-    g.z = rows.dz.at(z);
-    g.colors = raster::texels(rows.texture, s, t, ds, dt);
-    return g;
+    return raster::texels(rows.texture, s, t, ds, dt);
   }
 };
 
@@ -146,7 +144,7 @@ void zbFillTriangleTexturedPerspective(ZBufferSurface* zb, RasterPoint* p0, Rast
                PerspectiveValues{gz.dy, gs.dy, gt.dy},
                [&](uint16_t* pixels, uint16_t* depth, int64_t x1, int64_t x2,
                    const PerspectiveValues& v) {
-                 PerspectiveGroups groups{rows, v.z, v.sz, v.tz, {}};
+                 PerspectiveGroups groups{rows, v.z, v.sz, v.tz};
                  raster::draw_row(pixels, depth, x1, x2, rows.width, groups);
                });
 }
