@@ -24,6 +24,7 @@
 
 #include "engine3d/mesh_object.h"
 #include "engine3d/model_text_reader.h"
+#include "runtime/files/file_replace.h"
 #include "runtime/files/fopen_case.h"
 
 namespace {
@@ -279,43 +280,12 @@ char* save_target(const char* file_name) {
 // Writes the mesh into a new file beside target and renames it over target; false when any
 // step fails (the temporary file is then removed and target left as it was).
 bool replace_with_model(const MeshObject& mesh, const char* target) {
-  const size_t length = std::strlen(target);
-  char* temporary = static_cast<char*>(std::malloc(length + 8));
-  if (temporary == nullptr) return false;
-  std::memcpy(temporary, target, length);
-  std::memcpy(temporary + length, ".XXXXXX", 8);
-  const int fd = mkstemp(temporary);
-  if (fd < 0) {
-    std::free(temporary);
-    return false;
-  }
-  // The new file gets the old one's permissions, or those a plain create would give.
-  struct stat info;
-  mode_t mode;
-  if (stat(target, &info) == 0) {
-    mode = info.st_mode & 07777;
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  bool ok = fchmod(fd, mode) == 0;
-  FILE* file = fdopen(fd, "wb");
-  if (file == nullptr) {
-    close(fd);
-    ok = false;
-  } else {
-    ModelOutput out(file);
-    write_model(mesh, out);
-    ok = out.ok && ok;
-    ok = std::fflush(file) == 0 && ok;
-    ok = fsync(fd) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-  }
-  ok = ok && std::rename(temporary, target) == 0;
-  if (!ok) unlink(temporary);
-  std::free(temporary);
-  return ok;
+  FileReplacement replacement;
+  FILE* file = replacement.Begin(RtString(target));
+  if (file == nullptr) return false;
+  ModelOutput out(file);
+  write_model(mesh, out);
+  return replacement.Commit(out.ok);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Replacing a file atomically, for the write-backs of settings files and line files: the new
-// contents go to a temporary file in the same directory, which is renamed over the target only
-// once every write, the flush, the sync and the close succeeded. Internal to runtime/files.
+// Replacing a file atomically, for the write-backs of settings files and line files and for
+// saved models: the new contents go to a temporary file in the same directory, which is renamed
+// over the target only once every write, the flush, the sync and the close succeeded.
 #pragma once
 
 #include <cstdio>
