@@ -11,6 +11,7 @@
 #define GL_SOURCE_MISC "platform\\WinCE\\include\\softgl\\/misc"
 #define GL_SOURCE_SELECT "platform\\WinCE\\include\\softgl\\/select"
 #define GL_SOURCE_TEXTURE "platform\\WinCE\\include\\softgl\\/texture"
+#define GL_SOURCE_VERTEX "platform\\WinCE\\include\\softgl\\/vertex"
 
 // Prints the assertion message and aborts.
 [[noreturn]] void gl_assert_fail(const char* expression, const char* file, unsigned line,

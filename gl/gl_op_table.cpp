@@ -3,13 +3,14 @@
 // %p a pointer cell, any other conversion the cell's first 32-bit word with "%d").
 //
 // Handlers not built yet: every op marked "not built" below runs glopNotBuilt, which does
-// nothing. They are ops 0-6, 20-23 and 44-50; their stages fill their entries.
+// nothing. They are ops 20-23 and 44-50; their stages fill their entries.
 #include "gl/gl_display_lists.h"
 #include "gl/gl_matrix.h"
 #include "gl/gl_ops.h"
 #include "gl/gl_select.h"
 #include "gl/gl_state.h"
 #include "gl/gl_textures.h"
+#include "gl/gl_vertex_pipeline.h"
 
 namespace {
 
@@ -19,13 +20,13 @@ void glopNotBuilt(GLContext*, GLParam*) {}
 }  // namespace
 
 const GLOpHandler gl_op_handlers[kOpCount] = {
-    glopNotBuilt,      // 0 glColor (not built)
-    glopNotBuilt,      // 1 glTexCoord (not built)
-    glopNotBuilt,      // 2 glEdgeFlag (not built)
-    glopNotBuilt,      // 3 glNormal (not built)
-    glopNotBuilt,      // 4 glBegin (not built)
-    glopNotBuilt,      // 5 glVertex (not built)
-    glopNotBuilt,      // 6 glEnd (not built)
+    glopColor,         // 0 glColor
+    glopTexCoord,      // 1 glTexCoord
+    glopEdgeFlag,      // 2 glEdgeFlag
+    glopNormal,        // 3 glNormal
+    glopBegin,         // 4 glBegin
+    glopVertex,        // 5 glVertex
+    glopEnd,           // 6 glEnd
     glopEnableDisable, // 7 glEnableDisable
     glopMatrixMode,    // 8 glMatrixMode
     glopLoadMatrix,    // 9 glLoadMatrix
