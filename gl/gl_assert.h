@@ -6,6 +6,7 @@
 // Source files named in the renderer's assertion messages.
 #define GL_SOURCE_API "platform\\WinCE\\include\\softgl\\/api"
 #define GL_SOURCE_ARRAYS "platform\\WinCE\\include\\softgl\\/arrays"
+#define GL_SOURCE_LIGHT "platform\\WinCE\\include\\softgl\\/light"
 #define GL_SOURCE_LIST "platform\\WinCE\\include\\softgl\\/list"
 #define GL_SOURCE_MATRIX "platform\\WinCE\\include\\softgl\\/matrix"
 #define GL_SOURCE_MISC "platform\\WinCE\\include\\softgl\\/misc"

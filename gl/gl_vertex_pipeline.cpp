@@ -10,6 +10,7 @@
 #include "gl/gl_assert.h"
 #include "gl/gl_clip.h"
 #include "gl/gl_context.h"
+#include "gl/gl_lighting.h"
 #include "gl/gl_memory.h"
 
 namespace {

@@ -60,8 +60,3 @@ void glDrawTrianglePoints(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* 
                           GLPipelineVertex* p2);
 void glDrawTriangleSelect(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
                           GLPipelineVertex* p2);
-
-// Of the lighting stage: the colour of a vertex from its eye position and normal, and the
-// material op that colour material feeds.
-void glShadeVertex(GLContext* c, GLPipelineVertex* v);
-void glopMaterial(GLContext* c, GLParam* p);
