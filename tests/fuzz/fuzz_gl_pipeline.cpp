@@ -34,23 +34,7 @@ void check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
-// The input as a stream of values; zeros once it is used up.
-class Bytes {
- public:
-  Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  bool empty() const { return at_ >= size_; }
-  uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-  uint32_t word() {
-    uint32_t w = 0;
-    for (int i = 0; i < 4; ++i) w = w << 8 | byte();
-    return w;
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t at_ = 0;
-};
+using fuzz_support::Bytes;
 
 // A float: mostly in -4..4 in steps of 1/32, sometimes one of the edges, or any bit pattern.
 float value(Bytes& in) {
