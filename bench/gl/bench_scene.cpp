@@ -5,6 +5,8 @@
 
 #include <GL/gl.h>
 
+#include <time.h>
+
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -316,4 +318,10 @@ int64_t bench_covered_pixels(const uint16_t* picture, int64_t count) {
   int64_t covered = 0;
   for (int64_t i = 0; i < count; ++i) covered += picture[i] != 0 ? 1 : 0;
   return covered;
+}
+
+double bench_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }

@@ -30,5 +30,7 @@ void bench_scene_setup(int scene);
 void bench_scene_draw(int scene, int frame);
 // Triangles the scene submits per frame (before culling and clipping).
 int64_t bench_scene_triangles(int scene);
+// CPU time of the whole process (all its threads) in seconds.
+double bench_cpu_seconds();
 // Pixels of an RGB565 picture that are not the clear colour (black): the covered pixels.
 int64_t bench_covered_pixels(const uint16_t* picture, int64_t count);

@@ -4,6 +4,9 @@
 // by softpipe. Each benchmark iteration is one frame, finished inside the timing; the report
 // gives frames and triangles per second, our speed over each Mesa driver's and the covered
 // pixels of the last frame on each side, which must agree within 5% for the comparison to hold.
+// Speeds come from real time and, so that a loaded machine (which delays a waiting process more
+// than a busy one) cannot favour either side, from each process's CPU time as well; the goal
+// counts the lower of the two ratios.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -34,6 +37,7 @@ constexpr double kCoveredTolerance = 0.05;
 // What one side measured on one scene.
 struct Result {
   double seconds = 0;
+  double cpu_seconds = 0;
   int64_t frames = 0;
   int64_t covered = -1;
 };
@@ -68,12 +72,14 @@ void BM_Ours(benchmark::State& state, int scene) {
   for (int f = 0; f < kWarmUpFrames; ++f) bench_scene_draw(scene, f);
   Result r;
   for (auto _ : state) {
+    const double cpu_start = bench_cpu_seconds();
     const auto start = std::chrono::steady_clock::now();
     bench_scene_draw(scene, static_cast<int>(r.frames));
     glFinish();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     state.SetIterationTime(took.count());
     r.seconds += took.count();
+    r.cpu_seconds += bench_cpu_seconds() - cpu_start;
     ++r.frames;
   }
   r.covered = bench_covered_pixels(picture, kBenchWidth * kBenchHeight);
@@ -180,9 +186,11 @@ void BM_Mesa(benchmark::State& state, MesaDriver* driver, int scene) {
       state.SkipWithError("the Mesa scene server failed");
       return;
     }
-    const double seconds = std::strtod(answer.c_str(), nullptr);
+    char* rest = nullptr;
+    const double seconds = std::strtod(answer.c_str(), &rest);
     state.SetIterationTime(seconds);
     r.seconds += seconds;
+    r.cpu_seconds += std::strtod(rest, nullptr);
     ++r.frames;
   }
   if (driver->ask("covered", &answer)) r.covered = std::strtoll(answer.c_str(), nullptr, 10);
@@ -215,6 +223,7 @@ void register_benchmarks() {
 }
 
 double fps_of(const Result& r) { return static_cast<double>(r.frames) / r.seconds; }
+double cpu_fps_of(const Result& r) { return static_cast<double>(r.frames) / r.cpu_seconds; }
 
 // The report: one line per side and scene, our speed over each Mesa driver's and the check that
 // both drew comparable work.
@@ -230,15 +239,16 @@ void report() {
 #else
   std::printf("Mesa's OSMesa was not found at build time: only our renderer is measured\n");
 #endif
-  std::printf("%-13s %-9s %10s %10s %9s\n", "scene", "side", "fps", "Mtri/s", "covered");
+  std::printf("%-13s %-9s %10s %10s %10s %9s\n", "scene", "side", "fps", "Mtri/s", "cpu fps",
+              "covered");
   for (int scene = 0; scene < kSceneCount; ++scene) {
     for (const char* side : {"ours", "llvmpipe", "softpipe"}) {
       auto found = results[side].find(scene);
       if (found == results[side].end() || found->second.frames == 0) continue;
       const Result& r = found->second;
       const double fps = fps_of(r);
-      std::printf("%-13s %-9s %10.1f %10.3f %9lld\n", bench_scene_name(scene), side, fps,
-                  fps * static_cast<double>(bench_scene_triangles(scene)) / 1e6,
+      std::printf("%-13s %-9s %10.1f %10.3f %10.1f %9lld\n", bench_scene_name(scene), side, fps,
+                  fps * static_cast<double>(bench_scene_triangles(scene)) / 1e6, cpu_fps_of(r),
                   static_cast<long long>(r.covered));
     }
   }
@@ -249,6 +259,8 @@ void report() {
       auto other = results[side].find(scene);
       if (other == results[side].end() || other->second.frames == 0) continue;
       const double ratio = fps_of(ours->second) / fps_of(other->second);
+      const double cpu_ratio = cpu_fps_of(ours->second) / cpu_fps_of(other->second);
+      const double worse = ratio < cpu_ratio ? ratio : cpu_ratio;
       const double covered_ours = static_cast<double>(ours->second.covered);
       const double covered_other = static_cast<double>(other->second.covered);
       const double difference =
@@ -256,8 +268,9 @@ void report() {
       const bool comparable = std::fabs(difference) <= kCoveredTolerance;
       const bool goal = std::strcmp(side, "llvmpipe") == 0 &&
                         (scene == kSceneLitMesh || scene == kSceneTexturedMesh);
-      std::printf("ratio %-13s ours / %-9s fps %6.2fx", bench_scene_name(scene), side, ratio);
-      if (goal) std::printf("  goal >= %.2fx: %s", kGoal, ratio >= kGoal ? "met" : "MISSED");
+      std::printf("ratio %-13s ours / %-9s fps %6.2fx  cpu %6.2fx", bench_scene_name(scene), side,
+                  ratio, cpu_ratio);
+      if (goal) std::printf("  goal >= %.2fx: %s", kGoal, worse >= kGoal ? "met" : "MISSED");
       std::printf("  covered %+.1f%%: %s\n", 100.0 * difference,
                   comparable ? "comparable" : "NOT COMPARABLE");
     }

@@ -4,7 +4,8 @@
 //
 // Commands, one per line on standard input, each answered with one line on standard output:
 //   setup S      the scene's set-up and a few untimed frames   -> "ok"
-//   frame S F    frame F of scene S drawn and finished, timed  -> seconds
+//   frame S F    frame F of scene S drawn and finished, timed  -> seconds of real and of
+//                                                                 process CPU time
 //   covered      pixels of the last frame not the clear colour -> count
 // The first line written, before any command, is the renderer's name.
 #include <GL/gl.h>
@@ -53,11 +54,13 @@ int main() {
       }
       reply("ok");
     } else if (std::sscanf(line, "frame %d %d", &scene, &frame) == 2) {
+      const double cpu_start = bench_cpu_seconds();
       const auto start = std::chrono::steady_clock::now();
       bench_scene_draw(scene, frame);
       glFinish();
       const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-      std::snprintf(text, sizeof text, "%.9f", took.count());
+      std::snprintf(text, sizeof text, "%.9f %.9f", took.count(),
+                    bench_cpu_seconds() - cpu_start);
       reply(text);
     } else if (std::strncmp(line, "covered", 7) == 0) {
       std::snprintf(text, sizeof text, "%lld",
