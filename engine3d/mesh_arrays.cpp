@@ -1,11 +1,11 @@
 // MeshObjectX: decoding the frames into render arrays of plain triangles, frame bounds, and
 // emptying with the GL names.
+#include <GL/gl.h>
+
 #include <cmath>
 
-#include "engine3d/mesh_gl_link.h"
 #include "engine3d/mesh_object.h"
-
-MeshGlEntryPoints mesh_gl_entry_points = {nullptr, nullptr, nullptr};
+#include "gfx2d/gl_extensions.h"
 
 namespace {
 
@@ -132,12 +132,14 @@ void MeshObjectX::Clear(uint8_t release) {
   }
   extra_pairs.Clear();
   extra_bytes.Clear();
-  const MeshGlEntryPoints& gl = mesh_gl_entry_points;
-  const bool buffers = gl.bind_buffer != nullptr && gl.delete_buffers != nullptr;
-  if (gl_buffer_0 != 0 && buffers) gl.delete_buffers(1, &gl_buffer_0);
-  if (gl_buffer_1 != 0 && buffers) gl.delete_buffers(1, &gl_buffer_1);
+  // Buffer objects exist only with the vertex-buffer extension; without it the names are
+  // only forgotten.
+  if (gl_ext_multitexture.bind_buffer != nullptr && gl_ext_multitexture.delete_buffers != nullptr) {
+    if (gl_buffer_0 != 0) gl_ext_multitexture.delete_buffers(1, &gl_buffer_0);
+    if (gl_buffer_1 != 0) gl_ext_multitexture.delete_buffers(1, &gl_buffer_1);
+  }
   if (second_texture != 0) {
-    if (gl.delete_textures != nullptr) gl.delete_textures(1, &second_texture);
+    glDeleteTextures(1, &second_texture);
     second_texture = 0;
   }
   gl_buffer_0 = 0;

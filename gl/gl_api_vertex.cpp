@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include "gl/gl_assert.h"
+#include "gl/gl_context.h"
 #include "gl/gl_op_builder.h"
 
 namespace {
@@ -124,11 +125,22 @@ void glArrayElement(GLint i) { GLOpBuilder(kOpArrayElement).i(i).issue(); }
 
 void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
   glBegin(mode);
+  // Elements only executed (not compiled into a list, not printed) go straight to their handler,
+  // as glIssueOp would hand them on, without an op built for each.
+  GLContext* c = gl_current_context;
+  const bool direct = c != nullptr && c->execute_flag && !c->compile_flag && !c->print_ops;
+  GLParam element[2] = {};
+  element[0].op = kOpArrayElement;
   // In 64 bits: first + count may pass the largest index.
   for (int64_t i = 0; i < count; ++i) {
     const int64_t index = static_cast<int64_t>(first) + i;
     if (index > INT32_MAX) break;
-    glArrayElement(static_cast<GLint>(index));
+    if (direct) {
+      element[1].i = static_cast<int32_t>(index);
+      gl_op_handlers[kOpArrayElement](c, element);
+    } else {
+      glArrayElement(static_cast<GLint>(index));
+    }
   }
   glEnd();
 }

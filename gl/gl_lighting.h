@@ -32,6 +32,13 @@ struct GLLightState {
   SllVec3 spot_direction_unit;
   // Normalised direction of a directional light.
   SllVec3 direction_unit;
+  // The specular half vector the shading last met with this light, its length and the length's
+  // reciprocal (0 while the length is at most 0.001). A directional light seen from infinity
+  // gives every vertex the same half vector, so the square root and the reciprocal are made once.
+  SllVec3 half_vector;
+  sll half_length;
+  sll half_inverse_length;
+  int32_t half_vector_valid;
   // 1 while the light is in the enabled list.
   int32_t enabled;
   GLLightState* next_enabled;

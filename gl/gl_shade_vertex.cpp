@@ -64,6 +64,19 @@ sll specular_factor(GLContext* c, const GLMaterialState& m, sll ds2) {
   return table != nullptr ? table->values[i] : glSpecularEntry(i, m.shininess);
 }
 
+// The length of the half vector s and its reciprocal, from the light's record when s is the one
+// it last met (the values are the same function of s either way).
+void half_vector_length(GLLightState* l, const SllVec3& s) {
+  if (l->half_vector_valid && l->half_vector.x == s.x && l->half_vector.y == s.y &&
+      l->half_vector.z == s.z) {
+    return;
+  }
+  l->half_vector = s;
+  l->half_length = sllSqrt(dot(s, s));
+  l->half_inverse_length = l->half_length > kMinimumLength ? sllInverse(l->half_length) : 0;
+  l->half_vector_valid = 1;
+}
+
 // Two-sided lighting counts a cosine from the back as from the front.
 sll facing(const GLContext* c, sll cosine) {
   return c->light_model_two_sided && cosine < 0 ? sllNeg(cosine) : cosine;
@@ -79,7 +92,7 @@ void glShadeVertex(GLContext* c, GLPipelineVertex* v) {
   SllVec3 color = plus(rgb(m.emission), times(rgb(m.ambient), rgb(c->light_model_ambient)));
   const sll alpha = clamp_unit(m.diffuse.w);
 
-  for (const GLLightState* l = c->enabled_lights; l != nullptr; l = l->next_enabled) {
+  for (GLLightState* l = c->enabled_lights; l != nullptr; l = l->next_enabled) {
     SllVec3 lit = times(rgb(l->ambient), rgb(m.ambient));
     SllVec3 d;
     sll att = SLL_ONE;
@@ -115,8 +128,9 @@ void glShadeVertex(GLContext* c, GLPipelineVertex* v) {
       }
       sll ds2 = facing(c, dot(n, s));
       if (ds2 > 0) {
-        const sll length = sllSqrt(dot(s, s));
-        if (length > kMinimumLength) ds2 = sllDivide(ds2, length);
+        // ds2 / |s|: one product with the reciprocal, as sllDivide forms it.
+        half_vector_length(l, s);
+        if (l->half_length > kMinimumLength) ds2 = sllMul(ds2, l->half_inverse_length);
         lit =
             plus(lit, scaled_times(specular_factor(c, m, ds2), rgb(l->specular), rgb(m.specular)));
       }

@@ -13,10 +13,6 @@ constexpr uint64_t kNormalizeLimit = uint64_t{1} << 46;
 
 }  // namespace
 
-SllVec3 glVec3Make(sll x, sll y, sll z) { return {x, y, z}; }
-
-SllVec4 glVec4Make(sll x, sll y, sll z, sll w) { return {x, y, z, w}; }
-
 void glVec3Copy(SllVec3* destination, const SllVec3* source) { *destination = *source; }
 
 int glVec3SquareShift(const SllVec3* v) {

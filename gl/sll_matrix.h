@@ -27,8 +27,8 @@ struct SllMat4 {
   sll m[4][4];
 };
 
-SllVec3 glVec3Make(sll x, sll y, sll z);
-SllVec4 glVec4Make(sll x, sll y, sll z, sll w);
+inline SllVec3 glVec3Make(sll x, sll y, sll z) { return {x, y, z}; }
+inline SllVec4 glVec4Make(sll x, sll y, sll z, sll w) { return {x, y, z, w}; }
 void glVec3Copy(SllVec3* destination, const SllVec3* source);
 // The right shift of v's components that keeps their squares and the sum of the three from
 // overflowing: 0 while every component is below 16384.0.

@@ -266,12 +266,6 @@ bool IniFile::Parse(char* text, uint64_t size) {
 }
 
 void IniFile::Load(RtString& name) {
-  changed = 0;
-  file_name = RtString();
-  save_path_ = RtString();
-  load_incomplete_ = false;
-  Clear();
-
   RtString path(name);
   if (char* buffer = path.Buffer(kPathRoom)) {
     if (resolve_media_file(media_packs[1], buffer, buffer) == 1) {
@@ -279,6 +273,18 @@ void IniFile::Load(RtString& name) {
       name = path;
     }
   }
+  LoadResolved(name);
+}
+
+void IniFile::LoadResolved(const RtString& path) {
+  // A copy first: path may be this object's own file name.
+  const RtString name(path);
+  changed = 0;
+  file_name = RtString();
+  save_path_ = RtString();
+  load_incomplete_ = false;
+  Clear();
+
   file_name = name;
   if (file_name.Length() == 0) return;
   save_path_ = absolute_path(file_name);

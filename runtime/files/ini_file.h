@@ -41,6 +41,9 @@ class IniFile {
   // lookup gives a path (the name itself or a file unpacked from a pack), name is set to it.
   // A missing file leaves the object empty with the name kept, so a later save creates it.
   void Load(RtString& name);
+  // Load of a path the media-pack lookup already gave (or any plain path), with no second
+  // lookup: a second one would remove the pack entry's temporary file before it is read.
+  void LoadResolved(const RtString& path);
   // Writes the object to file_name when changed is set and file_name is not empty; prints
   // "can't write to file: <name>" when that fails. changed stays set either way.
   void Save();

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine3d/mesh_gl_link.h"
 #include "engine3d/mesh_normals.h"
 #include "engine3d/mesh_object.h"
+#include "gfx2d/gl_extensions.h"
 #include "tests/engine3d/mesh_test_support.h"
+#include "tests/engine3d/scene_test_support.h"
 
 namespace {
 
@@ -510,26 +511,37 @@ TEST(MeshFrameCopy, CopiesDeeplyButNotTheBounds) {
   EXPECT_EQ(copy.gl_buffer_0, 12u);
 }
 
-std::vector<uint32_t> deleted_buffers, deleted_textures;
-void record_bind(uint32_t, uint32_t) {}
-void record_buffers(int32_t n, const uint32_t* names) { deleted_buffers.insert(deleted_buffers.end(), names, names + n); }
-void record_textures(int32_t n, const uint32_t* names) { deleted_textures.insert(deleted_textures.end(), names, names + n); }
+std::vector<uint32_t> deleted_buffers;
+void record_bind(GLenum, GLuint) {}
+void record_buffers(GLsizei n, const GLuint* names) {
+  deleted_buffers.insert(deleted_buffers.end(), names, names + n);
+}
 
-TEST(MeshObjectXClear, DeletesTheGlObjectsItNamesAndForgetsThem) {
-  const MeshGlEntryPoints saved = mesh_gl_entry_points;
+class MeshObjectXClear : public gl_test::ContextTest {};
+
+TEST_F(MeshObjectXClear, DeletesTheGlObjectsItNamesAndForgetsThem) {
+  const GlExtMultitexture saved = gl_ext_multitexture;
   for (bool with_buffers : {false, true}) {
     deleted_buffers.clear();
-    deleted_textures.clear();
-    mesh_gl_entry_points = {with_buffers ? record_bind : nullptr, record_buffers, record_textures};
+    // The buffer entries exist only with the extension; textures are the GL's own.
+    gl_ext_multitexture = GlExtMultitexture{};
+    if (with_buffers) {
+      gl_ext_multitexture.bind_buffer = record_bind;
+      gl_ext_multitexture.delete_buffers = record_buffers;
+    }
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    ASSERT_TRUE(scene_test::texture_exists(texture));
     MeshObjectX mesh;
     mesh.gl_buffer_0 = 3;
     mesh.gl_buffer_1 = 4;
-    mesh.second_texture = 8;
+    mesh.second_texture = texture;
     mesh.extra_bytes.Append(1);
     mesh.extra_pairs.Append(MeshExtraPair());
     mesh.Clear(0);
     EXPECT_EQ(deleted_buffers, with_buffers ? std::vector<uint32_t>({3, 4}) : std::vector<uint32_t>());
-    EXPECT_EQ(deleted_textures, std::vector<uint32_t>({8}));
+    EXPECT_FALSE(scene_test::texture_exists(texture));
     EXPECT_EQ(mesh.gl_buffer_0, 0u);
     EXPECT_EQ(mesh.gl_buffer_1, 0u);
     EXPECT_EQ(mesh.second_texture, 0u);
@@ -539,9 +551,9 @@ TEST(MeshObjectXClear, DeletesTheGlObjectsItNamesAndForgetsThem) {
     EXPECT_EQ(mesh.extra_bytes.capacity, 0);
     EXPECT_EQ(mesh.extra_pairs.capacity, 0);
     // Names already 0 delete nothing.
-    EXPECT_EQ(deleted_textures.size(), 1u);
+    EXPECT_EQ(deleted_buffers.size(), with_buffers ? 2u : 0u);
   }
-  mesh_gl_entry_points = saved;
+  gl_ext_multitexture = saved;
 }
 
 }  // namespace

@@ -91,6 +91,39 @@ TEST_F(GLShadeVertex, DirectionalDiffuseFollowsTheAngle) {
   }
 }
 
+// The shading keeps the half vector's length with the light; whatever it met before, every
+// colour has the bits of a shading that starts afresh.
+TEST_F(GLShadeVertex, KeptHalfVectorLengthsNeverGoStale) {
+  glEnable(GL_LIGHT0);
+  set_light(GL_LIGHT0, GL_DIFFUSE, 0.2f, 0.2f, 0.2f, 1);
+  set_light(GL_LIGHT0, GL_SPECULAR, 0.5f, 0.5f, 0.5f, 1);
+  const float specular[4] = {0.9f, 0.7f, 0.5f, 1.0f};
+  glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+  glMaterialf(GL_FRONT, GL_SHININESS, 10.0f);
+  const struct {
+    float x, y, z, w;
+    int local_viewer;
+  } states[] = {{0.2f, 0.5f, 1.0f, 0.0f, 0},  {0.2f, 0.5f, 1.0f, 0.0f, 0},
+                {-0.6f, 0.1f, 0.8f, 0.0f, 0}, {-0.6f, 0.1f, 0.8f, 0.0f, 1},
+                {1.0f, 2.0f, 3.0f, 1.0f, 0},  {0.2f, 0.5f, 1.0f, 0.0f, 0}};
+  const GLPipelineVertex vertices[2] = {vertex(0.5, -1, -3, 0.28, 0.0, 0.96),
+                                        vertex(-1, 0.25, -2, 0.0, 0.6, 0.8)};
+  for (const auto& k : states) {
+    set_light(GL_LIGHT0, GL_POSITION, k.x, k.y, k.z, k.w);
+    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, k.local_viewer);
+    for (const GLPipelineVertex& v : vertices) {
+      GLPipelineVertex kept = v, fresh = v;
+      glShadeVertex(c, &kept);
+      for (GLLightState& l : c->lights) l.half_vector_valid = 0;
+      glShadeVertex(c, &fresh);
+      EXPECT_EQ(kept.color.x, fresh.color.x);
+      EXPECT_EQ(kept.color.y, fresh.color.y);
+      EXPECT_EQ(kept.color.z, fresh.color.z);
+      EXPECT_LT(fresh.color.x, SLL_ONE) << "no component saturates";
+    }
+  }
+}
+
 TEST_F(GLShadeVertex, AttenuationScalesTheWholeContribution) {
   glEnable(GL_LIGHT0);
   set_light(GL_LIGHT0, GL_POSITION, 0, 0, 5, 1);

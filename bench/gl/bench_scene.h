@@ -1,0 +1,36 @@
+// The renderer benchmark's scenes, written once in plain OpenGL 1.1 and compiled twice: against
+// our renderer's <GL/gl.h> and against another GL implementation's. Every scene sets all the
+// state it uses, builds its geometry and uploads its textures in bench_scene_setup (outside the
+// timing); bench_scene_draw clears and draws one frame without finishing it.
+#pragma once
+
+#include <cstdint>
+
+// The render target both sides draw into: RGB565 with a 16-bit depth buffer.
+constexpr int kBenchWidth = 320;
+constexpr int kBenchHeight = 240;
+
+enum BenchScene {
+  // A lit, smooth-shaded torus of 10,000 triangles, depth-tested, back faces culled.
+  kSceneLitMesh,
+  // The same torus with a 256 x 256 texture (nearest, replace).
+  kSceneTexturedMesh,
+  // Smooth-coloured triangles placed across the view volume's six planes.
+  kSceneClipHeavy,
+  // Full-screen smooth-coloured quads, each nearer than the one before.
+  kSceneFillRate,
+  kSceneCount
+};
+
+// The scene's name in the report ("LitMesh", ...).
+const char* bench_scene_name(int scene);
+// Sets the scene's state and makes its geometry and textures.
+void bench_scene_setup(int scene);
+// Clears and draws frame `frame` of the scene (the picture moves from frame to frame).
+void bench_scene_draw(int scene, int frame);
+// Triangles the scene submits per frame (before culling and clipping).
+int64_t bench_scene_triangles(int scene);
+// CPU time of the whole process (all its threads) in seconds.
+double bench_cpu_seconds();
+// Pixels of an RGB565 picture that are not the clear colour (black): the covered pixels.
+int64_t bench_covered_pixels(const uint16_t* picture, int64_t count);

@@ -1,0 +1,75 @@
+// The benchmark scenes drawn by Mesa's off-screen renderer (OSMesa) on a 320 x 240 RGB565
+// buffer with a 16-bit depth buffer, as a child process of the renderer benchmark: Mesa picks its
+// driver (GALLIUM_DRIVER, LP_NUM_THREADS) once per process, so each driver gets a process.
+//
+// Commands, one per line on standard input, each answered with one line on standard output:
+//   setup S      the scene's set-up and a few untimed frames   -> "ok"
+//   frame S F    frame F of scene S drawn and finished, timed  -> seconds of real and of
+//                                                                 process CPU time
+//   covered      pixels of the last frame not the clear colour -> count
+// The first line written, before any command, is the renderer's name.
+#include <GL/gl.h>
+#include <GL/osmesa.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "bench/gl/bench_scene.h"
+
+namespace {
+
+constexpr int kWarmUpFrames = 5;
+
+void reply(const char* text) {
+  std::fputs(text, stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main() {
+  OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGB_565, 16, 0, 0, nullptr);
+  std::vector<uint16_t> picture(kBenchWidth * kBenchHeight);
+  if (context == nullptr ||
+      !OSMesaMakeCurrent(context, picture.data(), GL_UNSIGNED_SHORT_5_6_5, kBenchWidth,
+                         kBenchHeight)) {
+    reply("error: no OSMesa RGB565 context");
+    return 1;
+  }
+  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  reply(renderer != nullptr ? renderer : "unknown");
+
+  char line[128];
+  char text[64];
+  while (std::fgets(line, sizeof line, stdin) != nullptr) {
+    int scene = 0, frame = 0;
+    if (std::sscanf(line, "setup %d", &scene) == 1) {
+      bench_scene_setup(scene);
+      for (int f = 0; f < kWarmUpFrames; ++f) {
+        bench_scene_draw(scene, f);
+        glFinish();
+      }
+      reply("ok");
+    } else if (std::sscanf(line, "frame %d %d", &scene, &frame) == 2) {
+      const double cpu_start = bench_cpu_seconds();
+      const auto start = std::chrono::steady_clock::now();
+      bench_scene_draw(scene, frame);
+      glFinish();
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+      std::snprintf(text, sizeof text, "%.9f %.9f", took.count(),
+                    bench_cpu_seconds() - cpu_start);
+      reply(text);
+    } else if (std::strncmp(line, "covered", 7) == 0) {
+      std::snprintf(text, sizeof text, "%lld",
+                    static_cast<long long>(bench_covered_pixels(picture.data(), picture.size())));
+      reply(text);
+    } else {
+      reply("error: unknown command");
+    }
+  }
+  OSMesaDestroyContext(context);
+  return 0;
+}

@@ -1,0 +1,147 @@
+// Shared pieces of the 3D scene's tests: a GL context on a small buffer with a 2D renderer and
+// a scene on top, the GL texture objects that exist, and the ops a piece of code issues in
+// their printed form ("glEnableDisable \"2929 1\"").
+#pragma once
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine3d/rainbows3d.h"
+#include "gfx2d/opengl_rainbows.h"
+#include "gl/gl_context.h"
+#include "gl/gl_textures.h"
+#include "tests/gl/gl_test_support.h"
+
+namespace scene_test {
+
+// The current context's texture object of the name, or null.
+inline const GLTextureObject* texture_object(GLuint name) {
+  const GLContext* c = gl_current_context;
+  if (c == nullptr) return nullptr;
+  for (const GLTextureObject* t = c->texture_buckets[name % GL_TEXTURE_BUCKETS]; t != nullptr;
+       t = t->next) {
+    if (t->handle == static_cast<int32_t>(name)) return t;
+  }
+  return nullptr;
+}
+
+inline bool texture_exists(GLuint name) { return texture_object(name) != nullptr; }
+
+// Texel (s, t) of level 0 of the texture (t counted from the bottom row, as GL stores it);
+// 0 without an image.
+inline uint16_t texel(GLuint name, int32_t s, int32_t t) {
+  const GLTextureObject* object = texture_object(name);
+  if (object == nullptr || object->images[0].pixels == nullptr) return 0;
+  return object->images[0].pixels[t * object->images[0].width + s];
+}
+
+// The printed row of one op, without its line end.
+inline std::string printed(const gl_test::OpCells& op) {
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* stream = open_memstream(&text, &size);
+  glPrintOp(stream, op.data());
+  std::fclose(stream);
+  std::string row(text, size);
+  std::free(text);
+  if (!row.empty() && row.back() == '\n') row.pop_back();
+  return row;
+}
+
+// The printed rows of the ops the body issues, compiled into a list without being executed
+// (GL_COMPILE) or also executed (GL_COMPILE_AND_EXECUTE). Queries the body makes see the state
+// as the executed ops left it.
+inline std::vector<std::string> printed_ops(const std::function<void()>& body,
+                                            GLenum mode = GL_COMPILE) {
+  constexpr GLuint kList = GL_LIST_COUNT - 1;
+  glNewList(kList, mode);
+  body();
+  glEndList();
+  std::vector<std::string> rows;
+  const GLParam* p = gl_current_context->list_table[kList]->first_block->cells;
+  for (;;) {
+    const int32_t op = p[0].op;
+    if (op == kOpEndList) break;
+    if (op == kOpNextBuffer) {
+      p = static_cast<const GLParamBlock*>(p[1].p)->cells;
+      continue;
+    }
+    rows.push_back(printed(gl_test::OpCells(p, p + gl_op_sizes[op])));
+    p += gl_op_sizes[op];
+  }
+  glDeleteLists(kList, 1);
+  return rows;
+}
+
+// The rows of the ops whose names start with one of the prefixes.
+inline std::vector<std::string> only(const std::vector<std::string>& rows,
+                                     const std::vector<std::string>& prefixes) {
+  std::vector<std::string> kept;
+  for (const std::string& row : rows) {
+    for (const std::string& prefix : prefixes) {
+      if (row.compare(0, prefix.size(), prefix) == 0) {
+        kept.push_back(row);
+        break;
+      }
+    }
+  }
+  return kept;
+}
+
+// An op row: the name and its cells as printed.
+inline std::string row(const std::string& name, const std::string& cells) {
+  return name + " \"" + cells + "\"";
+}
+// The row of glEnable (on 1) or glDisable (on 0).
+inline std::string enable_row(GLenum cap, int on) {
+  return row("glEnableDisable", std::to_string(cap) + " " + std::to_string(on));
+}
+
+// A pointer as the op rows print it.
+inline std::string pointer_text(const void* p) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%p", p);
+  return text;
+}
+
+// The GL modelview matrix now, in column order.
+inline std::vector<float> modelview() {
+  std::vector<float> m(16, 0.0f);
+  glGetFloatv(GL_MODELVIEW_MATRIX, m.data());
+  return m;
+}
+
+// A context on a 40 x 30 buffer, a 2D renderer that is not opened (viewport 0, 0, 320, 240 of
+// a 320 x 240 screen, colour factor 1, nothing bound) and a scene on both.
+class SceneTest : public gl_test::ContextTest {
+ protected:
+  void SetUp() override {
+    gl_test::ContextTest::SetUp();
+    renderer = std::make_unique<OpenGLRainbows>();
+    renderer->screen_width = 320;
+    renderer->screen_height = 240;
+    renderer->view_width = 320;
+    renderer->view_height = 240;
+    renderer->color_factor = 1.0f;
+    renderer->bound_slot = renderer->bound_slot2 = -1;
+    scene = std::make_unique<Rainbows3D>(renderer.get());
+    building_slot = -1;
+  }
+  void TearDown() override {
+    scene.reset();
+    renderer.reset();
+    gl_test::ContextTest::TearDown();
+  }
+
+  std::unique_ptr<OpenGLRainbows> renderer;
+  std::unique_ptr<Rainbows3D> scene;
+};
+
+}  // namespace scene_test
