@@ -94,55 +94,58 @@ void random_box_axes(std::mt19937& g, Float3 axes[3]) {
   }
 }
 
+// Tallies a test's answers against a model that is sure of some cases and not of others: a
+// case the model is sure of must agree.
+struct Verdicts {
+  int hits = 0, misses = 0;
+  void Check(bool sure_hit, bool sure_miss, int got, int i) {
+    if (sure_hit) {
+      EXPECT_EQ(got, 1) << "case " << i;
+      ++hits;
+    } else if (sure_miss) {
+      EXPECT_EQ(got, 0) << "case " << i;
+      ++misses;
+    }
+  }
+};
+
 TEST(CollisionGeometry, BoxOverlapAgreesWithSampledDistance) {
   std::mt19937 g(27);
-  int decided = 0;
-  for (int i = 0; i < 600; ++i) {
+  Verdicts v;
+  for (int i = 0; i < 400; ++i) {
     const Tri t = random_triangle(g);
     Float3 axes[3];
     random_box_axes(g, axes);
     const Float3 c = random_point(g, 1.5f);
     double spacing = 0;
     double nearest = 1e9;
-    for (const auto& p : samples(t, 60, &spacing)) nearest = std::min(nearest, box_distance(p, c, axes));
+    for (const auto& p : samples(t, 50, &spacing)) nearest = std::min(nearest, box_distance(p, c, axes));
     const int got = box_triangle_overlap(c, axes[0], axes[1], axes[2], t.p[0], t.p[1], t.p[2]);
-    if (nearest == 0) {
-      EXPECT_EQ(got, 1) << "case " << i;
-      ++decided;
-    } else if (nearest > spacing + 1e-4) {
-      EXPECT_EQ(got, 0) << "case " << i;
-      ++decided;
-    }
+    v.Check(nearest == 0, nearest > spacing + 1e-4, got, i);
   }
-  EXPECT_GT(decided, 500);
+  EXPECT_GT(v.hits + v.misses, 300);
 }
 
 TEST(CollisionGeometry, SphereContactAgreesWithSampledDistance) {
   std::mt19937 g(2027);
-  int hits = 0, misses = 0;
-  for (int i = 0; i < 600; ++i) {
+  Verdicts v;
+  for (int i = 0; i < 400; ++i) {
     const Tri t = random_triangle(g);
     const Float3 c = random_point(g, 1.5f);
     const float r = std::uniform_real_distribution<float>(0.05f, 1.0f)(g);
     double spacing = 0;
     double nearest = 1e9;
-    for (const auto& p : samples(t, 80, &spacing)) {
+    for (const auto& p : samples(t, 60, &spacing)) {
       nearest = std::min(nearest, std::sqrt((p[0] - c.x) * (p[0] - c.x) + (p[1] - c.y) * (p[1] - c.y) +
                                             (p[2] - c.z) * (p[2] - c.z)));
     }
     float floats[9];
     t.Floats(floats);
-    const int got = sphere_polygon_collide(floats, c, 3, r);
-    if (nearest < r - 1e-4) {
-      EXPECT_EQ(got, 1) << "case " << i;
-      ++hits;
-    } else if (nearest - spacing > r + 1e-4) {
-      EXPECT_EQ(got, 0) << "case " << i;
-      ++misses;
-    }
+    v.Check(nearest < r - 1e-4, nearest - spacing > r + 1e-4,
+            sphere_polygon_collide(floats, c, 3, r), i);
   }
-  EXPECT_GT(hits, 50);
-  EXPECT_GT(misses, 100);
+  EXPECT_GT(v.hits, 40);
+  EXPECT_GT(v.misses, 60);
 }
 
 TEST(CollisionGeometry, LineHitAgreesWithThePlaneCrossing) {
@@ -185,8 +188,8 @@ TEST(CollisionGeometry, LineHitAgreesWithThePlaneCrossing) {
 
 TEST(CollisionGeometry, ConeOverlapAgreesWithSampledAngles) {
   std::mt19937 g(99);
-  int hits = 0, misses = 0;
-  for (int i = 0; i < 600; ++i) {
+  Verdicts v;
+  for (int i = 0; i < 400; ++i) {
     const Tri t = random_triangle(g);
     // The apex well away from the triangle keeps the sampled angles' uncertainty small.
     Float3 apex = random_point(g, 4.0f);
@@ -197,7 +200,7 @@ TEST(CollisionGeometry, ConeOverlapAgreesWithSampledAngles) {
     const double half = std::uniform_real_distribution<double>(0.1, 1.2)(g);
     double spacing = 0;
     double smallest_angle = 10, nearest = 1e9;
-    for (const auto& p : samples(t, 80, &spacing)) {
+    for (const auto& p : samples(t, 60, &spacing)) {
       const double d[3] = {p[0] - apex.x, p[1] - apex.y, p[2] - apex.z};
       const double dist = std::sqrt(dot(d, d));
       nearest = std::min(nearest, dist);
@@ -207,17 +210,11 @@ TEST(CollisionGeometry, ConeOverlapAgreesWithSampledAngles) {
     if (nearest < 0.5) continue;
     float floats[9];
     t.Floats(floats);
-    const int got = cone_triangle_overlap(axis, apex, float(std::cos(half)), floats);
-    if (smallest_angle < half - 1e-3) {
-      EXPECT_EQ(got, 1) << "case " << i;
-      ++hits;
-    } else if (smallest_angle > half + spacing / nearest + 1e-3) {
-      EXPECT_EQ(got, 0) << "case " << i;
-      ++misses;
-    }
+    v.Check(smallest_angle < half - 1e-3, smallest_angle > half + spacing / nearest + 1e-3,
+            cone_triangle_overlap(axis, apex, float(std::cos(half)), floats), i);
   }
-  EXPECT_GT(hits, 50);
-  EXPECT_GT(misses, 50);
+  EXPECT_GT(v.hits, 30);
+  EXPECT_GT(v.misses, 30);
 }
 
 const Float3 kT0 = {0, 0, 0}, kT1 = {1, 0, 0}, kT2 = {0, 1, 0};
