@@ -107,7 +107,9 @@ int32_t raster_component(float value, float scale, float offset) {
 }
 
 // The vertices drawn for a mesh at frames a, b, factor f and tween, as the drawing rules choose
-// and mix them (positions and normals mixed, everything else from the second frame).
+// and mix them: the picture is FA + (FB - FA) x factor, so factor 0 draws FA (going down at a
+// whole position, FA is the frame at that position); positions and normals are mixed, every
+// other field comes from FA.
 std::vector<MeshVertex> drawn_vertices(const MeshObjectX& mesh, int32_t a, int32_t b, float f,
                                        bool tween) {
   int64_t first = a, second = b;
@@ -131,7 +133,7 @@ std::vector<MeshVertex> drawn_vertices(const MeshObjectX& mesh, int32_t a, int32
   const GrowArray<MeshVertex>& fb = mesh.frames[static_cast<int32_t>(second)].render_vertices;
   std::vector<MeshVertex> out;
   for (int32_t i = 0; i < std::min(fa.used, fb.used); ++i) {
-    MeshVertex v = fb[i];
+    MeshVertex v = fa[i];
     if (factor != 0.0f) {
       v.position = {fa[i].position.x + (fb[i].position.x - fa[i].position.x) * factor,
                     fa[i].position.y + (fb[i].position.y - fa[i].position.y) * factor,
@@ -332,12 +334,14 @@ TEST_F(ScenePicture, AFrameAndATweenBetweenTwoFramesEqualTheModel) {
     int32_t tx;
   };
   // Frame 2 alone; halfway between frames 1 and 2 (tween 0 to 3 at 0.5); a factor beyond 1
-  // taken modulo 1 (1.25 as 0.25), moved left by the transform stack; and frame 0 mixed toward
-  // frame 3 without tween.
+  // taken modulo 1 (1.25 as 0.25), moved left by the transform stack; frame 0 mixed toward
+  // frame 3 without tween; and tween from 2 down to 0 at factor 0, which lies on frame 2.
   const Case cases[] = {{"frame2", 2, 2, 0.0f, 0, 0},
                         {"tween-0-3-half", 0, 3, 0.5f, 1, 0},
                         {"tween-0-1-five-quarters", 0, 1, 1.25f, 1, -2},
-                        {"mix-0-3-third", 0, 3, 1.0f / 3.0f, 0, 1}};
+                        {"mix-0-3-third", 0, 3, 1.0f / 3.0f, 0, 1},
+                        {"tween-2-0-start", 2, 0, 0.0f, 1, 0}};
+  std::vector<uint16_t> frame2;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     BeginFrame();
@@ -354,7 +358,10 @@ TEST_F(ScenePicture, AFrameAndATweenBetweenTwoFramesEqualTheModel) {
     EXPECT_EQ(got.pixels, model.pixels);
     EXPECT_EQ(got.depth, model.depth);
     EXPECT_GT(Covered(model), 2000);
+    if (k.a == 2 && k.b == 2) frame2 = got.pixels;
   }
+  // The start of a tween is the frame it starts from.
+  EXPECT_EQ(pipeline_test::surface_image(c->zb).pixels, frame2);
 
   // The halfway picture differs from both frames it lies between.
   BeginFrame();
