@@ -1,7 +1,8 @@
 // Pictures of the 3D scene through the whole renderer on the host model's display: objects
 // loaded from text models and a scene file, and one built with the object builder, drawn by the
 // scene at a known camera (Begin3D, SetCamera, the transform stack) at one frame and between two
-// frames, with face culling, fog and a light. Each picture is compared with an independent model
+// frames, with face culling, fog and a light, and the debug drawing's axes, box, line, point and
+// wire sphere. Each picture is compared with an independent model
 // written here: it chooses and mixes the frames as the drawing rules say, transforms the vertices
 // with the exact fixed-point products and the window mapping of the GL, picks the faces culling
 // keeps and fills them with the rasteriser model. Unlit pictures must match to the bit, depth
@@ -539,6 +540,120 @@ TEST_F(ScenePicture, LitBuiltObjectMatchesTheModelWithinOneLevel) {
     if (px != 0 && std::find(seen.begin(), seen.end(), px) == seen.end()) seen.push_back(px);
   }
   EXPECT_GE(seen.size(), 4u);
+}
+
+// The RGB565 pixel of a debug colour 0xBBGGRR as the GL draws lines and points in it.
+uint16_t debug_pixel(uint32_t colour) {
+  const float r = static_cast<float>(colour & 0xFF) / 255.0f;
+  const float g = static_cast<float>((colour >> 8) & 0xFF) / 255.0f;
+  const float b = static_cast<float>((colour >> 16) & 0xFF) / 255.0f;
+  const int32_t rr = raster_component(r, 63488.0f, 1024.0f);
+  const int32_t gg = raster_component(g, 64512.0f, 512.0f);
+  const int32_t bb = raster_component(b, 63488.0f, 1024.0f);
+  return static_cast<uint16_t>((rr & 0xF800) | ((gg >> 5) & 0x07E0) | ((bb >> 11) & 0x1F));
+}
+
+TEST_F(ScenePicture, DebugDrawingEqualsTheModel) {
+  struct Segment {
+    std::array<float, 3> from, to;
+    uint32_t colour;
+  };
+  BeginFrame();
+  const Matrix p = Projection();
+
+  // The axes at (-10, -10, -60), 20 units long, under the camera's view whatever the stack
+  // holds (a translation that must not move them).
+  scene->Translate(30, 0, 0);
+  scene->DrawAxes(-10, -10, -60);
+  const std::array<std::array<float, 3>, 8> red = {{{0, 0, 0}, {1, 0, 0}, {0.75f, 0.25f, 0},
+                                                    {0.75f, -0.25f, 0}, {1, 0, 0}, {0.75f, 0, 0.25f},
+                                                    {0.75f, 0, -0.25f}, {1, 0, 0}}};
+  std::vector<Segment> segments;
+  // The green and blue strips are the red one with its axes turned: x -> y -> z -> x.
+  for (int axis = 0; axis < 3; ++axis) {
+    const uint32_t colour = axis == 0 ? 0x0000FF : axis == 1 ? 0x00FF00 : 0xFF0000;
+    for (int i = 0; i + 1 < 8; ++i) {
+      std::array<float, 3> a{}, b{};
+      for (int k = 0; k < 3; ++k) {
+        a[(k + axis) % 3] = red[i][k];
+        b[(k + axis) % 3] = red[i + 1][k];
+      }
+      segments.push_back({a, b, colour});
+    }
+  }
+  Matrix axes{};
+  for (int i = 0; i < 3; ++i) axes[i][i] = sllFromInt(20);
+  axes[3][3] = SLL_ONE;
+  axes[0][3] = sllFromInt(-10);
+  axes[1][3] = sllFromInt(-10);
+  axes[2][3] = sllFromInt(-60 - kEyeZ);
+  const Matrix qa = product(p, axes);
+  const auto window = [](const Matrix& q, const std::array<float, 3>& v) {
+    Row clip{};
+    for (int i = 0; i < 4; ++i) {
+      clip[i] = row_times(q[i], sllFromFloat(v[0]), sllFromFloat(v[1]), sllFromFloat(v[2]), SLL_ONE);
+    }
+    return to_window(clip);
+  };
+  for (const Segment& s : segments) {
+    raster_model::line(&model, window(qa, s.from), window(qa, s.to), true, false, debug_pixel(s.colour));
+  }
+
+  // A box, a line and a point under the camera's view.
+  scene->DrawBox({2, 0, -5}, {1, 0, 0}, {0, 1.5f, 0}, {0, 0, 0.5f}, 0x00FFFF, 2);
+  scene->DrawLine({-3, 3, -2}, {3, -2, -8}, 0xFF00FF, 3);
+  scene->DrawPoint({0, 3, -1}, 0x0080FF, 40);
+  const Matrix q = product(p, view(0, 0, 0));
+  for (int from = 0; from < 8; ++from) {
+    for (int bit = 0; bit < 3; ++bit) {
+      const int to = from | (1 << bit);
+      if (to == from) continue;
+      const auto corner = [](int n) {
+        return std::array<float, 3>{2.0f + ((n & 1) ? 1.0f : -1.0f),
+                                    (n & 2) ? 1.5f : -1.5f, -5.0f + ((n & 4) ? 0.5f : -0.5f)};
+      };
+      raster_model::line(&model, window(q, corner(from)), window(q, corner(to)), true, false,
+                         debug_pixel(0x00FFFF));
+    }
+  }
+  raster_model::line(&model, window(q, {-3, 3, -2}), window(q, {3, -2, -8}), true, false,
+                     debug_pixel(0xFF00FF));
+  const RasterPoint point = window(q, {0, 3, -1});
+  raster_model::put(&model, point.x, point.y, point.z, debug_pixel(0x0080FF));
+
+  const Image got = Picture("debug-drawing");
+  EXPECT_EQ(got.pixels, model.pixels);
+  EXPECT_EQ(got.depth, model.depth);
+  for (uint32_t colour : {0x0000FFu, 0x00FF00u, 0xFF0000u, 0x00FFFFu, 0xFF00FFu, 0x0080FFu}) {
+    EXPECT_GT(std::count(got.pixels.begin(), got.pixels.end(), debug_pixel(colour)), 0) << colour;
+  }
+}
+
+TEST_F(ScenePicture, WireSphereFillsItsOutlineAndNoMore) {
+  // A sphere of radius 1.5 on the line of sight, 15 units from the eye: its outline is the
+  // circle of angular radius asin(0.1) about the picture's centre. Its loops are chords of the
+  // sphere, so every pixel lies within the outline (with a pixel of slack), and the corners of
+  // the loops lie on it, so the drawing reaches it.
+  BeginFrame();
+  scene->DrawDebugSphere({0, 0, -5}, 1.5f, 0x808080, 1);
+  const Image got = Picture("wire-sphere");
+  const double focal = (kH - 0.5) / 2 / std::tan(kFov * M_PI / 360.0);
+  const double outline = focal * std::tan(std::asin(0.1));
+  double farthest = 0;
+  int64_t drawn = 0;
+  for (int32_t y = 0; y < kH; ++y) {
+    for (int32_t x = 0; x < kW; ++x) {
+      const uint16_t px = got.pixels[y * kW + x];
+      if (px == 0) continue;
+      ++drawn;
+      EXPECT_EQ(px, debug_pixel(0x808080)) << x << ", " << y;
+      farthest = std::max(farthest, std::hypot(x - (kW - 0.5) / 2, y - (kH - 0.5) / 2));
+    }
+  }
+  EXPECT_LE(farthest, outline + 1.5);
+  EXPECT_GE(farthest, outline - 1.5);
+  // Eighty loops of three chords: far more pixels than one ring round the outline.
+  EXPECT_GT(drawn, static_cast<int64_t>(4 * outline * M_PI));
 }
 
 }  // namespace
