@@ -28,6 +28,7 @@
 #include "tests/engine3d/mesh_test_support.h"
 #include "tests/engine3d/scene_test_support.h"
 #include "tests/gl/gl_test_support.h"
+#include "tests/gl/pipeline_model.h"
 #include "tests/gl/pipeline_test_support.h"
 #include "tests/gl/raster_model.h"
 #include "tests/support/host_display.h"
@@ -36,6 +37,12 @@
 
 namespace {
 
+using pipeline_model::Matrix;
+using pipeline_model::product;
+using pipeline_model::raster_component;
+using pipeline_model::Row;
+using pipeline_model::row_times;
+using pipeline_model::to_window;
 using raster_model::Image;
 
 constexpr int32_t kW = 320;
@@ -46,31 +53,6 @@ constexpr float kNear = 1.0f, kFar = 100.0f, kFov = 60.0f;
 
 // ---- The model ----
 
-using Row = std::array<sll, 4>;
-using Matrix = std::array<Row, 4>;
-
-// The exact product of two fixed-point numbers, floor of the low 32 bits dropped, wrapping.
-sll times(sll a, sll b) {
-  return static_cast<sll>(static_cast<uint64_t>(
-      static_cast<unsigned __int128>((static_cast<__int128>(a) * b) >> 32)));
-}
-sll plus(sll a, sll b) {
-  return static_cast<sll>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
-}
-
-// Row i of a applied to (x, y, z, w).
-sll row_times(const Row& row, sll x, sll y, sll z, sll w) {
-  return plus(plus(plus(times(x, row[0]), times(y, row[1])), times(z, row[2])), times(w, row[3]));
-}
-
-Matrix product(const Matrix& a, const Matrix& b) {
-  Matrix out{};
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) out[i][j] = row_times(a[i], b[0][j], b[1][j], b[2][j], b[3][j]);
-  }
-  return out;
-}
-
 // The camera's view with the object moved by (tx, ty, tz): the look-at matrix of an eye on the
 // z axis is the identity, so only the translations remain, and whole numbers are exact.
 Matrix view(int32_t tx, int32_t ty, int32_t tz) {
@@ -80,31 +62,6 @@ Matrix view(int32_t tx, int32_t ty, int32_t tz) {
   m[1][3] = sllFromInt(ty);
   m[2][3] = sllFromInt(tz - kEyeZ);
   return m;
-}
-
-// The worked mapping of a 320 x 240 viewport at 0, 0.
-constexpr sll kScale[3] = {sllRaw(0x9F, 0xBFFFFEC0),
-                           sllRaw(static_cast<int32_t>(0xFFFFFF88), 0x400000F0),
-                           sllRaw(static_cast<int32_t>(0xE0000000), 0x80000000)};
-constexpr sll kOffset[3] = {sllRaw(0x9F, 0xBFFFFEC0), sllRaw(0x77, 0xBFFFFF10),
-                            sllRaw(0x20001FFF, 0x7FFFC000)};
-
-RasterPoint to_window(const Row& clip) {
-  const sll w = clip[3];
-  for (int i = 0; i < 3; ++i) EXPECT_LE(std::llabs(clip[i]), w) << "a vertex leaves the volume";
-  const sll iw = sllInverse(w);
-  RasterPoint p{};
-  int32_t* out[3] = {&p.x, &p.y, &p.z};
-  for (int i = 0; i < 3; ++i) *out[i] = sllHigh(plus(times(times(clip[i], iw), kScale[i]), kOffset[i]));
-  return p;
-}
-
-// A colour component as the rasteriser takes it from a float colour.
-int32_t raster_component(float value, float scale, float offset) {
-  const float k = value * scale + offset;
-  if (!(k > 0.0f)) return 0;
-  if (k >= 65535.0f) return 0xFFFF;
-  return static_cast<int32_t>(k);
 }
 
 // The vertices drawn for a mesh at frames a, b, factor f and tween, as the drawing rules choose
@@ -192,11 +149,6 @@ std::vector<RasterPoint> unlit_points(const std::vector<MeshVertex>& vertices, c
     points.push_back(p);
   }
   return points;
-}
-
-// Levels of one RGB565 channel.
-int channel(uint16_t pixel, int k) {
-  return k == 0 ? pixel >> 11 : k == 1 ? (pixel >> 5) & 63 : pixel & 31;
 }
 
 // ---- The models drawn ----
@@ -524,16 +476,9 @@ TEST_F(ScenePicture, LitBuiltObjectMatchesTheModelWithinOneLevel) {
   EXPECT_EQ(got.depth, model.depth);
   EXPECT_GT(Covered(model), 5000);
   // Colours: no channel more than one level away; at most 2% of the pixels off at all.
-  int64_t off = 0, worst = 0;
-  for (int i = 0; i < kW * kH; ++i) {
-    if (got.pixels[i] == model.pixels[i]) continue;
-    ++off;
-    for (int k = 0; k < 3; ++k) {
-      worst = std::max<int64_t>(worst, std::abs(channel(got.pixels[i], k) - channel(model.pixels[i], k)));
-    }
-  }
-  EXPECT_LE(worst, 1);
-  EXPECT_LE(off, Covered(model) / 50);
+  const pipeline_model::Difference off = pipeline_model::difference(got.pixels, model.pixels);
+  EXPECT_LE(off.worst_levels, 1);
+  EXPECT_LE(off.pixels, Covered(model) / 50);
   // The four sides are lit differently: at least four colours on the picture besides black.
   std::vector<uint16_t> seen;
   for (uint16_t px : got.pixels) {
