@@ -2,9 +2,13 @@
 // program does. It writes its own scene into its folder (a checker image, a ground model, a
 // pyramid whose apex moves between two frames, and a scene file naming them), loads it into a
 // slot, builds a cube with the object builder and textures it through a sprite slot, then
-// renders a few frames (the number is its first argument, 24 without one) with an orbiting
+// renders a few frames (the number is its first argument, 25 without one) with an orbiting
 // camera, a light, fog and face culling, the pyramid tweened between its frames. It prints a
 // line per frame and ends through the end handler, like every program of the engine.
+//
+// The GL draws into the frame buffer that was the back buffer when the display opened, whatever
+// the flips do, so its pictures are shown by every odd frame only; an even count is rounded up
+// so that the last frame shown is a 3D one.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -22,7 +26,7 @@ __attribute__((constructor(101))) void construct_static_objects() { construct_en
 constexpr int32_t kSceneSlot = 1;
 constexpr int32_t kCubeSlot = 2;
 constexpr int32_t kCheckerSprite = 1;
-constexpr int kDefaultFrames = 24;
+constexpr int kDefaultFrames = 25;
 
 bool write_text(const char* path, const std::string& text) {
   FILE* f = std::fopen(path, "wb");
@@ -131,7 +135,8 @@ int main(int argc, char** argv) {
     command_line.AppendCString(argv[i]);
     command_line.AppendCString(" ");
   }
-  const int frames = argc > 1 && std::atoi(argv[1]) > 0 ? std::atoi(argv[1]) : kDefaultFrames;
+  int frames = argc > 1 && std::atoi(argv[1]) > 0 ? std::atoi(argv[1]) : kDefaultFrames;
+  if (frames % 2 == 0 && frames < 1000000) ++frames;
   screen_width = 320;
   screen_height = 240;
   start_renderer_active = 1;

@@ -64,6 +64,9 @@ TEST_F(SpriteBind, TheFirstBindUploadsTheSpriteAndLaterOnesReuseIt) {
 }
 
 TEST_F(SpriteBind, ANameTableNamesTheTextureAndAnEmptySlotBindsNameZero) {
+  // The renderer outlives the test: slots another test filled must not upload here.
+  r->ClearSprite(2);
+  r->ClearSprite(kSlot + 1);
   const int32_t names[] = {61, 62, 63};
   EXPECT_EQ(printed_ops([&] { r->BindSpriteTexture(2, -1, 0, names); }), printed_ops([] {
               glBindTexture(GL_TEXTURE_2D, 63);

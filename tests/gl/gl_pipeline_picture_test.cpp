@@ -1,5 +1,6 @@
 // Whole pictures through the vertex pipeline on the host model's display: a textured and a lit,
-// smooth-shaded mesh, depth-tested and with back faces culled, drawn through the GL entry points
+// smooth-shaded mesh, each pierced by a flat square so that the depth test decides what shows,
+// with back faces culled, drawn through the GL entry points
 // into the display's back buffer, shown by a flip and compared with an independent model of the
 // pipeline written here. The model follows the fixed-point transform and window mapping exactly
 // and fills with the rasteriser model, so the textured picture and both depth buffers must match
@@ -129,6 +130,19 @@ std::vector<MeshVertex> sheet() {
 
 int index(int i, int j) { return j * (kGrid + 1) + i; }
 
+// A flat square at z = 0.02 through the middle of the sheet, anticlockwise like the sheet's
+// triangles: the sheet's waves rise in front of it and sink behind it, so what shows of either
+// is decided by the depth test. Normal +z, a light grey.
+std::vector<MeshVertex> square() {
+  const float corners[4][2] = {{-0.7f, -1.1f}, {0.7f, -1.1f}, {0.7f, 0.5f}, {-0.7f, 0.5f}};
+  std::vector<MeshVertex> v;
+  for (const auto& k : corners) v.push_back({k[0], k[1], 0.02f, 0, 0, 1, 0, 0, 0.7f, 0.7f, 0.7f});
+  return v;
+}
+
+// The square's triangles as GL_QUADS hands them over.
+const std::vector<std::array<int, 3>> kSquareTriangles = {{0, 1, 2}, {0, 2, 3}};
+
 // ---- The model ----
 
 // x a + y b + z c + d, each product the exact fixed-point one, sums wrapping.
@@ -170,6 +184,27 @@ void fill_front_faces(Image* image, raster_model::Fill kind, const std::vector<R
                          (int64_t{c.x} - a.x) * (int64_t{b.y} - a.y);
     if (area < 0) raster_model::fill(image, kind, {a, b, c}, texture);
   }
+}
+
+// Pixels drawn at all (depth above the cleared 0).
+int64_t drawn(const Image& image) {
+  int64_t n = 0;
+  for (uint16_t d : image.depth) n += d != 0;
+  return n;
+}
+
+// The scene itself must make the depth test decide: of the pixels the square covers on its
+// own, a good part shows it and a good part shows the sheet in front of it.
+void expect_square_partly_hidden(const Image& scene, const Image& square_alone) {
+  int64_t covered = 0, shown = 0;
+  for (size_t i = 0; i < scene.depth.size(); ++i) {
+    if (square_alone.depth[i] == 0) continue;
+    ++covered;
+    shown += scene.depth[i] == square_alone.depth[i] && scene.pixels[i] == square_alone.pixels[i];
+  }
+  EXPECT_GT(covered, kW * kH / 10);
+  EXPECT_GT(shown, covered / 5);
+  EXPECT_LT(shown, covered * 4 / 5);
 }
 
 // ---- The test ----
@@ -254,6 +289,14 @@ TEST_F(GLPipelinePicture, TexturedMeshEqualsTheModel) {
     }
   }
   glEnd();
+  // The square, untextured and flat.
+  const std::vector<MeshVertex> flat = square();
+  glDisable(GL_TEXTURE_2D);
+  glShadeModel(GL_FLAT);
+  glColor3f(flat[0].r, flat[0].g, flat[0].b);
+  glBegin(GL_QUADS);
+  for (const MeshVertex& v : flat) glVertex3f(v.x, v.y, v.z);
+  glEnd();
 
   // The model: one combined matrix, then the window mapping and the texture coordinates.
   const Fixed pm = [&] {
@@ -264,26 +307,39 @@ TEST_F(GLPipelinePicture, TexturedMeshEqualsTheModel) {
     }
     return out;
   }();
-  std::vector<RasterPoint> points;
-  for (const MeshVertex& v : mesh) {
+  auto window = [&](const MeshVertex& v) {
     const sll x = sllFromFloat(v.x), y = sllFromFloat(v.y), z = sllFromFloat(v.z);
     std::array<sll, 4> clip{};
     for (int i = 0; i < 4; ++i) clip[i] = row_times(pm[i], x, y, z, SLL_ONE);
-    RasterPoint p = to_window(clip);
+    return to_window(clip);
+  };
+  std::vector<RasterPoint> points;
+  for (const MeshVertex& v : mesh) {
+    RasterPoint p = window(v);
     p.s = 8192 + static_cast<int64_t>((static_cast<__int128>(sllFromFloat(v.s)) * 4177920) >> 32);
     p.t = 2097152 + static_cast<int64_t>((static_cast<__int128>(sllFromFloat(v.t)) * 1069547520) >> 32);
     p.r = p.g = p.b = 0xFFFF;
     points.push_back(p);
   }
+  // Unlit, the square's corners take the current colour's rasteriser components.
+  std::vector<RasterPoint> corners;
+  for (const MeshVertex& v : flat) {
+    RasterPoint p = window(v);
+    p.r = static_cast<int32_t>(v.r * 63488.0f + 1024.0f);
+    p.g = static_cast<int32_t>(v.g * 64512.0f + 512.0f);
+    p.b = static_cast<int32_t>(v.b * 63488.0f + 1024.0f);
+    corners.push_back(p);
+  }
+  Image square_alone = model;
+  fill_front_faces(&square_alone, raster_model::Fill::kFlat, corners, kSquareTriangles, nullptr);
   fill_front_faces(&model, raster_model::Fill::kPerspective, points, triangles, texels.data());
+  fill_front_faces(&model, raster_model::Fill::kFlat, corners, kSquareTriangles, nullptr);
 
   const Image got = shown("textured");
   EXPECT_EQ(got.pixels, model.pixels);
   EXPECT_EQ(got.depth, model.depth);
-  // The sheet covers a good part of the screen and some faces were culled or hidden.
-  int64_t drawn = 0;
-  for (uint16_t d : model.depth) drawn += d != 0;
-  EXPECT_GT(drawn, kW * kH / 4);
+  EXPECT_GT(drawn(model), kW * kH / 4);
+  expect_square_partly_hidden(model, square_alone);
 }
 
 // The lights of the lit scene, in eye coordinates.
@@ -361,11 +417,18 @@ TEST_F(GLPipelinePicture, LitSmoothMeshMatchesTheModelWithinOneLevel) {
     }
     glEnd();
   }
+  const std::vector<MeshVertex> flat = square();
+  glBegin(GL_QUADS);
+  for (const MeshVertex& v : flat) {
+    glColor3f(v.r, v.g, v.b);
+    glNormal3f(v.nx, v.ny, v.nz);
+    glVertex3f(v.x, v.y, v.z);
+  }
+  glEnd();
 
   // The model: eye and clip coordinates through the two matrices, the colour in double.
   const Fixed q = fixed(mv), p = fixed(projection());
-  std::vector<RasterPoint> points;
-  for (const MeshVertex& v : mesh) {
+  auto lit_point = [&](const MeshVertex& v) {
     const sll x = sllFromFloat(v.x), y = sllFromFloat(v.y), z = sllFromFloat(v.z);
     std::array<sll, 4> eye{}, clip{};
     for (int i = 0; i < 4; ++i) eye[i] = row_times(q[i], x, y, z, SLL_ONE);
@@ -389,8 +452,11 @@ TEST_F(GLPipelinePicture, LitSmoothMeshMatchesTheModelWithinOneLevel) {
     r.r = 1024 + static_cast<int32_t>(std::floor(lit[0] * 63488));
     r.g = 512 + static_cast<int32_t>(std::floor(lit[1] * 64512));
     r.b = 1024 + static_cast<int32_t>(std::floor(lit[2] * 63488));
-    points.push_back(r);
-  }
+    return r;
+  };
+  std::vector<RasterPoint> points, corners;
+  for (const MeshVertex& v : mesh) points.push_back(lit_point(v));
+  for (const MeshVertex& v : flat) corners.push_back(lit_point(v));
   // A strip's triangles: its three slots form a ring; at an even vertex count the triangle is
   // taken from the last slot down, which keeps the facing.
   std::vector<std::array<int, 3>> triangles;
@@ -406,7 +472,10 @@ TEST_F(GLPipelinePicture, LitSmoothMeshMatchesTheModelWithinOneLevel) {
       }
     }
   }
+  Image square_alone = model;
+  fill_front_faces(&square_alone, raster_model::Fill::kSmooth, corners, kSquareTriangles, nullptr);
   fill_front_faces(&model, raster_model::Fill::kSmooth, points, triangles, nullptr);
+  fill_front_faces(&model, raster_model::Fill::kSmooth, corners, kSquareTriangles, nullptr);
 
   const Image got = shown("lit");
   // Coverage and depth are exact.
@@ -422,9 +491,8 @@ TEST_F(GLPipelinePicture, LitSmoothMeshMatchesTheModelWithinOneLevel) {
   }
   EXPECT_LE(worst, 1);
   EXPECT_LE(off, kW * kH / 50);
-  int64_t drawn = 0;
-  for (uint16_t d : model.depth) drawn += d != 0;
-  EXPECT_GT(drawn, kW * kH / 4);
+  EXPECT_GT(drawn(model), kW * kH / 4);
+  expect_square_partly_hidden(model, square_alone);
 }
 
 }  // namespace
