@@ -9,31 +9,14 @@
 
 #include "engine3d/commands_3d.h"
 #include "engine3d/rainbows3d.h"
-#include "tests/engine3d/scene_test_support.h"
+#include "tests/engine3d/commands_3d_test_support.h"
 
 namespace {
 
 using scene_test::printed_ops;
-using scene_test::SceneTest;
 using Strings = std::vector<std::string>;
 
-class Sprites3D : public SceneTest {
- protected:
-  void SetUp() override {
-    SceneTest::SetUp();
-    saved_scene = scene_3d;
-    saved_renderer = renderer_2d;
-    scene_3d = scene.get();
-    renderer_2d = renderer.get();
-  }
-  void TearDown() override {
-    scene_3d = saved_scene;
-    renderer_2d = saved_renderer;
-    SceneTest::TearDown();
-  }
-  Rainbows3D* saved_scene = nullptr;
-  OpenGLRainbows* saved_renderer = nullptr;
-};
+using Sprites3D = scene_test::CommandsTest;
 
 TEST_F(Sprites3D, SpriteLeavesTheCullModeAsTheProgramSetIt) {
   for (double mode : {1.0, 0.0, -1.0}) {

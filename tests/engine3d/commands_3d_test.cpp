@@ -17,36 +17,27 @@
 #include "engine3d/rainbows3d.h"
 #include "runtime/core/engine_link.h"
 #include "runtime/files/media_pack.h"
+#include "tests/engine3d/commands_3d_test_support.h"
 #include "tests/engine3d/mesh_test_support.h"
-#include "tests/engine3d/scene_test_support.h"
 #include "tests/runtime/files/pack_writer.h"
 #include "tests/support/test_folder.h"
 
 namespace {
 
 using scene_test::printed_ops;
-using scene_test::SceneTest;
 using Strings = std::vector<std::string>;
 
-class Commands3D : public SceneTest {
+class Commands3D : public scene_test::CommandsTest {
  protected:
   void SetUp() override {
-    SceneTest::SetUp();
-    saved_scene = scene_3d;
-    saved_renderer = renderer_2d;
-    scene_3d = scene.get();
-    renderer_2d = renderer.get();
+    CommandsTest::SetUp();
     debug_output = 0;
     scene->BuildCube(5, 2.0f);  // edge 2 about the origin
   }
   void TearDown() override {
     debug_output = 0;
-    scene_3d = saved_scene;
-    renderer_2d = saved_renderer;
-    SceneTest::TearDown();
+    CommandsTest::TearDown();
   }
-  Rainbows3D* saved_scene = nullptr;
-  OpenGLRainbows* saved_renderer = nullptr;
 };
 
 // The GL colours (r, g, b rounded to 0 or 1) of the glColor rows.
