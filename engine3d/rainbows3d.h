@@ -171,6 +171,36 @@ class Rainbows3D {
   // glBegin of a group code's primitive (-1 triangles, -2 strip, -3 fan); others nothing.
   void BeginGroup(int32_t group_code);
 
+  // ---- Collision tests (object_tests.cpp) ----
+  // The shape is given in world space and taken into the object's space through the inverse of
+  // the transform stack's matrix. The slot forms try the slot's meshes in order; a slot outside
+  // 0..4095, a frame the mesh lacks, a mesh of fewer than three render vertices, a singular
+  // object matrix or a shape value that is not finite is no hit.
+
+  // 1 when the box centre +- the three half-axis vectors touches a mesh of the slot, else 0.
+  int CollideBox(int32_t slot, int32_t frame, const Float3* centre, const Float3* axis_a,
+                 const Float3* axis_b, const Float3* axis_c);
+  int CollideBoxMesh(MeshObjectX& mesh, int32_t frame, const Float3* centre,
+                     const Float3* axis_a, const Float3* axis_b, const Float3* axis_c);
+  // 1 when the sphere touches a mesh of the slot, else 0; a negative radius touches nothing.
+  int CollideSphere(int32_t slot, int32_t frame, float radius, float x, float y, float z);
+  int CollideSphereMesh(MeshObjectX& mesh, int32_t frame, float radius, float x, float y,
+                        float z);
+  // The distance along the ray (the direction normalised) to the nearest hit in front of the
+  // start; without one the negative distance to the nearest hit behind it; 0 without a hit.
+  float CollideRay(int32_t slot, int32_t frame, float sx, float sy, float sz, float dx, float dy,
+                   float dz);
+  float CollideRayMesh(MeshObjectX& mesh, int32_t frame, float sx, float sy, float sz, float dx,
+                       float dy, float dz);
+  // 1.0 when the cone (apex, direction, half angle in degrees) touches a mesh of the slot.
+  float CollideCone(int32_t slot, int32_t frame, float ax, float ay, float az, float dx,
+                    float dy, float dz, float half_angle);
+  float CollideConeMesh(MeshObjectX& mesh, int32_t frame, float ax, float ay, float az, float dx,
+                        float dy, float dz, float half_angle);
+  // matrix := the transform stack replayed on the identity through the GL (the camera is not
+  // part of it), then inverted into collision_inverse. False when it is singular.
+  bool ObjectInverse(float matrix[16]) const;
+
   // ---- State ----
 
   ObjectSlot object_slots[kObjectSlots];
