@@ -154,10 +154,8 @@ void Rainbows3D::SetFog(int32_t colour, int32_t mode, float a, float b) {
     glFogf(GL_FOG_START, range.start);
     glFogf(GL_FOG_END, range.end);
   }
-  const uint32_t c = static_cast<uint32_t>(colour);
-  const float fog_colour[4] = {static_cast<float>(c & 0xFFu) / 255.0f,
-                               static_cast<float>((c >> 8) & 0xFFu) / 255.0f,
-                               static_cast<float>((c >> 16) & 0xFFu) / 255.0f, 0.0f};
+  const Float3 c = colour_components(static_cast<uint32_t>(colour));
+  const float fog_colour[4] = {c.x, c.y, c.z, 0.0f};
   glFogfv(GL_FOG_COLOR, fog_colour);
 }
 

@@ -42,9 +42,8 @@ void icosahedron(Float3 out[12]) {
 
 // The GL colour of 0xBBGGRR.
 void colour3(uint32_t colour) {
-  glColor3f(static_cast<float>(colour & 0xFFu) / 255.0f,
-            static_cast<float>((colour >> 8) & 0xFFu) / 255.0f,
-            static_cast<float>((colour >> 16) & 0xFFu) / 255.0f);
+  const Float3 c = colour_components(colour);
+  glColor3f(c.x, c.y, c.z);
 }
 
 void vertex(Float3 p) { glVertex3f(p.x, p.y, p.z); }

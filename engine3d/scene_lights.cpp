@@ -26,9 +26,8 @@ void Rainbows3D::SetLight(int32_t n, uint32_t colour, float px, float py, float 
   // A negative cut-off (or one that is not a number) switches the light off instead of
   // reaching the GL's range check.
   if (!(cutoff >= 0.0f)) cutoff = 0.0f;
-  const float r = static_cast<float>(colour & 0xFFu) / 255.0f;
-  const float g = static_cast<float>((colour >> 8) & 0xFFu) / 255.0f;
-  const float b = static_cast<float>((colour >> 16) & 0xFFu) / 255.0f;
+  const Float3 c = colour_components(colour);
+  const float r = c.x, g = c.y, b = c.z;
 
   if (n < 0) {
     special_light_position[0] = px;

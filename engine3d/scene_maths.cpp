@@ -10,6 +10,12 @@ float float_from_bits(uint32_t bits) {
   return f;
 }
 
+Float3 colour_components(uint32_t colour) {
+  return Float3{static_cast<float>(colour & 0xFFu) / 255.0f,
+                static_cast<float>((colour >> 8) & 0xFFu) / 255.0f,
+                static_cast<float>((colour >> 16) & 0xFFu) / 255.0f};
+}
+
 Float3 normalise_checked(Float3 v) {
   const float squared = v.x * v.x + v.y * v.y + v.z * v.z;
   if (!(static_cast<double>(squared) > 1e-7)) return v;

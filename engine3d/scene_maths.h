@@ -10,6 +10,9 @@
 // The float whose IEEE-754 bits are given.
 float float_from_bits(uint32_t bits);
 
+// The red, green and blue components 0..1 of a colour 0xBBGGRR.
+Float3 colour_components(uint32_t colour);
+
 // v divided by its length when its squared length, compared in double, exceeds 1e-7 and the
 // length is not 0; otherwise v unchanged.
 Float3 normalise_checked(Float3 v);

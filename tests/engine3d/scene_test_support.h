@@ -5,7 +5,6 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
-#include <stdio.h>
 
 #include <cstdlib>
 #include <functional>
@@ -42,43 +41,7 @@ inline uint16_t texel(GLuint name, int32_t s, int32_t t) {
   return object->images[0].pixels[t * object->images[0].width + s];
 }
 
-// The printed row of one op, without its line end.
-inline std::string printed(const gl_test::OpCells& op) {
-  char* text = nullptr;
-  size_t size = 0;
-  FILE* stream = open_memstream(&text, &size);
-  glPrintOp(stream, op.data());
-  std::fclose(stream);
-  std::string row(text, size);
-  std::free(text);
-  if (!row.empty() && row.back() == '\n') row.pop_back();
-  return row;
-}
-
-// The printed rows of the ops the body issues, compiled into a list without being executed
-// (GL_COMPILE) or also executed (GL_COMPILE_AND_EXECUTE). Queries the body makes see the state
-// as the executed ops left it.
-inline std::vector<std::string> printed_ops(const std::function<void()>& body,
-                                            GLenum mode = GL_COMPILE) {
-  constexpr GLuint kList = GL_LIST_COUNT - 1;
-  glNewList(kList, mode);
-  body();
-  glEndList();
-  std::vector<std::string> rows;
-  const GLParam* p = gl_current_context->list_table[kList]->first_block->cells;
-  for (;;) {
-    const int32_t op = p[0].op;
-    if (op == kOpEndList) break;
-    if (op == kOpNextBuffer) {
-      p = static_cast<const GLParamBlock*>(p[1].p)->cells;
-      continue;
-    }
-    rows.push_back(printed(gl_test::OpCells(p, p + gl_op_sizes[op])));
-    p += gl_op_sizes[op];
-  }
-  glDeleteLists(kList, 1);
-  return rows;
-}
+using gl_test::printed_ops;
 
 // The rows of the ops whose names start with one of the prefixes.
 inline std::vector<std::string> only(const std::vector<std::string>& rows,

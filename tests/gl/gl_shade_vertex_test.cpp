@@ -204,8 +204,8 @@ TEST_F(GLShadeVertex, HugeAndNotANumberInputsGiveAColour) {
   for (sll e : extremes) {
     for (sll n : extremes) {
       GLPipelineVertex v = {};
-      v.eye_pos = glVec4Make(e, -e, e, SLL_ONE);
-      v.normal = glVec3Make(n, n, -n);
+      v.eye_pos = glVec4Make(e, sllNeg(e), e, SLL_ONE);
+      v.normal = glVec3Make(n, n, sllNeg(n));
       glShadeVertex(c, &v);
       for (int k = 0; k < 4; ++k) {
         EXPECT_GE(v.color[k], 0);

@@ -175,6 +175,27 @@ inline std::vector<int32_t> op_numbers(const std::vector<OpCells>& ops) {
   return numbers;
 }
 
+// The printed row of one op (its name and cells as glPrintOp writes them), without the line end.
+inline std::string printed(const OpCells& op) {
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* stream = open_memstream(&text, &size);
+  glPrintOp(stream, op.data());
+  std::fclose(stream);
+  std::string row(text, size);
+  std::free(text);
+  if (!row.empty() && row.back() == '\n') row.pop_back();
+  return row;
+}
+
+// The printed rows of the ops the body issues (recorded as recorded_ops does), so that a test
+// can compare what code issues with what the GL calls it writes itself issue.
+inline std::vector<std::string> printed_ops(const std::function<void()>& body) {
+  std::vector<std::string> rows;
+  for (const OpCells& op : recorded_ops(body)) rows.push_back(printed(op));
+  return rows;
+}
+
 // A width x height RGB565 picture whose rows are rounded up to whole 32-bit words, as the
 // surfaces lay them out: an odd width leaves one pixel of padding per row. Every pixel starts
 // as `fill`.

@@ -1,4 +1,4 @@
-// zintara-draw: a small program on the engine that draws a few frames of sprites, text and GL
+// draw_demo: a small program on the engine that draws a few frames of sprites, text and GL
 // polygons, then ends through the end handler as every program does.
 //
 // It builds its two sprites by drawing them and grabbing them from the screen (a ball with a
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   screen_height = 240;
   frames_per_second = 60;
   start_renderer_active = 1;
-  engine_init(0, "zintara-draw");
+  engine_init(0, "draw_demo");
   make_ball();
   make_checker();
   for (int frame = 0; frame < kFrames; ++frame) {
