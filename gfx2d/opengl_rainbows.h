@@ -28,8 +28,8 @@ struct SpriteTextureNames {
 
 class OpenGLRainbows {
  public:
-  // Every slot empty: texture names 0, image sizes -1, sprite sizes 0; colour factor 0,
-  // time base 0, GL not ready.
+  // Every slot empty: texture names 0, image sizes -1, sprite sizes 0, nothing bound; colour
+  // factor 0, time base 0, GL not ready.
   OpenGLRainbows();
   // Deletes the slots' GL texture names (when GL is ready) and releases every surface.
   virtual ~OpenGLRainbows();
@@ -152,9 +152,10 @@ class OpenGLRainbows {
 
   // GL texture names of every sprite slot.
   SpriteTextureNames texture_names[kSpriteSlots];
-  // GL binding state of the bridge.
-  int32_t bound_slot = 0;
-  int32_t bound_slot2 = 0;
+  // GL binding state of the bridge; -1: nothing bound yet, so that the binding the GL drawing
+  // puts back before any bind leaves texturing off.
+  int32_t bound_slot = -1;
+  int32_t bound_slot2 = -1;
   int32_t bound_extra = 0;
   // Size of the image loaded or grabbed into each slot; -1 = none.
   int32_t image_widths[kSpriteSlots];

@@ -386,6 +386,7 @@ TEST_F(RendererGl, PolygonKeepsTheBindingItFound) {
   r->BindSpriteTexture(80, 81, 0, nullptr);
   const GLuint name = static_cast<GLuint>(r->texture_names[80].first);
   ASSERT_NE(name, 0u);
+  EXPECT_EQ(sprite_gl_texture(80), static_cast<int32_t>(name));
   cmd_begin_polygon(-1);
   rectangle(40, 30, 200, 120, 0xFFFFFF);
   cmd_end_polygon();
