@@ -341,28 +341,37 @@ TEST_F(RendererGl, TextIn3DIsOneGlyphQuadPerByteCentredOnThePoint) {
   });
   pixel_projection();
   glEnable(GL_LIGHTING);
-  r->BindSpriteTexture(-1, -1, 0, nullptr);
-  // Size 2: quads 2 x 128 / 16 = 16 units wide and high, two of them centred on x 160.
-  r->DrawText3D(0, "AB", 160.0f, 100.0f, 0.0f, 2.0f);
-  EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
-  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
-  EXPECT_EQ(r->bound_slot, -1);
-  const int xa = window_at(144, kTestScreenW), xm = window_at(160, kTestScreenW);
-  const int xb = window_at(176, kTestScreenW);
-  const int y0 = window_at(kTestScreenH - 116, kTestScreenH);
-  const int y1 = window_at(kTestScreenH - 100, kTestScreenH);
-  Expected want = blank();
-  fill(&want, xa, y0, xm - 1, y1, kRed);
-  fill(&want, xm, y0, xb, y1, kBlue);
-  // Seams and the quads' edges may take a texel of the neighbouring cell.
-  fill(&want, xm - 1, y0, xm + 1, y1, kAny);
-  fill(&want, xa, y0, xb, y0, kAny);
-  fill(&want, xa, y1, xb, y1, kAny);
-  fill(&want, xa, y0, xa, y1, kAny);
-  fill(&want, xb, y0, xb, y1, kAny);
-  const std::vector<uint16_t> got = frame_at(kGlBuffer);
-  save("text3d", got);
-  EXPECT_TRUE(matches(got, want, {kRed, kBlue, kWhite}));
+  // Size 2: quads 2 x 128 / 16 = 16 units wide and high, side by side, centred on x 160 (an
+  // odd count by half a quad).
+  const struct {
+    const char* text;
+    int left;
+  } cases[] = {{"AB", 144}, {"BAB", 136}, {"A", 152}};
+  for (const auto& c : cases) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    r->BindSpriteTexture(-1, -1, 0, nullptr);
+    r->DrawText3D(0, c.text, 160.0f, 100.0f, 0.0f, 2.0f);
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_EQ(r->bound_slot, -1);
+    const int y0 = window_at(kTestScreenH - 116, kTestScreenH);
+    const int y1 = window_at(kTestScreenH - 100, kTestScreenH);
+    Expected want = blank();
+    const int n = static_cast<int>(std::string(c.text).size());
+    for (int i = 0; i < n; ++i) {
+      const int x0 = window_at(c.left + 16 * i, kTestScreenW);
+      const int x1 = window_at(c.left + 16 * (i + 1), kTestScreenW);
+      fill(&want, x0, y0, x1, y1, c.text[i] == 'A' ? kRed : kBlue);
+      // The quads' edges may take a texel of the neighbouring cell.
+      fill(&want, x0, y0, x0 + 1, y1, kAny);
+      fill(&want, x1 - 1, y0, x1, y1, kAny);
+      fill(&want, x0, y0, x1, y0, kAny);
+      fill(&want, x0, y1, x1, y1, kAny);
+    }
+    const std::vector<uint16_t> got = frame_at(kGlBuffer);
+    save(std::string("text3d-") + c.text, got);
+    EXPECT_TRUE(matches(got, want, {kRed, kBlue, kWhite})) << c.text;
+  }
   glDisable(GL_LIGHTING);
   cmd_load_sprite(65520, RtString());
 }
