@@ -34,14 +34,17 @@ void transform(const float* m, const float in[4], float out[4]) {
   }
 }
 
-// P through the modelview matrix m and the current projection into clip coordinates.
-void project(const float* m, Vec3 p, float clip[4]) {
+// Reads the modelview matrix into m and takes P through it and the projection into clip
+// coordinates; true when P lies in front of the camera (w > 0).
+bool in_front(Vec3 p, float m[16], float clip[4]) {
+  glGetFloatv(GL_MODELVIEW_MATRIX, m);
   float projection[16];
   glGetFloatv(GL_PROJECTION_MATRIX, projection);
   const float point[4] = {p.x, p.y, p.z, 1.0f};
   float eye[4];
   transform(m, point, eye);
   transform(projection, eye, clip);
+  return clip[3] > 0.0f;
 }
 
 void vertex(float s, float t, Vec3 p) {
@@ -53,12 +56,9 @@ void vertex(float s, float t, Vec3 p) {
 // DrawText3D with lighting off.
 void draw_text_3d(OpenGLRainbows& r, int32_t n, const char* text, float x, float y, float z,
                   float size) {
-  float m[16];
-  glGetFloatv(GL_MODELVIEW_MATRIX, m);
   const Vec3 p = {x, y, z};
-  float clip[4];
-  project(m, p, clip);
-  if (!(clip[3] > 0.0f)) return;
+  float m[16], clip[4];
+  if (!in_front(p, m, clip)) return;
   const int32_t s = kFontSpriteBase + n;
   const float length = static_cast<float>(std::strlen(text));
 
@@ -126,12 +126,9 @@ void draw_text_3d(OpenGLRainbows& r, int32_t n, const char* text, float x, float
 void OpenGLRainbows::DrawSpriteBillboard(int32_t slot, float x, float y, float z, float size) {
   if (slot < 0 || slot >= kSpriteSlots || sprites[slot].pixels == nullptr) return;
   if (image_widths[slot] <= 0 || image_heights[slot] <= 0) return;
-  float m[16];
-  glGetFloatv(GL_MODELVIEW_MATRIX, m);
   const Vec3 p = {x, y, z};
-  float clip[4];
-  project(m, p, clip);
-  if (!(clip[3] > 0.0f)) return;
+  float m[16], clip[4];
+  if (!in_front(p, m, clip)) return;
 
   const int32_t w = sprite_widths[slot];
   const int32_t h = sprite_heights[slot];

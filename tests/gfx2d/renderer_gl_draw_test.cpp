@@ -410,23 +410,22 @@ TEST_F(RendererGl, PolygonKeepsTheBindingItFound) {
 }
 
 TEST_F(RendererGl, AGrabDropsTheSlotsTextureAndTheNextBindUploadsTheNewPicture) {
-  fill_back(kRed);
-  cmd_grab_sprite(82, 0, 0, 16, 16);
-  r->BindSpriteTexture(82, -1, 0, nullptr);
-  const GLuint first = static_cast<GLuint>(r->texture_names[82].first);
-  ASSERT_NE(texture_object(first), nullptr);
-  EXPECT_EQ(texture_object(first)->images[0].pixels[0], kRed);
+  // Grabs a screen of one colour into slot 82 and binds it; the slot's texture name.
+  const auto grab_and_bind = [this](uint16_t colour) {
+    fill_back(colour);
+    cmd_grab_sprite(82, 0, 0, 16, 16);
+    r->BindSpriteTexture(82, -1, 0, nullptr);
+    const GLuint name = static_cast<GLuint>(r->texture_names[82].first);
+    const GLTextureObject* object = texture_object(name);
+    EXPECT_TRUE(object != nullptr && object->images[0].pixels[0] == colour) << colour;
+    return name;
+  };
+  const GLuint first = grab_and_bind(kRed);
   // A second bind of the same picture keeps its texture.
   r->BindSpriteTexture(82, -1, 0, nullptr);
   EXPECT_EQ(static_cast<GLuint>(r->texture_names[82].first), first);
-
   // Grabbed again: the old texture is deleted and the bind uploads the new picture.
-  fill_back(kBlue);
-  cmd_grab_sprite(82, 0, 0, 16, 16);
-  r->BindSpriteTexture(82, -1, 0, nullptr);
-  const GLuint second = static_cast<GLuint>(r->texture_names[82].first);
-  ASSERT_NE(texture_object(second), nullptr);
-  EXPECT_EQ(texture_object(second)->images[0].pixels[0], kBlue);
+  const GLuint second = grab_and_bind(kBlue);
   EXPECT_TRUE(texture_object(first) == nullptr || first == second);
 
   // Grabbed wholly off the screen the slot has no picture: it binds no texture.
