@@ -51,12 +51,15 @@ sll normalise_light_vector(SllVec3* d) {
   return distance;
 }
 
-// The specular factor for the cosine ds2 in (0, ...]: a table lookup at floor(ds2 x 1024),
-// at most 1024; the power itself when no table could be allocated.
+// The specular factor for the cosine ds2: a table lookup at floor(ds2 x 1024), at most 1024;
+// the power itself when no table could be allocated. A cosine from a huge, unnormalised
+// normal can wrap below 0 in its division by the half-vector's length: it reads entry 0.
 sll specular_factor(GLContext* c, const GLMaterialState& m, sll ds2) {
   // The high word of ds2 x 1024.0, taken without the product's wrap.
   const sll step = ds2 >> 22;
-  const int32_t i = step > SPECULAR_TABLE_SIZE ? SPECULAR_TABLE_SIZE : static_cast<int32_t>(step);
+  const int32_t i = step < 0                      ? 0
+                    : step > SPECULAR_TABLE_SIZE ? SPECULAR_TABLE_SIZE
+                                                 : static_cast<int32_t>(step);
   const GLSpecularTable* table = glGetSpecularTable(c, m.shininess_key, m.shininess);
   return table != nullptr ? table->values[i] : glSpecularEntry(i, m.shininess);
 }

@@ -215,6 +215,30 @@ TEST_F(GLShadeVertex, HugeAndNotANumberInputsGiveAColour) {
   }
 }
 
+// A light from nearly behind the viewer makes the half-vector short; with a huge normal, the
+// cosine divided by that length passes the largest value and wraps. The table is still read
+// within its 1025 entries.
+TEST_F(GLShadeVertex, HugeNormalsReadTheSpecularTableWithinItsEnds) {
+  glEnable(GL_LIGHT0);
+  set_light(GL_LIGHT0, GL_POSITION, 1.0f, 1.0f, -1.8f, 0.0f);
+  const float specular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+  glMaterialf(GL_FRONT, GL_SHININESS, 10.0f);
+  const sll big = INT64_MAX, half = INT64_MAX / 2;
+  const SllVec3 normals[] = {glVec3Make(big, big, 0), glVec3Make(big, half, 0),
+                             glVec3Make(half, big, 0), glVec3Make(big, big, sllFromInt(-4))};
+  for (const SllVec3& n : normals) {
+    GLPipelineVertex v = {};
+    v.eye_pos = glVec4Make(0, 0, 0, SLL_ONE);
+    v.normal = n;
+    glShadeVertex(c, &v);
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_GE(v.color[k], 0);
+      EXPECT_LE(v.color[k], SLL_ONE);
+    }
+  }
+}
+
 // The lighting equation in double precision, from the light and material values as stored.
 // A case is ambiguous when a comparison of the equation lies too close to call for fixed point
 // (a cone edge, a cosine near 0, a specular index on a step): such cases are not compared.
