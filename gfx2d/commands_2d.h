@@ -46,7 +46,7 @@ void cmd_load_sprite(double slot, const RtString& name);
 // Saves the slot as a 24-bit BMP file.
 void cmd_save_sprite_bmp(double slot, const RtString& name);
 
-// ---- Polygons (drawn through the GL renderer; defined with the renderer's GL bridge) ----
+// ---- Polygons (drawn through the GL renderer) ----
 
 // Starts a polygon textured by the slot (int, -1 = none).
 void cmd_begin_polygon(double slot);

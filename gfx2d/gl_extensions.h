@@ -1,8 +1,8 @@
 // The GL extension entry points the renderers would use when the GL announced them: the
-// multitexture table (texture-unit selection and vertex-buffer objects) and the enumerants
-// those paths pass. The engine's GL renderer announces no extension, so the table stays null
-// and every path that needs it is skipped; a GL that has the entry points fills the table
-// before drawing.
+// multitexture table (texture-unit selection and vertex-buffer objects), the fragment-program
+// table and the enumerants those paths pass. The engine's GL renderer announces no extension,
+// so the tables stay null and every path that needs them is skipped; a GL that has the entry
+// points fills the tables before drawing.
 #pragma once
 
 #include <GL/gl.h>
@@ -44,6 +44,29 @@ struct GlExtMultitexture {
 
 // Null entries with this GL renderer.
 extern GlExtMultitexture gl_ext_multitexture;
+
+// The fragment-program table: program objects, their source, and their environment and local
+// parameters. Nothing draws with a fragment program unless program_string is set.
+struct GlExtFragmentProgram {
+  void (*gen_programs)(GLsizei n, GLuint* programs);
+  void (*delete_programs)(GLsizei n, const GLuint* programs);
+  void (*bind_program)(GLenum target, GLuint program);
+  void (*program_string)(GLenum target, GLenum format, GLsizei length, const void* text);
+  GLboolean (*is_program)(GLuint program);
+  void (*get_program_iv)(GLenum target, GLenum name, GLint* values);
+  void (*program_env_parameter_4f)(GLenum target, GLuint index, GLfloat x, GLfloat y, GLfloat z,
+                                   GLfloat w);
+  void (*program_env_parameter_4fv)(GLenum target, GLuint index, const GLfloat* values);
+  void (*program_local_parameter_4f)(GLenum target, GLuint index, GLfloat x, GLfloat y,
+                                     GLfloat z, GLfloat w);
+  void (*program_local_parameter_4fv)(GLenum target, GLuint index, const GLfloat* values);
+  void (*get_program_env_parameter_fv)(GLenum target, GLuint index, GLfloat* values);
+  void (*get_program_local_parameter_fv)(GLenum target, GLuint index, GLfloat* values);
+  void (*get_program_string)(GLenum target, GLenum name, void* text);
+};
+
+// Null entries with this GL renderer.
+extern GlExtFragmentProgram gl_ext_fragment_program;
 
 // True when the table can select a second texture unit / holds the vertex-buffer entries.
 inline bool gl_has_multitexture() {

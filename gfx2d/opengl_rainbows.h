@@ -28,8 +28,8 @@ struct SpriteTextureNames {
 
 class OpenGLRainbows {
  public:
-  // Every slot empty: texture names 0, image sizes -1, sprite sizes 0; colour factor 0,
-  // time base 0, GL not ready.
+  // Every slot empty: texture names 0, image sizes -1, sprite sizes 0, nothing bound; colour
+  // factor 0, time base 0, GL not ready.
   OpenGLRainbows();
   // Deletes the slots' GL texture names (when GL is ready) and releases every surface.
   virtual ~OpenGLRainbows();
@@ -135,22 +135,27 @@ class OpenGLRainbows {
   void BindSpriteTexture(int32_t slot, int32_t slot2, int32_t unused, const int32_t* names);
   // Empties the polygon list and remembers the texture slot (-1: untextured).
   void BeginPolygonList(int32_t slot);
-  // Appends one vertex: position, texture position in sprite pixels, colour 0xBBGGRR.
+  // Appends one vertex: position, texture position in sprite pixels (v from the top), colour
+  // 0xBBGGRR scaled by the colour factor (0x8000FF gets alpha 0).
   void AddPolygonVertex(float x, float y, float u, float v, uint32_t color);
-  // Draws the polygon list as one triangle fan.
+  // Draws the polygon list as one smooth triangle fan, positions in pixels of the GL viewport
+  // (y down from its top); the list stays until the next begin, the binding is kept.
   void DrawPolygonList();
-  // A textured quad of the slot facing the camera, standing on (x, y, z).
+  // A textured quad of the slot facing the camera, standing on (x, y, z); the binding is kept.
   void DrawSpriteBillboard(int32_t slot, float x, float y, float z, float size);
-  // Text of font n at (x, y, z): quads in 3D (size > 0) or 2D text at the projected point.
+  // Text of font n at (x, y, z), centred on it: glyph quads in 3D cut from the font image in
+  // sprite slot 65520 + n (size > 0), or 2D text at the projected point (size 0). Lighting is
+  // off while it draws; the binding is kept.
   void DrawText3D(int32_t n, const char* text, float x, float y, float z, float size);
 
   // ---- State ----
 
   // GL texture names of every sprite slot.
   SpriteTextureNames texture_names[kSpriteSlots];
-  // GL binding state of the bridge.
-  int32_t bound_slot = 0;
-  int32_t bound_slot2 = 0;
+  // GL binding state of the bridge; -1: nothing bound yet, so that the binding the GL drawing
+  // puts back before any bind leaves texturing off.
+  int32_t bound_slot = -1;
+  int32_t bound_slot2 = -1;
   int32_t bound_extra = 0;
   // Size of the image loaded or grabbed into each slot; -1 = none.
   int32_t image_widths[kSpriteSlots];

@@ -1,9 +1,10 @@
 // The 2D renderer's GL bridge: binding a sprite slot's GL texture for GL drawing (uploaded on
-// first use), and the extension table.
+// first use), and the extension tables.
 #include "gfx2d/gl_extensions.h"
 #include "gfx2d/opengl_rainbows.h"
 
 GlExtMultitexture gl_ext_multitexture = {};
+GlExtFragmentProgram gl_ext_fragment_program = {};
 
 namespace {
 

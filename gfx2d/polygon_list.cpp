@@ -16,3 +16,5 @@ int32_t polygon_texture = -1;
 void init_renderer_globals() { list_slot.ConstructOnce(destroy_polygon_list); }
 
 void destroy_polygon_list() { list_slot.DestroyOnce(); }
+
+bool polygon_list_ready() { return list_slot.built; }

@@ -30,3 +30,5 @@ extern int32_t polygon_texture;
 void init_renderer_globals();
 // Exit handler: frees the list's storage.
 void destroy_polygon_list();
+// True from init_renderer_globals to the exit handler: the list may be used.
+bool polygon_list_ready();

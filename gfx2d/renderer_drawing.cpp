@@ -48,17 +48,25 @@ int OpenGLRainbows::LoadSprite(int32_t slot, const char* name, uint32_t key) {
   return 1;
 }
 
+namespace {
+
+// Deletes the slot's GL texture names (only once GL is ready) and sets them to 0.
+void delete_slot_textures(OpenGLRainbows& r, int32_t slot) {
+  if (!r.gl_ready) return;
+  for (int32_t* name : {&r.texture_names[slot].first, &r.texture_names[slot].second}) {
+    if (*name != 0) {
+      const unsigned int handle = static_cast<unsigned int>(*name);
+      glDeleteTextures(1, &handle);
+    }
+    *name = 0;
+  }
+}
+
+}  // namespace
+
 void OpenGLRainbows::ClearSprite(int32_t slot) {
   if (!sprite_slot_ok(slot)) return;
-  if (gl_ready) {
-    for (int32_t* name : {&texture_names[slot].first, &texture_names[slot].second}) {
-      if (*name != 0) {
-        const unsigned int handle = static_cast<unsigned int>(*name);
-        glDeleteTextures(1, &handle);
-      }
-      *name = 0;
-    }
-  }
+  delete_slot_textures(*this, slot);
   image_widths[slot] = -1;
   image_heights[slot] = -1;
   sprite_widths[slot] = 0;
@@ -116,6 +124,8 @@ int OpenGLRainbows::SpriteCollision(int32_t slot1, int32_t slot2, int32_t x1, in
 void OpenGLRainbows::GrabSprite(int32_t slot, int32_t x, int32_t y, int32_t width,
                                 int32_t height) {
   if (!sprite_slot_ok(slot)) return;
+  // The slot's textures show the picture being replaced: the next bind uploads the new one.
+  delete_slot_textures(*this, slot);
   sprites[slot].GrabFromScreen(x, y, clamp32(int64_t{x} + width), clamp32(int64_t{y} + height));
   image_widths[slot] = sprite_widths[slot] = width;
   image_heights[slot] = sprite_heights[slot] = height;
