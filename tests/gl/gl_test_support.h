@@ -18,6 +18,7 @@
 #include "gl/gl_context.h"
 #include "gl/gl_display_context.h"
 #include "platform/host/host_model_test_access.h"
+#include "tests/support/emulator_report.h"
 
 namespace gl_test {
 
@@ -123,6 +124,7 @@ inline ChildEnd run_in_child(const std::function<void()>& body) {
   ssize_t n;
   while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0) end.error_output.append(buffer, n);
   close(pipe_fds[0]);
+  end.error_output = without_emulator_report(end.error_output);
   int status = 0;
   waitpid(pid, &status, 0);
   end.exited = WIFEXITED(status);

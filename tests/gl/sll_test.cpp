@@ -1,6 +1,6 @@
 // The fixed-point number: conversions, the exact figures of multiply, reciprocal, division,
-// square root, sine and cosine, and random comparisons with long-double references within the
-// error the algorithms allow.
+// square root, sine and cosine, random products against an exact reference, and random
+// comparisons with long-double references within the error the algorithms allow.
 #include "gl/sll.h"
 
 #include <gtest/gtest.h>
@@ -192,18 +192,36 @@ class SpreadValues {
   std::uniform_int_distribution<int> bits_;
 };
 
+// floor(a x b / 2^32) modulo 2^64, by another route than sllMul: the unsigned 128-bit product of
+// the magnitudes from 32-bit pieces with explicit carries, negated in 128 bits when the signs
+// differ (no type wider than 64 bits, so the same reference holds on 32-bit targets).
+sll product_reference(sll a, sll b) {
+  const uint64_t ma = a < 0 ? 0 - static_cast<uint64_t>(a) : static_cast<uint64_t>(a);
+  const uint64_t mb = b < 0 ? 0 - static_cast<uint64_t>(b) : static_cast<uint64_t>(b);
+  const uint64_t a0 = ma & 0xFFFFFFFFu, a1 = ma >> 32, b0 = mb & 0xFFFFFFFFu, b1 = mb >> 32;
+  const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+  const uint64_t middle = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
+  uint64_t low = (middle << 32) | (p00 & 0xFFFFFFFFu);
+  uint64_t high = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+  if ((a < 0) != (b < 0)) {
+    low = ~low + 1;
+    high = ~high + (low == 0 ? 1 : 0);
+  }
+  return static_cast<sll>((high << 32) | (low >> 32));
+}
+
 TEST(SllArithmetic, RandomProductsAreTheFloorOfTheExactProduct) {
   std::mt19937_64 rng(20240101);
-  SpreadValues values(1, 47);
+  SpreadValues values(1, 63);
   for (int i = 0; i < 20000; ++i) {
     const sll a = values(rng), b = values(rng);
-    // |a x b| < 2^94 raw^2: the result fits; long double holds the product to 2^-64 relative.
-    const long double exact = static_cast<long double>(a) * b / 4294967296.0L;
-    const long double slack = std::fabs(exact) * 0x1p-63L;
-    const long double got = static_cast<long double>(sllMul(a, b));
-    ASSERT_LE(got, exact + slack) << a << " x " << b;
-    ASSERT_GT(got, exact - 1 - slack) << a << " x " << b;
+    ASSERT_EQ(sllMul(a, b), product_reference(a, b)) << a << " x " << b;
   }
+  // The reference itself, on products known to the bit.
+  EXPECT_EQ(product_reference(-kRawOne, kRawOne), -1);
+  EXPECT_EQ(product_reference(sllFromInt(-3), SLL_ONE >> 1), sllRaw(-2, 0x80000000u));
+  EXPECT_EQ(product_reference(INT64_MIN, INT64_MIN), 0);
+  EXPECT_EQ(product_reference(INT64_MAX, INT64_MAX), static_cast<sll>(0xFFFFFFFF00000000u));
 }
 
 TEST(SllArithmetic, RandomReciprocalsAndQuotientsAreWithinRounding) {
