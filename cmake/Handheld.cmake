@@ -15,6 +15,19 @@ set_property(TARGET PkgConfig::SDLMIXER APPEND PROPERTY INTERFACE_LINK_LIBRARIES
 set_property(TARGET PkgConfig::SDL APPEND PROPERTY INTERFACE_LINK_LIBRARIES
              zt_unavailable_backends Threads::Threads m dl)
 
+# ZT_CHECK_ALIGNMENT: every load and store through a typed pointer is checked for alignment, and
+# a misaligned one ends the program with a report. The ARM920T does not fault on a misaligned word
+# load but returns the aligned word rotated, and QEMU does neither: without this check the
+# emulated tests would pass over such a load. On in the emulated stage of scripts/test.
+option(ZT_CHECK_ALIGNMENT "Check the alignment of every access (the emulated tests)" OFF)
+if(ZT_CHECK_ALIGNMENT)
+  add_compile_options(-fsanitize=alignment -fno-sanitize-recover=alignment)
+  add_link_options(-fsanitize=alignment)
+  # The sanitizer's run-time library and the 64-bit atomics it uses, in the link group.
+  set(CMAKE_CXX_STANDARD_LIBRARIES "${CMAKE_CXX_STANDARD_LIBRARIES} -lubsan -latomic")
+  set(CMAKE_C_STANDARD_LIBRARIES "${CMAKE_C_STANDARD_LIBRARIES} -lubsan -latomic")
+endif()
+
 # zt_emulated_exec: with an emulator (CMAKE_CROSSCOMPILING_EMULATOR) the tests run here, and the
 # programs they start (and that the launcher starts) are programs of the handheld too. This
 # machine's kernel cannot start those unless binfmt_misc knows the emulator, so every program of
