@@ -28,11 +28,13 @@ if(ZT_CHECK_ALIGNMENT)
   set(CMAKE_C_STANDARD_LIBRARIES "${CMAKE_C_STANDARD_LIBRARIES} -lubsan -latomic")
 endif()
 
-# zt_emulated_exec: with an emulator (CMAKE_CROSSCOMPILING_EMULATOR) the tests run here, and the
-# programs they start (and that the launcher starts) are programs of the handheld too. This
-# machine's kernel cannot start those unless binfmt_misc knows the emulator, so every program of
-# such a build starts them through the emulator itself (tests/support/emulated_exec.cpp).
-if(CMAKE_CROSSCOMPILING_EMULATOR)
+# zt_emulated_exec: with an emulator (CMAKE_CROSSCOMPILING_EMULATOR) the tests of the host model
+# run here, and the programs they start (and that the launcher starts) are programs of the
+# handheld too. This machine's kernel cannot start those unless binfmt_misc knows the emulator,
+# so every program of such a build starts them through the emulator itself
+# (tests/support/emulated_exec.cpp). Never in a build of the device back end: its lumenta goes on
+# the SD card, where every program it starts is an ARM program and there is no emulator.
+if(CMAKE_CROSSCOMPILING_EMULATOR AND ZT_TESTS AND ZT_PLATFORM STREQUAL "host")
   set(words "")
   foreach(word ${CMAKE_CROSSCOMPILING_EMULATOR})
     string(APPEND words "    \"${word}\",\n")
