@@ -60,8 +60,9 @@ void engine_shutdown();
 // "/" or "\" after the first character; empty when "_" is unset or does not resolve.
 RtString program_directory();
 
-// Writes what the exit handlers would write (the changed settings file) and flushes standard
-// output; called before every hand-over to another program.
+// Writes what the exit handlers would write (the changed settings file and line file, the
+// buffered bytes of the file channels) and flushes standard output; called before every
+// hand-over to another program.
 void save_before_handover();
 
 // The language's END: error code 0, then the end handler.

@@ -11,7 +11,9 @@
 #include "engine/engine_end_handler.h"
 #include "gfx2d/opengl_rainbows.h"
 #include "runtime/core/runtime_error.h"
+#include "runtime/files/file_channels.h"
 #include "runtime/files/ini_file.h"
+#include "runtime/files/line_file.h"
 #include "runtime/files/media_pack.h"
 #include "runtime/input/input_device.h"
 #include "runtime/net/net_game.h"
@@ -118,6 +120,8 @@ RtString program_directory() {
 
 void save_before_handover() {
   settings_file.Save();
+  write_back_line_file();
+  flush_file_channels();
   std::fflush(stdout);
 }
 

@@ -1,4 +1,6 @@
 // The frame step, and the renderer queries the input module reaches through renderer_link.h.
+#include <GL/gl.h>
+
 #include "display/gp2x_display.h"
 #include "engine3d/commands_3d.h"
 #include "gfx2d/engine_link.h"
@@ -31,6 +33,7 @@ void show_frame() {
 
   display.SetAlphaMode(0);
   renderer_2d->color_factor = 1.0f;
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   renderer_2d->DrawScreenSurface(0);
   renderer_2d->SetViewport(0, 0, 0, 0);
   cmd_set_second_texture_mode(0);

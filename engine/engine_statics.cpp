@@ -6,8 +6,12 @@
 
 #include "display/gp2x_display.h"
 #include "engine/engine.h"
+#include "gfx2d/polygon_list.h"
 #include "runtime/core/static_slot.h"
+#include "runtime/files/external_libraries.h"
+#include "runtime/files/file_channels.h"
 #include "runtime/files/ini_file.h"
+#include "runtime/files/line_file.h"
 
 int32_t screen_width = 0;
 int32_t screen_height = 0;
@@ -34,6 +38,9 @@ RtString& application_name = application_name_slot.object;
 void destroy_command_line() { command_line_slot.Destroy(); }
 
 void init_command_globals() {
+  construct_external_libraries();
+  construct_line_file_cache();
+  construct_file_channels();
   construct_settings_file();
   command_line_slot.Construct();
   std::atexit(destroy_command_line);
@@ -43,6 +50,7 @@ void construct_engine_statics() {
   if (constructed) return;
   constructed = true;
   init_display_globals();
+  init_renderer_globals();
   init_command_globals();
   application_name_slot.Construct();
   std::atexit(destroy_application_name);

@@ -80,8 +80,8 @@ void set_state_defaults(GLContext* c) {
 // The three matrix stacks, zero-filled, each top at its base; false when memory ran out.
 bool allocate_matrix_stacks(GLContext* c) {
   c->matrix_mode_index = 0;
-  const int32_t depths[3] = {GL_MODELVIEW_STACK_DEPTH, GL_PROJECTION_STACK_DEPTH,
-                             GL_TEXTURE_STACK_DEPTH};
+  const int32_t depths[3] = {GL_MODELVIEW_STACK_MAX, GL_PROJECTION_STACK_MAX,
+                             GL_TEXTURE_STACK_MAX};
   for (int i = 0; i < 3; ++i) {
     c->matrix_stack_depth_max[i] = depths[i];
     c->matrix_stack[i] = gl_alloc_zero<SllMat4>(static_cast<uint64_t>(depths[i]));

@@ -17,13 +17,13 @@ struct GLDisplayList;
 struct GLTextureObject;
 
 // Depths of the modelview, projection and texture stacks.
-constexpr int32_t GL_MODELVIEW_STACK_DEPTH = 32;
-constexpr int32_t GL_PROJECTION_STACK_DEPTH = 8;
-constexpr int32_t GL_TEXTURE_STACK_DEPTH = 8;
+constexpr int32_t GL_MODELVIEW_STACK_MAX = 32;
+constexpr int32_t GL_PROJECTION_STACK_MAX = 8;
+constexpr int32_t GL_TEXTURE_STACK_MAX = 8;
 // Display-list numbers 0 to 1023.
 constexpr int32_t GL_LIST_COUNT = 1024;
 // Names the selection name stack holds.
-constexpr int32_t GL_NAME_STACK_DEPTH = 64;
+constexpr int32_t GL_NAME_STACK_MAX = 64;
 // Entries of the vertex buffer at start (it doubles when full).
 constexpr int32_t GL_INITIAL_VERTEX_CAPACITY = 16;
 
@@ -114,7 +114,7 @@ struct GLContext {
   uint32_t* select_open_hit;
   int32_t select_overflowed;
   int32_t select_hit_count;
-  uint32_t name_stack[GL_NAME_STACK_DEPTH];
+  uint32_t name_stack[GL_NAME_STACK_MAX];
   int32_t name_stack_size;
 
   // Clear values.

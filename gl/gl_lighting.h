@@ -56,3 +56,9 @@ struct GLSpecularTable {
   sll values[SPECULAR_TABLE_SIZE + 1];
   GLSpecularTable* next;
 };
+
+struct GLContext;
+
+// Links light n (0 to 15) into the head of the enabled list (on nonzero) or out of it;
+// enabling an enabled light or disabling a disabled one changes nothing.
+void glEnableLight(GLContext* c, int32_t n, int32_t on);

@@ -3,10 +3,13 @@
 // %p a pointer cell, any other conversion the cell's first 32-bit word with "%d").
 //
 // Handlers not built yet: every op marked "not built" below runs glopNotBuilt, which does
-// nothing. They are ops 0-7, 9, 11-39, 41 and 44-51; their stages fill their entries.
+// nothing. They are ops 0-6, 20-23 and 44-50; their stages fill their entries.
 #include "gl/gl_display_lists.h"
 #include "gl/gl_matrix.h"
 #include "gl/gl_ops.h"
+#include "gl/gl_select.h"
+#include "gl/gl_state.h"
+#include "gl/gl_textures.h"
 
 namespace {
 
@@ -23,41 +26,41 @@ const GLOpHandler gl_op_handlers[kOpCount] = {
     glopNotBuilt,      // 4 glBegin (not built)
     glopNotBuilt,      // 5 glVertex (not built)
     glopNotBuilt,      // 6 glEnd (not built)
-    glopNotBuilt,      // 7 glEnableDisable (not built)
+    glopEnableDisable, // 7 glEnableDisable
     glopMatrixMode,    // 8 glMatrixMode
-    glopNotBuilt,      // 9 glLoadMatrix (not built)
+    glopLoadMatrix,    // 9 glLoadMatrix
     glopLoadIdentity,  // 10 glLoadIdentity
-    glopNotBuilt,      // 11 glMultMatrix (not built)
-    glopNotBuilt,      // 12 glPushMatrix (not built)
-    glopNotBuilt,      // 13 glPopMatrix (not built)
-    glopNotBuilt,      // 14 glRotate (not built)
-    glopNotBuilt,      // 15 glTranslate (not built)
-    glopNotBuilt,      // 16 glScale (not built)
-    glopNotBuilt,      // 17 glViewport (not built)
-    glopNotBuilt,      // 18 glFrustum (not built)
-    glopNotBuilt,      // 19 glOrtho (not built)
+    glopMultMatrix,    // 11 glMultMatrix
+    glopPushMatrix,    // 12 glPushMatrix
+    glopPopMatrix,     // 13 glPopMatrix
+    glopRotate,        // 14 glRotate
+    glopTranslate,     // 15 glTranslate
+    glopScale,         // 16 glScale
+    glopViewport,      // 17 glViewport
+    glopFrustum,       // 18 glFrustum
+    glopOrtho,         // 19 glOrtho
     glopNotBuilt,      // 20 glMaterial (not built)
     glopNotBuilt,      // 21 glColorMaterial (not built)
     glopNotBuilt,      // 22 glLight (not built)
     glopNotBuilt,      // 23 glLightModel (not built)
-    glopNotBuilt,      // 24 glClear (not built)
-    glopNotBuilt,      // 25 glClearColor (not built)
-    glopNotBuilt,      // 26 glClearDepth (not built)
-    glopNotBuilt,      // 27 glInitNames (not built)
-    glopNotBuilt,      // 28 glPushName (not built)
-    glopNotBuilt,      // 29 glPopName (not built)
-    glopNotBuilt,      // 30 glLoadName (not built)
-    glopNotBuilt,      // 31 glTexImage2D (not built)
-    glopNotBuilt,      // 32 glBindTexture (not built)
-    glopNotBuilt,      // 33 glTexEnv (not built)
-    glopNotBuilt,      // 34 glTexParameter (not built)
-    glopNotBuilt,      // 35 glPixelStore (not built)
-    glopNotBuilt,      // 36 glShadeModel (not built)
-    glopNotBuilt,      // 37 glCullFace (not built)
-    glopNotBuilt,      // 38 glFrontFace (not built)
-    glopNotBuilt,      // 39 glPolygonMode (not built)
+    glopClear,         // 24 glClear
+    glopClearColor,    // 25 glClearColor
+    glopClearDepth,    // 26 glClearDepth
+    glopInitNames,     // 27 glInitNames
+    glopPushName,      // 28 glPushName
+    glopPopName,       // 29 glPopName
+    glopLoadName,      // 30 glLoadName
+    glopTexImage2D,    // 31 glTexImage2D
+    glopBindTexture,   // 32 glBindTexture
+    glopTexEnv,        // 33 glTexEnv
+    glopTexParameter,  // 34 glTexParameter
+    glopPixelStore,    // 35 glPixelStore
+    glopShadeModel,    // 36 glShadeModel
+    glopCullFace,      // 37 glCullFace
+    glopFrontFace,     // 38 glFrontFace
+    glopPolygonMode,   // 39 glPolygonMode
     glopCallList,      // 40 glCallList
-    glopNotBuilt,      // 41 glHint (not built)
+    glopHint,          // 41 glHint
     glopEndList,       // 42 glEndList
     glopNextBuffer,    // 43 glNextBuffer
     glopNotBuilt,      // 44 glArrayElement (not built)
@@ -67,7 +70,7 @@ const GLOpHandler gl_op_handlers[kOpCount] = {
     glopNotBuilt,      // 48 glColorPointer (not built)
     glopNotBuilt,      // 49 glNormalPointer (not built)
     glopNotBuilt,      // 50 glTexCoordPointer (not built)
-    glopNotBuilt,      // 51 glPolygonOffset (not built)
+    glopPolygonOffset, // 51 glPolygonOffset
 };
 
 const int32_t gl_op_sizes[kOpCount] = {

@@ -1,15 +1,19 @@
-// Texture objects: handles, the context's 256 hash buckets and the bound object.
+// Texture objects: handles, the context's 256 hash buckets, binding, deletion, and the images
+// of glTexImage2D (see gl_textures.h).
 //
-// Without a context every function does nothing (generation writes no handle). Binding acts at
-// once here.
+// Without a context, generation writes no handle and deletion does nothing.
 #include "gl/gl_textures.h"
 
-#include <cassert>
+#include <cstring>
 
+#include "gl/gl_assert.h"
 #include "gl/gl_context.h"
 #include "gl/gl_memory.h"
+#include "gl/gl_op_builder.h"
 
 namespace {
+
+constexpr int64_t kTexels = int64_t{GL_TEXTURE_SIDE} * GL_TEXTURE_SIDE;
 
 GLTextureObject*& bucket_of(GLContext* c, int32_t handle) {
   return c->texture_buckets[static_cast<uint32_t>(handle) % GL_TEXTURE_BUCKETS];
@@ -22,9 +26,63 @@ GLTextureObject* find_texture(GLContext* c, int32_t handle) {
   return nullptr;
 }
 
-void free_texture(GLTextureObject* t) {
-  for (GLTextureImage& level : t->images) gl_free(level.pixels);
+// Frees the level's texels; the surface forgets them when they are the texture it reads.
+void release_image(GLContext* c, GLTextureImage* image) {
+  if (image->pixels == nullptr) return;
+  if (c->zb != nullptr && c->zb->texture == image->pixels) c->zb->texture = nullptr;
+  gl_free(image->pixels);
+  image->pixels = nullptr;
+}
+
+void free_texture(GLContext* c, GLTextureObject* t) {
+  for (GLTextureImage& level : t->images) release_image(c, &level);
   gl_free(t);
+}
+
+void unlink_texture(GLContext* c, GLTextureObject* t) {
+  if (t->prev != nullptr) {
+    t->prev->next = t->next;
+  } else {
+    bucket_of(c, t->handle) = t->next;
+  }
+  if (t->next != nullptr) t->next->prev = t->prev;
+}
+
+// The resize step of a side of n texels: n x 65536 times the renderer's reciprocal of 256
+// (one raw unit below 1/256), in 16.16 fixed point: n x 256 - 1.
+int64_t resize_step(int32_t n) {
+  return sllHigh(sllMul(sllFromInt(n * 65536), sllInverse(sllFromInt(GL_TEXTURE_SIDE))));
+}
+
+// The source of width x height packed R, G, B bytes sampled into 256 x 256 by nearest texel.
+void resize_to_texture(uint8_t* destination, const uint8_t* source, int32_t width,
+                       int32_t height) {
+  const int64_t step_x = resize_step(width), step_y = resize_step(height);
+  for (int64_t i = 0; i < GL_TEXTURE_SIDE; ++i) {
+    const uint8_t* row = source + ((i * step_y) >> 16) * width * 3;
+    uint8_t* out = destination + i * GL_TEXTURE_SIDE * 3;
+    for (int64_t j = 0; j < GL_TEXTURE_SIDE; ++j) {
+      std::memcpy(out + j * 3, row + ((j * step_x) >> 16) * 3, 3);
+    }
+  }
+}
+
+// The texels of a new level, or null when memory ran out.
+uint16_t* texels_of(const uint8_t* pixels, int32_t width, int32_t height) {
+  if (pixels == nullptr) return gl_alloc_zero<uint16_t>(kTexels);
+  uint8_t* resized = nullptr;
+  if (width != GL_TEXTURE_SIDE || height != GL_TEXTURE_SIDE) {
+    resized = gl_alloc<uint8_t>(kTexels * 3);
+    if (resized == nullptr) return nullptr;
+    resize_to_texture(resized, pixels, width, height);
+  }
+  auto* texels = gl_alloc<uint16_t>(kTexels);
+  if (texels != nullptr) {
+    glConvertRGB24ToRGB565(texels, resized != nullptr ? resized : pixels, GL_TEXTURE_SIDE,
+                           GL_TEXTURE_SIDE);
+  }
+  gl_free(resized);
+  return texels;
 }
 
 }  // namespace
@@ -46,12 +104,17 @@ void glFreeTextureObjects(GLContext* c) {
   for (int32_t b = 0; b < GL_TEXTURE_BUCKETS; ++b) {
     for (GLTextureObject* t = c->texture_buckets[b]; t != nullptr;) {
       GLTextureObject* next = t->next;
-      free_texture(t);
+      free_texture(c, t);
       t = next;
     }
     c->texture_buckets[b] = nullptr;
   }
   c->bound_texture = nullptr;
+}
+
+void glResetTextureState(GLContext* c) {
+  c->bound_texture = nullptr;
+  c->texture_2d_on = 0;
 }
 
 GLTextureObject* gl_bound_texture() {
@@ -72,14 +135,13 @@ void glGenTextures(GLsizei n, GLuint* textures) {
   }
 }
 
-void glBindTexture(GLenum target, GLuint texture) {
-  int32_t handle = static_cast<int32_t>(texture);
-  assert(target == GL_TEXTURE_2D && handle >= 0);
-  GLContext* c = gl_current_context;
-  if (c == nullptr || target != GL_TEXTURE_2D || handle < 0) return;
+void glopBindTexture(GLContext* c, GLParam* p) {
+  const uint32_t target = p[1].ui;
+  const int32_t handle = p[2].i;
+  gl_check(target == GL_TEXTURE_2D && handle >= 0, "target == GL_TEXTURE_2D && texture >= 0",
+           GL_SOURCE_TEXTURE, 119, "void glopBindTexture(GLContext*, GLParam*)");
   GLTextureObject* t = find_texture(c, handle);
   if (t == nullptr) t = glAllocTexture(c, handle);
-  // Out of upper memory the binding stays as it was.
   if (t != nullptr) c->bound_texture = t;
 }
 
@@ -87,17 +149,62 @@ void glDeleteTextures(GLsizei n, const GLuint* textures) {
   GLContext* c = gl_current_context;
   if (c == nullptr || n <= 0) return;
   for (GLsizei i = 0; i < n; ++i) {
-    int32_t handle = static_cast<int32_t>(textures[i]);
+    const auto handle = static_cast<int32_t>(textures[i]);
     if (handle == 0) continue;
     GLTextureObject* t = find_texture(c, handle);
     if (t == nullptr) continue;
-    if (t == c->bound_texture) glBindTexture(GL_TEXTURE_2D, 0);
-    if (t->prev != nullptr) {
-      t->prev->next = t->next;
-    } else {
-      bucket_of(c, handle) = t->next;
+    if (t == c->bound_texture) {
+      GLOpBuilder bind(kOpBindTexture);
+      bind.u(GL_TEXTURE_2D).i(0);
+      // Rebound at once even while a list is compiled without executing: the object goes now.
+      if (!c->execute_flag) glopBindTexture(c, bind.cells());
+      bind.issue();
+      if (c->bound_texture == t) c->bound_texture = nullptr;
     }
-    if (t->next != nullptr) t->next->prev = t->prev;
-    free_texture(t);
+    unlink_texture(c, t);
+    free_texture(c, t);
+  }
+}
+
+void glopTexImage2D(GLContext* c, GLParam* p) {
+  GLTextureObject* t = c->bound_texture;
+  const int32_t level = p[2].i, width = p[4].i, height = p[5].i;
+  if (t == nullptr || level < 0 || level >= GL_TEXTURE_LEVELS) return;
+  if (width < 1 || height < 1 || width > GL_TEXTURE_MAX_SOURCE_SIDE ||
+      height > GL_TEXTURE_MAX_SOURCE_SIDE) {
+    return;
+  }
+  uint16_t* texels = texels_of(static_cast<const uint8_t*>(p[9].p), width, height);
+  if (texels == nullptr) return;
+  GLTextureImage& image = t->images[level];
+  release_image(c, &image);
+  image.pixels = texels;
+  image.width = GL_TEXTURE_SIDE;
+  image.height = GL_TEXTURE_SIDE;
+}
+
+void glopTexEnv(GLContext*, GLParam*) {}
+
+void glopTexParameter(GLContext*, GLParam*) {}
+
+void glopPixelStore(GLContext*, GLParam*) {}
+
+void glConvertRGB24ToRGB565(uint16_t* destination, const uint8_t* source, int32_t width,
+                            int32_t height) {
+  if (width < 1 || height < 1) return;
+  const int64_t count = static_cast<int64_t>(width) * height;
+  for (int64_t i = 0; i < count; ++i) {
+    const uint8_t* s = source + i * 3;
+    destination[i] = gl_rgb565_texel(s[0], s[1], s[2]);
+  }
+}
+
+void glConvertRGB24ToRGB32(uint32_t* destination, const uint8_t* source, int32_t width,
+                           int32_t height) {
+  if (width < 1 || height < 1) return;
+  const int64_t count = static_cast<int64_t>(width) * height;
+  for (int64_t i = 0; i < count; ++i) {
+    const uint8_t* s = source + i * 3;
+    destination[i] = (uint32_t{s[0]} << 16) | (uint32_t{s[1]} << 8) | s[2];
   }
 }

@@ -66,8 +66,7 @@ inline sll sllFromFloat(float f) {
 inline double sllToDouble(sll a) {
   const bool negative = a < 0;
   uint64_t m = negative ? 0 - static_cast<uint64_t>(a) : static_cast<uint64_t>(a);
-  int bits = 0;
-  for (uint64_t t = m; t != 0; t >>= 1) ++bits;
+  const int bits = m != 0 ? 64 - __builtin_clzll(m) : 0;
   if (bits > 53) m &= ~((uint64_t{1} << (bits - 53)) - 1);
   const double d = static_cast<double>(m) * (1.0 / 4294967296.0);
   return negative ? -d : d;
@@ -96,10 +95,9 @@ inline sll sllInverse(sll v) {
   if (v == INT64_MIN) v = INT64_MIN + 1;
   const bool negative = v < 0;
   if (negative) v = -v;
-  uint64_t estimate = ~uint64_t{0};
-  if (v != 0) {
-    for (uint64_t t = static_cast<uint64_t>(v); t != 0; t >>= 1) estimate >>= 1;
-  }
+  // All ones shifted right once per significant bit of v.
+  const uint64_t estimate = v != 0 ? ~uint64_t{0} >> (64 - __builtin_clzll(static_cast<uint64_t>(v)))
+                                   : ~uint64_t{0};
   sll x = static_cast<sll>(estimate);
   for (int step = 0; step < 6; ++step) x = sllMul(x, sllSub(SLL_TWO, sllMul(v, x)));
   return negative ? sllNeg(x) : x;

@@ -65,6 +65,7 @@ struct HostModelConfig {
   HostMmuhackState mmuhack = HostMmuhackState::kPresent;  // GP2X_MMUHACK
   std::string device_id = kHostDefaultDeviceId;           // GP2X_DEVICE_ID (at most 24 bytes)
   bool mem_present = true;                    // tests only: false makes "/dev/mem" fail to open
+  bool i2c_present = true;                    // tests only: false makes "/dev/i2c-0" fail to open
 };
 
 // One operation the blitter was started with: the registers at the moment of the start and what

@@ -24,7 +24,12 @@ void host_eeprom_reset() {
   model.eeprom_position = 0;
 }
 
-int platform_i2c_open() { return host_open_descriptor(HostDevice::kI2c); }
+int platform_i2c_open() {
+  if (!host_model().config.i2c_present) {
+    return -1;
+  }
+  return host_open_descriptor(HostDevice::kI2c);
+}
 
 int platform_i2c_write(int fd, uint16_t address, const uint8_t* data, uint16_t length) {
   HostModel& model = host_model();

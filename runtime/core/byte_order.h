@@ -1,5 +1,5 @@
-// Little-endian integers read from byte buffers, the byte order of every file format and wire
-// format of the engine; independent of the machine's own byte order.
+// Little-endian integers read from and written into byte buffers, the byte order of every file
+// format and wire format of the engine; independent of the machine's own byte order.
 #pragma once
 
 #include <cstdint>
@@ -17,4 +17,16 @@ inline uint32_t read_u32_le(const uint8_t* p) {
 inline int32_t read_i32_le(const uint8_t* p) {
   const uint32_t u = read_u32_le(p);
   return u <= 0x7FFFFFFFu ? static_cast<int32_t>(u) : -static_cast<int32_t>(~u) - 1;
+}
+
+inline void write_u16_le(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+inline void write_u32_le(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+  p[2] = static_cast<uint8_t>(v >> 16);
+  p[3] = static_cast<uint8_t>(v >> 24);
 }

@@ -3,18 +3,39 @@
 // The storage itself is constant-initialised and has no destructor of its own.
 #pragma once
 
+#include <cstdlib>
 #include <new>
 
 template <typename T>
-union StaticSlot {
-  char unused;
-  T object;
+struct StaticSlot {
+  union {
+    char unused;
+    T object;
+  };
+  // Whether the object is alive.
+  bool built;
 
-  constexpr StaticSlot() : unused(0) {}
+  constexpr StaticSlot() : unused(0), built(false) {}
   ~StaticSlot() {}
 
   // Builds the object in place.
-  void Construct() { new (&object) T(); }
+  void Construct() {
+    new (&object) T();
+    built = true;
+  }
   // Ends the object's life.
-  void Destroy() { object.~T(); }
+  void Destroy() {
+    object.~T();
+    built = false;
+  }
+  // The first time only: builds the object and registers its exit handler (atexit) at once.
+  void ConstructOnce(void (*exit_handler)()) {
+    if (built) return;
+    Construct();
+    std::atexit(exit_handler);
+  }
+  // Ends the object's life when it is alive.
+  void DestroyOnce() {
+    if (built) Destroy();
+  }
 };

@@ -2,28 +2,24 @@
 // object of the command library and the settings commands.
 #include "runtime/files/ini_file.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
 
+#include "runtime/core/static_slot.h"
+#include "runtime/files/file_replace.h"
 #include "runtime/files/fopen_case.h"
 #include "runtime/files/media_pack.h"
-#include "runtime/files/name_compare.h"
+#include "runtime/files/text_file.h"
 
 namespace {
 
 // Room for the path that the media-pack lookup writes into the copy of the name.
 constexpr uint32_t kPathRoom = 1024;
-
-// First read of a file whose size is unknown.
-constexpr uint64_t kFirstReadRoom = 64 * 1024;
 
 bool is_blank_or_break(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -139,48 +135,6 @@ void parse_line(char* text, ReadState& state) {
                 IniIndex::HashFinish(hash));
 }
 
-// Reads the rest of the stream into one malloc'd buffer with a NUL after its last byte, in as
-// few reads as the size allows. False when a read failed or memory ran out; *text then holds
-// what was read (or is null).
-bool read_whole(std::FILE* stream, char** text, uint64_t* size) {
-  uint64_t room = kFirstReadRoom;
-  struct stat info;
-  if (fstat(fileno(stream), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    // One byte more than the file, so that the first read already meets its end.
-    room = static_cast<uint64_t>(info.st_size) + 2;
-  }
-  *text = nullptr;
-  *size = 0;
-  if (room > SIZE_MAX) return false;
-  char* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(room)));
-  if (buffer == nullptr) return false;
-  uint64_t used = 0;
-  bool ok = true;
-  for (;;) {
-    if (room - used < 2) {
-      const uint64_t grown = room * 2;
-      char* fresh = grown <= SIZE_MAX ? static_cast<char*>(std::realloc(buffer, grown)) : nullptr;
-      if (fresh == nullptr) {
-        ok = false;
-        break;
-      }
-      buffer = fresh;
-      room = grown;
-    }
-    const size_t asked = static_cast<size_t>(room - 1 - used);
-    const size_t got = std::fread(buffer + used, 1, asked, stream);
-    used += got;
-    if (got < asked) {
-      ok = std::ferror(stream) == 0;
-      break;
-    }
-  }
-  buffer[used] = '\0';
-  *text = buffer;
-  *size = used;
-  return ok;
-}
-
 // Capacity of a list of n elements grown one element at a time by the GrowArray rule.
 int64_t grown_capacity(int64_t n, int64_t first, int64_t growth) {
   if (n == 0) return 0;
@@ -247,51 +201,6 @@ bool store_section(const ReadSection& from, const ReadPair* pairs, IniSection& t
   return true;
 }
 
-// path with the current directory in front when it is relative.
-RtString absolute_path(const RtString& path) {
-  if (path.CharAt(0) == '/') return path;
-  char* cwd = getcwd(nullptr, 0);
-  if (cwd == nullptr) return path;
-  RtString full(cwd);
-  std::free(cwd);
-  full.AppendCString("/");
-  full.Append(path);
-  return full;
-}
-
-// The file a write of path replaces: path itself when it exists, else the first entry of its
-// directory whose name differs only in letter case (the file the case-blind open would
-// write), else path; symbolic links are followed.
-RtString write_target(const RtString& path) {
-  RtString target(path);
-  struct stat info;
-  if (stat(target.CStr(), &info) != 0 && errno == ENOENT) {
-    const char* text = path.CStr();
-    const char* slash = std::strrchr(text, '/');
-    if (slash != nullptr) {
-      RtString dir(text);
-      dir.Truncate(static_cast<uint32_t>(slash - text));
-      DIR* listing = opendir(dir.Length() > 0 ? dir.CStr() : "/");
-      if (listing != nullptr) {
-        while (dirent* entry = readdir(listing)) {
-          if (names_equal_nocase(entry->d_name, slash + 1)) {
-            target = dir;
-            target.AppendCString("/");
-            target.AppendCString(entry->d_name);
-            break;
-          }
-        }
-        closedir(listing);
-      }
-    }
-  }
-  if (char* real = realpath(target.CStr(), nullptr)) {
-    target.AssignCString(real);
-    std::free(real);
-  }
-  return target;
-}
-
 }  // namespace
 
 IniFile::IniFile() : sections(128, 512), changed(0), load_incomplete_(false) {}
@@ -326,16 +235,10 @@ bool IniFile::AddSection(const IniSection& section) {
 
 bool IniFile::Parse(char* text, uint64_t size) {
   ReadState state;
-  char* const end = text + size;
-  for (char* line = text; line < end;) {
-    // The first LF ends the line, with a CR just before it.
-    char* lf = static_cast<char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
-    char* stop = lf != nullptr ? lf : end;
-    if (lf != nullptr && stop > line && stop[-1] == '\r') --stop;
-    *stop = '\0';
-    parse_line(line, state);
-    line = lf != nullptr ? lf + 1 : end;
-  }
+  TextLines lines(text, size);
+  char* line = nullptr;
+  uint64_t length = 0;
+  while (lines.Next(&line, &length)) parse_line(line, state);
   state.EndSection();
 
   const size_t count = state.sections.count;
@@ -389,7 +292,7 @@ void IniFile::Load(RtString& name) {
   }
   char* text = nullptr;
   uint64_t size = 0;
-  bool complete = read_whole(stream, &text, &size);
+  bool complete = read_whole_stream(stream, &text, &size);
   std::fclose(stream);
   if (text != nullptr && !Parse(text, size)) complete = false;
   std::free(text);
@@ -418,34 +321,10 @@ void IniFile::Save() {
   if (changed == 0 || file_name.Length() == 0) return;
   bool saved = false;
   if (!load_incomplete_) {
-    RtString target = write_target(save_path_.Length() > 0 ? save_path_ : file_name);
-    struct stat info;
-    mode_t mode;
-    if (stat(target.CStr(), &info) == 0) {
-      mode = info.st_mode & 07777;
-    } else {
-      mode_t mask = umask(0);
-      umask(mask);
-      mode = 0666 & ~mask;
-    }
-    RtString temp(target);
-    temp.AppendCString(".XXXXXX");
-    int fd = temp.Length() > target.Length() ? mkstemp(temp.Data()) : -1;
-    if (fd >= 0) {
-      bool ok = fchmod(fd, mode) == 0;
-      std::FILE* stream = fdopen(fd, "wb");
-      if (stream == nullptr) {
-        close(fd);
-        ok = false;
-      } else {
-        ok = WriteSections(stream) && ok;
-        ok = std::fflush(stream) == 0 && ok;
-        ok = fsync(fd) == 0 && ok;
-        ok = std::fclose(stream) == 0 && ok;
-      }
-      saved = ok && std::rename(temp.CStr(), target.CStr()) == 0;
-      if (!saved) unlink(temp.CStr());
-    }
+    FileReplacement replacement;
+    std::FILE* stream =
+        replacement.Begin(write_target(save_path_.Length() > 0 ? save_path_ : file_name));
+    saved = stream != nullptr && replacement.Commit(WriteSections(stream));
   }
   if (!saved) std::printf("can't write to file: %s\n", file_name.CStr());
 }
@@ -504,32 +383,15 @@ namespace {
 
 // Storage of settings_file: built explicitly by construct_settings_file, so that its place in
 // the order of static construction and exit handlers is the command library's to choose.
-union SettingsFileSlot {
-  constexpr SettingsFileSlot() : unbuilt(0) {}
-  ~SettingsFileSlot() {}
-  unsigned char unbuilt;
-  IniFile file;
-};
-
-SettingsFileSlot settings_slot;
-bool settings_built = false;
+StaticSlot<IniFile> settings_slot;
 
 }  // namespace
 
-IniFile& settings_file = settings_slot.file;
+IniFile& settings_file = settings_slot.object;
 
-void construct_settings_file() {
-  if (settings_built) return;
-  new (&settings_slot.file) IniFile();
-  settings_built = true;
-  std::atexit(destroy_settings_file);
-}
+void construct_settings_file() { settings_slot.ConstructOnce(destroy_settings_file); }
 
-void destroy_settings_file() {
-  if (!settings_built) return;
-  settings_built = false;
-  settings_slot.file.~IniFile();
-}
+void destroy_settings_file() { settings_slot.DestroyOnce(); }
 
 void cmd_ini_open(const RtString& name) {
   if (settings_file.changed != 0) settings_file.Save();

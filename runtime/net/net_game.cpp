@@ -1,45 +1,25 @@
-// The network game object: creation, the thread stop, the packet writer and the release.
+// The network game object: creation and release, the thread's start and stop, the reset, the
+// packet writer and the wait for a new local player's id.
 #include "runtime/net/net_game.h"
 
 #include <time.h>
 
-#include <cstring>
 #include <new>
+
+#include "runtime/net/net_lists.h"
 
 NetGame* net_game = nullptr;
 
 namespace {
 
-void write_int32(uint8_t* at, int32_t value) {
-  const uint32_t bits = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(bits >> (8 * i));
-}
+// The network library's network type and the connection type the game records.
+constexpr int32_t kNetworkType = 3;
+constexpr int32_t kConnectionType = 17;
 
-int32_t read_int32(const uint8_t* at) {
-  uint32_t bits = 0;
-  for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(at[i]) << (8 * i);
-  return static_cast<int32_t>(bits);
-}
-
-void free_queue(NetQueue& queue) {
-  NetQueueNode* node = queue.head;
-  while (node != nullptr) {
-    NetQueueNode* next = node->next;
-    delete node;
-    node = next;
-  }
-  queue = NetQueue{nullptr, nullptr, 0};
-}
-
-void free_players(NetPlayerList& list) {
-  NetPlayer* player = list.head;
-  while (player != nullptr) {
-    NetPlayer* next = player->next;
-    free_queue(player->messages);
-    delete player;
-    player = next;
-  }
-  list = NetPlayerList{nullptr, nullptr, 0};
+void close_socket(NLsocket* socket) {
+  if (*socket == NL_INVALID) return;
+  nlClose(*socket);
+  *socket = NL_INVALID;
 }
 
 }  // namespace
@@ -47,14 +27,26 @@ void free_players(NetPlayerList& list) {
 NetGame* create_net_game() {
   NetGame* game = new (std::nothrow) NetGame();
   if (game == nullptr) return nullptr;
-  game->next_id = 101;
+  game->next_id = kNetFirstPlayerId;
   game->own_id = -1;
   game->listen_socket = NL_INVALID;
   game->socket = NL_INVALID;
   game->stop_requested = 1;
   game->thread_running = 0;
-  htMutexInit(&game->mutex);
+  if (htMutexInit(&game->mutex) != 0) {
+    delete game;
+    return nullptr;
+  }
   return game;
+}
+
+void free_net_game(NetGame* game) {
+  if (game == nullptr) return;
+  net_queue_clear(&game->replies);
+  net_queue_clear(&game->incoming);
+  net_players_clear(&game->registered_players);
+  net_players_clear(&game->local_players);
+  delete game;
 }
 
 void net_stop_thread() {
@@ -73,18 +65,43 @@ void net_stop_thread() {
   }
 }
 
-void net_build_header(uint8_t* buffer, uint8_t type, int32_t length, int32_t destination,
-                      int32_t sender) {
-  std::memcpy(buffer + NET_TAG, "ZTRN", 4);
-  buffer[NET_TYPE] = type;
-  write_int32(buffer + NET_LENGTH, length);
-  write_int32(buffer + NET_DESTINATION, destination);
-  write_int32(buffer + NET_SENDER, sender);
+void net_reset_game() {
+  NetGame* game = net_game;
+  if (game == nullptr) return;
+  close_socket(&game->listen_socket);
+  close_socket(&game->socket);
+  htMutexLock(&game->mutex);
+  net_players_clear(&game->local_players);
+  net_players_clear(&game->registered_players);
+  htMutexUnlock(&game->mutex);
+  game->network_type = kNetworkType;
+  game->connection_type = kConnectionType;
+  game->next_id = kNetFirstPlayerId;
+  game->own_id = -1;
+  nlShutdown();
+  if (nlInit()) nlSelectNetwork(NL_IP);
+}
+
+bool net_start_thread(NetGame* game) {
+  // The flags are set before the thread exists, so that a stop requested at once is never
+  // undone and never waits for a thread that was not started.
+  htMutexLock(&game->mutex);
+  game->stop_requested = 0;
+  game->thread_running = 1;
+  htMutexUnlock(&game->mutex);
+  if (htThreadCreate(net_thread_main, game, NL_FALSE) != reinterpret_cast<HThreadID>(-1)) {
+    return true;
+  }
+  htMutexLock(&game->mutex);
+  game->stop_requested = 1;
+  game->thread_running = 0;
+  htMutexUnlock(&game->mutex);
+  return false;
 }
 
 int32_t net_write_packet(NLsocket socket, uint8_t* buffer) {
-  std::memcpy(buffer + NET_TAG, "ZTRN", 4);
-  const int32_t length = read_int32(buffer + NET_LENGTH);
+  net_store_tag(buffer);
+  const int32_t length = net_length(buffer);
   if (length < 0 || length > kNetMaxPayload) return 0;
   const int32_t total = length + kNetPacketOverhead;
   int32_t written = 0;
@@ -96,11 +113,28 @@ int32_t net_write_packet(NLsocket socket, uint8_t* buffer) {
   return 1;
 }
 
-void free_net_game(NetGame* game) {
-  if (game == nullptr) return;
-  free_queue(game->replies);
-  free_queue(game->incoming);
-  free_players(game->registered_players);
-  free_players(game->local_players);
-  delete game;
+NLsocket net_game_socket(NetGame* game) {
+  htMutexLock(&game->mutex);
+  const NLsocket socket = game->socket;
+  htMutexUnlock(&game->mutex);
+  return socket;
+}
+
+int32_t net_add_local_player(NetGame* game, const char* name, uint8_t hidden) {
+  NetPlayer* player = net_new_player(kNetWaitingToJoin, hidden, name, kNetNameSize);
+  if (player == nullptr) return -1;
+  htMutexLock(&game->mutex);
+  net_player_append(&game->local_players, player);
+  htMutexUnlock(&game->mutex);
+  for (int32_t poll = 0; poll < kNetPollCount; ++poll) {
+    htMutexLock(&game->mutex);
+    const int32_t id = game->local_players.tail != nullptr ? game->local_players.tail->id : -1;
+    htMutexUnlock(&game->mutex);
+    if (id >= 0) return id;
+    htThreadSleep(kNetPollSleepMs);
+  }
+  htMutexLock(&game->mutex);
+  if (game->local_players.tail != nullptr) game->local_players.tail->id = kNetToDelete;
+  htMutexUnlock(&game->mutex);
+  return -1;
 }

@@ -1,50 +1,47 @@
-// NetGame: the one network game object with its players, queues and mutex, the ZTRN packet
-// layout, and the calls engine start and shutdown make on it.
+// NetGame: the one network game object with its players, queues and mutex, and the engine
+// functions around it: creation and release, the network thread's start and stop, the reset,
+// the request to the host and the packet writer. The packet layout is in net_packet.h, the
+// script commands in net_commands.h.
 //
-// Packets (little-endian, no alignment): "ZTRN", type byte, int32 payload length L, int32
-// destination, int32 sender, then L payload bytes. A sender writes L + 20 bytes.
+// The host hands out player ids from 101, keeps the registered players, relays text messages
+// and answers queries; every machine (the host too, through a second socket connected to its
+// own listening socket) sends its packets on `socket`. The mutex guards both player lists,
+// every player's message queue, `replies`, `stop_requested` and `thread_running`; it is never
+// held during a socket write or a sleep. `incoming` belongs to the network thread alone.
 #pragma once
 
 #include <cstdint>
 
 #include "runtime/net/hawknl.h"
+#include "runtime/net/net_packet.h"
 
-// Bytes of every packet buffer (zeroed before use).
-constexpr int32_t kNetPacketBufferSize = 2072;
-// Bytes of the packet header.
-constexpr int32_t kNetHeaderSize = 17;
-// Bytes written beyond the payload: the header and three more.
-constexpr int32_t kNetPacketOverhead = 20;
-// Largest payload a buffer holds with its overhead.
-constexpr int32_t kNetMaxPayload = kNetPacketBufferSize - kNetPacketOverhead;
+// Player id states (ids of registered players are 101 and up).
+constexpr int32_t kNetWaitingToJoin = -1;
+constexpr int32_t kNetToDelete = -2;
+constexpr int32_t kNetJoinSent = -3;
+constexpr int32_t kNetFirstPlayerId = 101;
 
-// Offsets of the header fields.
-enum NetPacketOffset : int32_t {
-  NET_TAG = 0,
-  NET_TYPE = 4,
-  NET_LENGTH = 5,
-  NET_DESTINATION = 9,
-  NET_SENDER = 13,
-  NET_PAYLOAD = 17,
-};
+// Bounds of what a game holds.
+constexpr int32_t kNetMaxConnections = 100;
+constexpr int32_t kNetMaxQueuedMessages = 256;
+constexpr int32_t kNetMaxReplies = 64;
+constexpr int32_t kNetMaxRegisteredPlayers = 1024;
+// Datagrams the thread reads in one pass from its own socket, and from the host connections.
+constexpr int32_t kNetReadsPerPass = 256;
 
-// The type byte.
-enum NetMessageType : uint8_t {
-  NET_JOIN_REQUEST = 1,
-  NET_JOIN_ANSWER = 2,
-  NET_TEXT = 3,
-  NET_LEAVE = 4,
-  NET_COUNT_PLAYERS = 101,
-  NET_PLAYER_ID_AT = 102,
-  NET_PLAYER_NAME = 103,
-  NET_REGISTRATION_CHECK = 104,
-};
+// Pacing: the main thread's waits poll up to kNetPollCount times, kNetPollSleepMs apart; the
+// network thread sleeps kNetPassSleepMs after each pass.
+constexpr int32_t kNetPollCount = 250;
+constexpr int32_t kNetPollSleepMs = 4;
+constexpr int32_t kNetPassSleepMs = 10;
 
 // One queued packet.
 struct NetQueueNode {
   NetQueueNode* previous;
   NetQueueNode* next;
   uint8_t packet[kNetPacketBufferSize];
+  // The socket the packet arrived on; NL_INVALID for packets made here.
+  NLsocket arrival;
 };
 
 // A queue of packets, oldest at head.
@@ -60,12 +57,12 @@ struct NetPlayer {
   NetPlayer* next;
   // Host side: the connection the player registered through; -1 for a local player.
   int32_t socket;
-  // 101 and up, or -1 waiting to send its join, -3 join sent, -2 to be deleted.
+  // 101 and up, or kNetWaitingToJoin, kNetJoinSent, kNetToDelete.
   int32_t id;
-  // 1 for the player a request registers by itself.
+  // 1 for the player a request registers by itself; hidden players are not counted.
   uint8_t hidden;
   // Up to 127 characters, always terminated.
-  char name[128];
+  char name[kNetNameSize];
   uint8_t reserved;
   // Text messages delivered to this player.
   NetQueue messages;
@@ -88,6 +85,8 @@ struct NetGame {
   NetPlayerList local_players;
   NetPlayerList registered_players;
   int32_t network_type;
+  // Only stored: 17, as the game object has always recorded it (the sockets are opened with
+  // NL_UNRELIABLE).
   int32_t connection_type;
   uint8_t stop_requested;
   uint8_t thread_running;
@@ -103,19 +102,43 @@ extern NetGame* net_game;
 // 1, thread_running 0, its mutex initialised. Null when it cannot be allocated.
 NetGame* create_net_game();
 
+// Frees the nodes of replies and incoming, then of registered_players and local_players (each
+// player's message queue first), then the game itself. The mutex and sockets are not touched.
+void free_net_game(NetGame* game);
+
 // Sets stop_requested under the mutex, then polls thread_running under the mutex (a 50 ns
 // sleep between reads) until the network thread has left its loop. Nothing without a game.
 void net_stop_thread();
 
+// With the thread stopped: closes both sockets, deletes every local and registered player with
+// its queue, sets network_type 3, connection_type 17, next_id 101 and own_id -1, and restarts
+// the network library (nlShutdown, nlInit, nlSelectNetwork(NL_IP)). The incoming and replies
+// queues stay as they are.
+void net_reset_game();
+
+// Sets the thread's flags (running, no stop) and starts net_thread_main detached. False, with
+// the flags back at stopped, when the thread cannot be created.
+bool net_start_thread(NetGame* game);
+
+// The network thread's body (argument: the NetGame): passes of local players' joins, reads,
+// host work and delivery, 10 ms apart, until stop_requested is set.
+void* net_thread_main(void* game);
+
+// Sends the request in buffer (type, length and payload filled in) to the host and waits for
+// the answer of the same type, which is copied over the buffer. Registers the machine's hidden
+// player first when own_id is not known. 1 with an answer, 0 without.
+int32_t net_request(NetGame* game, uint8_t* buffer);
+
 // Stores the tag and writes L + 20 bytes of the buffer (kNetPacketBufferSize bytes) with nlWrite,
 // again after partial writes, until all are written or a write fails. 1 when all were written,
-// 0 when a write failed or L does not fit the buffer.
+// 0 when a write failed or L is outside 0 to kNetMaxPayload.
 int32_t net_write_packet(NLsocket socket, uint8_t* buffer);
 
-// Fills a zeroed buffer with a header of the type, payload length, destination and sender.
-void net_build_header(uint8_t* buffer, uint8_t type, int32_t length, int32_t destination,
-                      int32_t sender);
+// `socket` read under the mutex (the thread clears it after a fatal accept error).
+NLsocket net_game_socket(NetGame* game);
 
-// Frees the nodes of replies and incoming, then of registered_players and local_players (each
-// player's message queue first), then the game itself. The mutex and sockets are not touched.
-void free_net_game(NetGame* game);
+// Appends a new local player (socket -1, id -1, the hidden flag, the name cut to 127 bytes)
+// under the mutex and polls the id of the list's last player until it is 0 or more, at most
+// kNetPollCount times. The id, or -1 after the time-out (the last player is then marked for
+// deletion). -1 at once when the player cannot be allocated.
+int32_t net_add_local_player(NetGame* game, const char* name, uint8_t hidden);

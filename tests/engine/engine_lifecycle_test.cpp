@@ -116,6 +116,9 @@ TEST_F(EngineLifecycle, FrameStepResetsTheDrawingStateAndMovesTheTimers) {
   const std::vector<std::string> state =
       lines_among(result.out, {"alpha=0 factor=1 view=0,0,320,240 texture=0 flag=0 timers=1"});
   EXPECT_EQ(state.size(), 1u) << result.out;
+  // The GL colour goes back to white.
+  const std::string white = "glColor \"1 1 1 1 64512 65024 64512\"";
+  EXPECT_EQ(lines_among(result.err, {white}), std::vector<std::string>{white}) << result.err;
 }
 
 TEST_F(EngineLifecycle, RandomSeedSaturatesSoEveryStartGivesTheSameNumbers) {
@@ -174,6 +177,43 @@ TEST_F(EngineLifecycle, ChangedSettingsAreWrittenBeforeEveryHandOver) {
   EXPECT_EQ(read_file(dir.at("s.ini")), "[button]\r\na=changed\r\nb=menu\r\n");
   // Standard output was flushed before the process was replaced.
   EXPECT_NE(result.out.find("Init OK\nshutdown\nprobe started\n"), std::string::npos)
+      << result.out;
+}
+
+TEST_F(EngineLifecycle, ChangedLineFileAndChannelsAreWrittenBeforeEveryHandOver) {
+  copy_file(PROBE_BINARY, dir.at("probe"));
+  ProcessResult result = run({"line-put:l.txt:2:hello", "channel-open:0:out.bin",
+                              "channel-line:0:data", "channel-open:7:seven.bin",
+                              "channel-line:7:more", "run:./probe"});
+  EXPECT_EQ(result.status, 7);
+  EXPECT_EQ(read_file(dir.at("l.txt")), "\r\n\r\nhello\r\n");
+  EXPECT_EQ(read_file(dir.at("out.bin")), "data\r\n");
+  EXPECT_EQ(read_file(dir.at("seven.bin")), "more\r\n");
+
+  // The menu hand-over of the end handler.
+  copy_file(PROBE_BINARY, dir.at("gp2xmenu"));
+  write_file(dir.at("sub/keep"), "");
+  result = run({"line-put:l.txt:0:first", "channel-open:3:sub/c.bin", "channel-line:3:flushed",
+                "end"});
+  EXPECT_EQ(result.status, 7);
+  EXPECT_EQ(read_file(dir.at("l.txt")), "first\r\n\r\nhello\r\n");
+  EXPECT_EQ(read_file(dir.at("sub/c.bin")), "flushed\r\n");
+}
+
+TEST_F(EngineLifecycle, ExitHandlersRunInTheOrderOfConstruction) {
+  // Write-backs into a missing folder fail and say so, which shows when each handler ran.
+  const std::string settings = "can't write to file: missing/s.ini";
+  const std::string lines = "can't write to file: missing/l.txt";
+  const ProcessResult result =
+      run({"ini:missing/s.ini", "put:s:k:v", "line-put:missing/l.txt:0:x",
+           std::string("library:") + EXTERNAL_LIBRARY + ":ext.so", "end"});
+  EXPECT_EQ(result.status, 0);
+  // Before each menu try (the end handler's own run and its exit-handler run), then the exit
+  // handlers: settings file, file channels, line file, external libraries, polygon list,
+  // display.
+  EXPECT_EQ(lines_among(result.out, {settings, lines, "exit", "library closed", "Cleaning up..."}),
+            (std::vector<std::string>{settings, lines, "exit", settings, lines, "exit", settings,
+                                      lines, "library closed", "Cleaning up..."}))
       << result.out;
 }
 

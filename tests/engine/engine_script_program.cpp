@@ -4,11 +4,16 @@
 //
 // Steps: frames:N (N frame steps, printing "frame i" after each), press-quit:FILE (writes the
 // two volume buttons into the button file), quit-off, debug, line:N, ini:NAME, put:S:K:V,
-// run:PATH, end, exit:N, shutdown, command-line, print:TEXT, frame-state (upsets the per-frame
-// drawing state, runs one frame step and prints what it left), random (prints one random
-// integer of 0 to 1000000); and late-end as the first step:
+// line-put:FILE:N:TEXT (a line-file write), channel-open:N:FILE (for writing),
+// channel-line:N:TEXT, library:PATH:NAME (loads a shared library into the external-library
+// tables), run:PATH, end, exit:N, shutdown, command-line, print:TEXT, frame-state (upsets the
+// per-frame drawing state, runs one frame step and prints what it left; the GL ops the step
+// issues are printed on standard error), random (prints one random integer of 0 to 1000000);
+// and late-end as the first step:
 // an exit handler registered before engine start (so it runs after the end handler) that ends
 // the program once more.
+#include <dlfcn.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,9 +25,13 @@
 #include "engine3d/commands_3d.h"
 #include "engine3d/rainbows3d.h"
 #include "gfx2d/opengl_rainbows.h"
+#include "gl/gl_context.h"
 #include "runtime/core/random.h"
 #include "runtime/core/runtime_error.h"
+#include "runtime/files/external_libraries.h"
+#include "runtime/files/file_channels.h"
 #include "runtime/files/ini_file.h"
+#include "runtime/files/line_file.h"
 #include "runtime/input/input_device.h"
 
 namespace {
@@ -38,6 +47,14 @@ std::string after(const std::string& step, size_t prefix) { return step.substr(p
 
 bool starts(const std::string& step, const char* prefix) {
   return step.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// The text up to the first ":" of rest, which loses it and the ":".
+std::string take_field(std::string& rest) {
+  const size_t colon = rest.find(':');
+  std::string field = rest.substr(0, colon);
+  rest = colon == std::string::npos ? std::string() : rest.substr(colon + 1);
+  return field;
 }
 
 void run_step(const std::string& step) {
@@ -73,6 +90,24 @@ void run_step(const std::string& step) {
     const size_t b = rest.find(':', a + 1);
     cmd_ini_put(RtString(rest.substr(0, a).c_str()), RtString(rest.substr(a + 1, b - a - 1).c_str()),
                 RtString(rest.substr(b + 1).c_str()));
+  } else if (starts(step, "line-put:")) {
+    std::string rest = after(step, 9);
+    const std::string file = take_field(rest);
+    const double line = std::atof(take_field(rest).c_str());
+    cmd_line_file_write(RtString(file.c_str()), line, RtString(rest.c_str()));
+  } else if (starts(step, "channel-open:")) {
+    std::string rest = after(step, 13);
+    const double channel = std::atof(take_field(rest).c_str());
+    cmd_file_open(channel, RtString(rest.c_str()), 0.0);
+  } else if (starts(step, "channel-line:")) {
+    std::string rest = after(step, 13);
+    const double channel = std::atof(take_field(rest).c_str());
+    cmd_file_write_line(channel, RtString(rest.c_str()));
+  } else if (starts(step, "library:")) {
+    std::string rest = after(step, 8);
+    const std::string path = take_field(rest);
+    library_handles.Append(dlopen(path.c_str(), RTLD_NOW));
+    library_names.Append(RtString(rest.c_str()));
   } else if (starts(step, "run:")) {
     cmd_run_program(RtString(after(step, 4).c_str()));
   } else if (step == "end") {
@@ -90,7 +125,10 @@ void run_step(const std::string& step) {
     cmd_set_second_texture_mode(4);
     scene_3d->SetStateFlag(1);
     const double before = frame_time;
+    // The ops the frame step issues go to standard error.
+    glSetOpPrinting(1);
     show_frame();
+    glSetOpPrinting(0);
     const bool timers = previous_frame_time == before && frame_time >= previous_frame_time &&
                         start_time <= previous_frame_time;
     std::printf("alpha=%d factor=%g view=%d,%d,%d,%d texture=%d flag=%d timers=%d\n",

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "gfx2d/engine_link.h"
+#include "gfx2d/renderer_gl_bridge.h"
+#include "gl/gl_context.h"
 #include "runtime/core/rt_string.h"
 #include "tests/gfx2d/image_fixtures.h"
 #include "tests/gfx2d/render2d_test_support.h"
@@ -110,6 +112,20 @@ TEST_F(Commands2D, AlphaModeFigures) {
     EXPECT_EQ(r->color_factor, c.factor) << c.v;
   }
   cmd_set_alpha_mode(0);
+}
+
+TEST_F(Commands2D, TheColourFactorBecomesTheGlColour) {
+  glSetOpPrinting(1);
+  testing::internal::CaptureStderr();
+  cmd_set_alpha_mode(0.5);
+  cmd_set_alpha_mode(-0.25);
+  glSetOpPrinting(0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "glColor \"0.5 0.5 0.5 0.5 32768 32768 32768\"\n"
+            "glColor \"0.25 0.25 0.25 0.25 16896 16640 16896\"\n");
+  cmd_set_alpha_mode(0);
+  // The screen set-up found no optional extension in the renderer's string.
+  EXPECT_EQ(renderer_gl_find_extensions(), 0);
 }
 
 TEST_F(Commands2D, FrameTimeIsOneWhenTheClockIsNotLater) {

@@ -1,8 +1,10 @@
 // Shared pieces of the renderer's tests: upper memory on fresh host-model hardware, a context on
 // an ordinary test buffer, the allocator's table as a snapshot, a way to leave exactly n free
-// blocks, and a child process that reports how it ended and what it wrote on standard error.
+// blocks, a child process that reports how it ended and what it wrote on standard error, the
+// ops a piece of code issues, and pictures saved as PNG files in the build folder.
 #pragma once
 
+#include <GL/gl.h>
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -17,8 +19,11 @@
 #include "upper/upper_memory.h"
 #include "gl/gl_context.h"
 #include "gl/gl_display_context.h"
+#include "gl/gl_display_lists.h"
 #include "platform/host/host_model_test_access.h"
 #include "tests/support/emulator_report.h"
+#include "tests/support/png_file_writer.h"
+#include "tests/support/test_folder.h"
 
 namespace gl_test {
 
@@ -137,6 +142,93 @@ inline std::string assertion_message(const std::string& expression, const std::s
                                      int line, const std::string& function) {
   return std::string(program_invocation_short_name) + ": " + file + ":" + std::to_string(line) +
          ": " + function + ": Assertion `" + expression + "' failed.\n";
+}
+
+// The cells of one issued op.
+using OpCells = std::vector<GLParam>;
+
+// The ops the body issues, as a list compiled without executing records them (the body must
+// not itself compile a list).
+inline std::vector<OpCells> recorded_ops(const std::function<void()>& body) {
+  constexpr GLuint kList = GL_LIST_COUNT - 1;
+  glNewList(kList, GL_COMPILE);
+  body();
+  glEndList();
+  std::vector<OpCells> ops;
+  const GLParam* p = gl_current_context->list_table[kList]->first_block->cells;
+  for (;;) {
+    const int32_t op = p[0].op;
+    if (op == kOpEndList) break;
+    if (op == kOpNextBuffer) {
+      p = static_cast<const GLParamBlock*>(p[1].p)->cells;
+      continue;
+    }
+    ops.emplace_back(p, p + gl_op_sizes[op]);
+    p += gl_op_sizes[op];
+  }
+  glDeleteLists(kList, 1);
+  return ops;
+}
+
+// The op numbers of recorded ops.
+inline std::vector<int32_t> op_numbers(const std::vector<OpCells>& ops) {
+  std::vector<int32_t> numbers;
+  for (const OpCells& op : ops) numbers.push_back(op[0].op);
+  return numbers;
+}
+
+// A width x height RGB565 picture whose rows are rounded up to whole 32-bit words, as the
+// surfaces lay them out: an odd width leaves one pixel of padding per row. Every pixel starts
+// as `fill`.
+struct PaddedPicture {
+  PaddedPicture(int32_t w, int32_t h, uint16_t f)
+      : width(w), height(h), row_pixels((w + 1) & ~1), fill(f),
+        pixels(static_cast<size_t>(row_pixels) * h, f) {}
+
+  // The picture with every pixel inside the width set to pixel and the padding as it was.
+  std::vector<uint16_t> filled(uint16_t pixel) const {
+    std::vector<uint16_t> expected(pixels.size(), fill);
+    for (int32_t y = 0; y < height; ++y) {
+      for (int32_t x = 0; x < width; ++x) expected[y * row_pixels + x] = pixel;
+    }
+    return expected;
+  }
+
+  // A one-surface render target drawing into the picture, made current; null when it could
+  // not be made.
+  RenderTarget* open_target() {
+    uint16_t* buffers[1] = {pixels.data()};
+    RenderTarget* target = glCreateRenderTarget(width, height, buffers, 1);
+    if (target != nullptr) glMakeRenderTargetCurrent(target, 0);
+    return target;
+  }
+
+  int32_t width, height, row_pixels;
+  uint16_t fill;
+  std::vector<uint16_t> pixels;
+};
+
+// Writes an RGB565 picture (rows `stride` pixels apart) as an 8-bit RGB PNG named name.png in
+// the build's test folder, for a look at what a test compared; false when it could not.
+inline bool save_picture(const std::string& name, const uint16_t* pixels, int32_t width,
+                         int32_t height, int32_t stride) {
+  const std::string folder = std::string(ZT_TEST_TMP) + "/gl-pictures";
+  if (!make_folders(folder)) return false;
+  PngFields png;
+  png.width = static_cast<uint32_t>(width);
+  png.height = static_cast<uint32_t>(height);
+  for (int32_t y = 0; y < height; ++y) {
+    std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+    for (int32_t x = 0; x < width; ++x) {
+      const uint32_t c = pixels[static_cast<size_t>(y) * stride + x];
+      const uint32_t r = c >> 11, g = (c >> 5) & 0x3F, b = c & 0x1F;
+      row[x * 3] = static_cast<uint8_t>((r << 3) | (r >> 2));
+      row[x * 3 + 1] = static_cast<uint8_t>((g << 2) | (g >> 4));
+      row[x * 3 + 2] = static_cast<uint8_t>((b << 3) | (b >> 2));
+    }
+    png.rows.push_back(row);
+  }
+  return write_png(folder + "/" + name + ".png", png);
 }
 
 }  // namespace gl_test

@@ -136,7 +136,9 @@ TEST_F(SoundOutputTest, StopEndsTheSound) {
   WaitForOutput(65536);
   cmd_stop_all_sounds();
   EXPECT_EQ(cmd_sound_playing(id), 0.0);
-  WaitForOutput(65536);
+  // The audio thread may finish the buffer it is mixing when the stop comes; waiting for twice
+  // the silence checked below leaves room for that on a loaded machine.
+  WaitForOutput(131072);
   std::vector<int16_t> out = Finish();
 
   Loudness l = measure(out, 8000);

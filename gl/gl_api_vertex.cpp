@@ -1,0 +1,143 @@
+// Public entry points of the current vertex and of primitives: colour, texture coordinates,
+// edge flag, normal, glBegin / glVertex / glEnd and the vertex arrays. Each builds its op and
+// issues it; the vertex pipeline and the array stage execute them.
+#include <GL/gl.h>
+
+#include "gl/gl_assert.h"
+#include "gl/gl_op_builder.h"
+
+namespace {
+
+// A rasteriser colour component, computed in single precision: component x scale + offset,
+// truncated, 0 below zero (and for NaN), at most 0xFFFF.
+uint32_t raster_component(float value, float scale, float offset) {
+  const float k = value * scale + offset;
+  if (!(k > 0.0f)) return 0;
+  if (k >= 65535.0f) return 0xFFFF;
+  return static_cast<uint32_t>(k);
+}
+
+void issue_vertex(sll x, sll y, sll z, sll w) {
+  GLOpBuilder(kOpVertex).s(x).s(y).s(z).s(w).issue();
+}
+
+void issue_tex_coord(float s, float t, float r, float q) {
+  GLOpBuilder(kOpTexCoord).f(s).f(t).f(r).f(q).issue();
+}
+
+// The op's bit of a client array; any other array fails the check.
+int32_t client_array_bit(GLenum array, unsigned line, const char* function) {
+  switch (array) {
+    case GL_VERTEX_ARRAY: return 1;
+    case GL_COLOR_ARRAY: return 2;
+    case GL_NORMAL_ARRAY: return 4;
+    case GL_TEXTURE_COORD_ARRAY: return 8;
+    default: gl_assert_fail("0", GL_SOURCE_ARRAYS, line, function);
+  }
+}
+
+}  // namespace
+
+void glColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
+  GLOpBuilder(kOpColor)
+      .f(red)
+      .f(green)
+      .f(blue)
+      .f(alpha)
+      .u(raster_component(red, 63488.0f, 1024.0f))
+      .u(raster_component(green, 64512.0f, 512.0f))
+      .u(raster_component(blue, 63488.0f, 1024.0f))
+      .issue();
+}
+
+void glColor4fv(const GLfloat* v) { glColor4f(v[0], v[1], v[2], v[3]); }
+
+void glColor3f(GLfloat red, GLfloat green, GLfloat blue) { glColor4f(red, green, blue, 1.0f); }
+
+void glColor3fv(const GLfloat* v) { glColor4f(v[0], v[1], v[2], 1.0f); }
+
+void glTexCoord4f(GLfloat s, GLfloat t, GLfloat r, GLfloat q) { issue_tex_coord(s, t, r, q); }
+void glTexCoord1f(GLfloat s) { issue_tex_coord(s, 0.0f, 0.0f, 1.0f); }
+void glTexCoord2f(GLfloat s, GLfloat t) { issue_tex_coord(s, t, 0.0f, 1.0f); }
+void glTexCoord3f(GLfloat s, GLfloat t, GLfloat r) { issue_tex_coord(s, t, r, 1.0f); }
+void glTexCoord1fv(const GLfloat* v) { issue_tex_coord(v[0], 0.0f, 0.0f, 1.0f); }
+void glTexCoord2fv(const GLfloat* v) { issue_tex_coord(v[0], v[1], 0.0f, 1.0f); }
+void glTexCoord3fv(const GLfloat* v) { issue_tex_coord(v[0], v[1], v[2], 1.0f); }
+void glTexCoord4fv(const GLfloat* v) { issue_tex_coord(v[0], v[1], v[2], v[3]); }
+
+void glEdgeFlag(GLboolean flag) { GLOpBuilder(kOpEdgeFlag).i(flag).issue(); }
+
+void glNormal3f(GLfloat nx, GLfloat ny, GLfloat nz) {
+  GLOpBuilder(kOpNormal).f(nx).f(ny).f(nz).issue();
+}
+
+void glNormal3fv(const GLfloat* v) { glNormal3f(v[0], v[1], v[2]); }
+
+void glBegin(GLenum mode) { GLOpBuilder(kOpBegin).u(mode).issue(); }
+
+void glEnd() { GLOpBuilder(kOpEnd).issue(); }
+
+void glVertex4f(GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
+  issue_vertex(sllFromFloat(x), sllFromFloat(y), sllFromFloat(z), sllFromFloat(w));
+}
+void glVertex2f(GLfloat x, GLfloat y) { glVertex4f(x, y, 0.0f, 1.0f); }
+void glVertex3f(GLfloat x, GLfloat y, GLfloat z) { glVertex4f(x, y, z, 1.0f); }
+void glVertex2fv(const GLfloat* v) { glVertex4f(v[0], v[1], 0.0f, 1.0f); }
+void glVertex3fv(const GLfloat* v) { glVertex4f(v[0], v[1], v[2], 1.0f); }
+void glVertex4fv(const GLfloat* v) { glVertex4f(v[0], v[1], v[2], v[3]); }
+
+void glVertex4i(GLint x, GLint y, GLint z, GLint w) {
+  issue_vertex(sllFromInt(x), sllFromInt(y), sllFromInt(z), sllFromInt(w));
+}
+void glVertex2i(GLint x, GLint y) { glVertex4i(x, y, 0, 1); }
+void glVertex3i(GLint x, GLint y, GLint z) { glVertex4i(x, y, z, 1); }
+void glVertex2iv(const GLint* v) { glVertex4i(v[0], v[1], 0, 1); }
+void glVertex3iv(const GLint* v) { glVertex4i(v[0], v[1], v[2], 1); }
+void glVertex4iv(const GLint* v) { glVertex4i(v[0], v[1], v[2], v[3]); }
+
+void glEnableClientState(GLenum array) {
+  const int32_t bit = client_array_bit(array, 118, "void glEnableClientState(GLenum)");
+  GLOpBuilder(kOpEnableClientState).i(bit).issue();
+}
+
+void glDisableClientState(GLenum array) {
+  const int32_t bit = client_array_bit(array, 150, "void glDisableClientState(GLenum)");
+  GLOpBuilder(kOpDisableClientState).i(~bit).issue();
+}
+
+void glVertexPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) {
+  gl_check(type == GL_FLOAT, "type == GL_FLOAT", GL_SOURCE_ARRAYS, 166,
+           "void glVertexPointer(GLint, GLenum, GLsizei, const GLvoid*)");
+  GLOpBuilder(kOpVertexPointer).i(size).i(stride).p(pointer).issue();
+}
+
+void glColorPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) {
+  // Colours of another type are not supported; such a call is dropped.
+  if (type != GL_FLOAT) return;
+  GLOpBuilder(kOpColorPointer).i(size).i(stride).p(pointer).issue();
+}
+
+void glNormalPointer(GLenum type, GLsizei stride, const GLvoid* pointer) {
+  gl_check(type == GL_FLOAT, "type == GL_FLOAT", GL_SOURCE_ARRAYS, 203,
+           "void glNormalPointer(GLenum, GLsizei, const GLvoid*)");
+  GLOpBuilder(kOpNormalPointer).i(stride).p(pointer).issue();
+}
+
+void glTexCoordPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) {
+  gl_check(type == GL_FLOAT, "type == GL_FLOAT", GL_SOURCE_ARRAYS, 220,
+           "void glTexCoordPointer(GLint, GLenum, GLsizei, const GLvoid*)");
+  GLOpBuilder(kOpTexCoordPointer).i(size).i(stride).p(pointer).issue();
+}
+
+void glArrayElement(GLint i) { GLOpBuilder(kOpArrayElement).i(i).issue(); }
+
+void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
+  glBegin(mode);
+  // In 64 bits: first + count may pass the largest index.
+  for (int64_t i = 0; i < count; ++i) {
+    const int64_t index = static_cast<int64_t>(first) + i;
+    if (index > INT32_MAX) break;
+    glArrayElement(static_cast<GLint>(index));
+  }
+  glEnd();
+}

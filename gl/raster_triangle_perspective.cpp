@@ -1,0 +1,150 @@
+// The perspective-corrected textured filler. The left edge carries sz = s x z and tz = t x z as
+// floats besides z; every row is drawn in blocks of 8 pixels (the last one shorter), and at the
+// start of each block s and t are recovered as sz / z and tz / z with their steps across the
+// block, so that the only division per 8 pixels is one float reciprocal.
+#include <initializer_list>
+
+#include "gl/raster_span.h"
+#include "gl/raster_triangle.h"
+#include "gl/raster_triangle_setup.h"
+
+namespace {
+
+using raster::Triangle;
+
+constexpr int64_t kBlock = 8;
+
+// z, sz and tz at the left edge.
+struct PerspectiveValues {
+  static constexpr bool kFloat = true;
+  uint32_t z;
+  float sz, tz;
+
+  void start(const RasterPoint* p) {
+    z = static_cast<uint32_t>(p->z);
+    sz = p->sz;
+    tz = p->tz;
+  }
+  void add(const PerspectiveValues& d) {
+    z += d.z;
+    sz += d.sz;
+    tz += d.tz;
+  }
+  void add_times(const PerspectiveValues& d, int64_t k) {
+    z += static_cast<uint32_t>(k) * d.z;
+    sz += static_cast<float>(k) * d.sz;
+    tz += static_cast<float>(k) * d.tz;
+  }
+};
+
+// The factors of the gradients, A = dy2 fz, B = dy1 fz, C = dx1 fz and D = dx2 fz, as floats:
+// sz and tz change by d1 A - d2 B per pixel and d2 C - d1 D per row, in float arithmetic.
+struct FloatFactors {
+  float a, b, c, d;
+};
+
+FloatFactors float_factors(const Triangle& t) {
+  auto times_fz = [&](int64_t v) {
+    return sllToFloat(static_cast<sll>(static_cast<uint64_t>(v) * static_cast<uint64_t>(t.fz)));
+  };
+  return {times_fz(t.dy2), times_fz(t.dy1), times_fz(t.dx1), times_fz(t.dx2)};
+}
+
+struct FloatGradient {
+  float dx, dy;
+};
+
+FloatGradient float_gradient(const FloatFactors& f, float v0, float v1, float v2) {
+  const float d1 = v1 - v0, d2 = v2 - v0;
+  return {d1 * f.a - d2 * f.b, d2 * f.c - d1 * f.d};
+}
+
+// What every row of one triangle shares.
+struct Rows {
+  const uint16_t* texture;
+  int32_t width;
+  raster::LaneSteps dz;
+  float dzdx_float;
+  float dszdx, dtzdx;
+  float dszdx8, dtzdx8;
+};
+
+// The blocks of one row (see draw_row), from the left edge's z, sz and tz: each block recovers
+// s, t and their steps from its first pixel's z and its sz, tz.
+struct PerspectiveGroups {
+  static constexpr bool kSkipHidden = true;
+  const Rows& rows;
+  uint32_t z;
+  float sz, tz;
+
+  raster::Octet first(int64_t k) {
+    // The blocks wholly left of it are all full ones.
+    const int64_t blocks = k / kBlock;
+    z += static_cast<uint32_t>(k) * rows.dz.d;
+    if (blocks <= raster::kMaxSteppedRows) {
+      for (int64_t i = 0; i < blocks; ++i) {
+        sz += rows.dszdx8;
+        tz += rows.dtzdx8;
+      }
+    } else {
+      sz += static_cast<float>(blocks) * rows.dszdx8;
+      tz += static_cast<float>(blocks) * rows.dtzdx8;
+    }
+    return rows.dz.at(z);
+  }
+  // After a full block.
+  raster::Octet next() {
+    z += rows.dz.d8;
+    sz += rows.dszdx8;
+    tz += rows.dtzdx8;
+    return rows.dz.at(z);
+  }
+  raster::Lanes16 colors() const {
+    const float zinv = 1.0f / static_cast<float>(static_cast<int32_t>(z));
+    const float ss = sz * zinv, tt = tz * zinv;
+    const uint32_t s = static_cast<uint32_t>(raster::float_to_int64(ss));
+    const uint32_t t = static_cast<uint32_t>(raster::float_to_int64(tt));
+    const uint32_t ds =
+        static_cast<uint32_t>(raster::float_to_int64((rows.dszdx - ss * rows.dzdx_float) * zinv));
+    const uint32_t dt =
+        static_cast<uint32_t>(raster::float_to_int64((rows.dtzdx - tt * rows.dzdx_float) * zinv));
+    return raster::texels(rows.texture, s, t, ds, dt);
+  }
+};
+
+}  // namespace
+
+void zbFillTriangleTexturedPerspective(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1,
+                                       RasterPoint* p2) {
+  const uint16_t* texture = zb->texture;
+  if (texture == nullptr) {
+    zbFillTriangleFlat(zb, p0, p1, p2);
+    return;
+  }
+  for (RasterPoint* p : {p0, p1, p2}) {
+    p->sz = static_cast<float>(p->s) * static_cast<float>(p->z);
+    p->tz = static_cast<float>(p->t) * static_cast<float>(p->z);
+  }
+  Triangle t;
+  if (!raster::set_up(p0, p1, p2, &t) || !raster::touches(zb, t)) return;
+  const raster::Gradient32 gz = raster::gradient32(t, t.p0->z, t.p1->z, t.p2->z);
+  const FloatFactors f = float_factors(t);
+  const FloatGradient gs = float_gradient(f, t.p0->sz, t.p1->sz, t.p2->sz);
+  const FloatGradient gt = float_gradient(f, t.p0->tz, t.p1->tz, t.p2->tz);
+
+  const Rows rows{texture,
+                  zb->width,
+                  raster::LaneSteps(gz.dx),
+                  static_cast<float>(static_cast<int32_t>(gz.dx)),
+                  gs.dx,
+                  gt.dx,
+                  static_cast<float>(kBlock) * gs.dx,
+                  static_cast<float>(kBlock) * gt.dx};
+  raster::scan(zb, t, PerspectiveValues{gz.dx, gs.dx, gt.dx},
+               PerspectiveValues{gz.dy, gs.dy, gt.dy},
+               [&](uint16_t* pixels, uint16_t* depth, int64_t x1, int64_t x2,
+                   const PerspectiveValues& v) {
+                 PerspectiveGroups groups{rows, v.z, v.sz, v.tz};
+                 raster::draw_row(pixels, depth, x1, x2, rows.width, groups);
+               });
+}

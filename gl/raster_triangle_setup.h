@@ -1,0 +1,290 @@
+// What the four triangle fillers share: sorting the points by y, the fixed-point set-up (1 / area
+// and the gradients of the interpolated quantities), the two edges and the scan over the rows.
+// Internal to the triangle fillers (raster_triangle*.cpp).
+//
+// Each row draws the pixels from the left edge's x1 to the right edge's x2 >> 16 inclusive. The
+// edges step row by row exactly as the walk from the top point would, but rows and pixels outside
+// the surface are never visited: an edge jumps over them in closed form (its quantities are
+// integers that wrap, so k steps are k times the step), except that float quantities, whose sums
+// depend on their order, are stepped one row at a time up to kMaxSteppedRows rows.
+//
+// Edge and span arithmetic is 64-bit, exact where 32 bits would overflow; the gradients are
+// formed exactly in 128 bits. A triangle with a coordinate beyond kMaxCoordinate, or whose area
+// does not fit 32 bits (the width of the fixed-point reciprocal's argument), draws nothing.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "gl/sll.h"
+#include "gl/zbuffer.h"
+
+namespace raster {
+
+// Largest magnitude of a coordinate the set-up takes.
+constexpr int64_t kMaxCoordinate = int64_t{1} << 30;
+// Rows (or pixel blocks) float quantities are stepped through one at a time when skipped; longer
+// runs, which only triangles far outside the surface have, are jumped over by multiplication.
+constexpr int64_t kMaxSteppedRows = int64_t{1} << 16;
+// The fraction of the left edge's slope: 16 bits.
+constexpr int32_t kEdgeOne = 0x10000;
+
+using u128 = unsigned __int128;
+
+// The points sorted by y and the set-up every filler needs.
+struct Triangle {
+  RasterPoint* p0;
+  RasterPoint* p1;
+  RasterPoint* p2;
+  int64_t dx1, dy1, dx2, dy2;
+  // 1 / area.
+  sll fz;
+};
+
+// Areas whose reciprocals are kept in a table: those of triangles up to a few thousand pixels.
+constexpr int32_t kTabledAreas = 4096;
+
+// sllInverse of the area as an sll. The reciprocal of a negative value is the negated one of
+// its magnitude, and those of small areas are computed once.
+inline sll area_reciprocal(int32_t area) {
+  static const struct Table {
+    sll values[kTabledAreas];
+    Table() {
+      for (int32_t a = 0; a < kTabledAreas; ++a) values[a] = sllInverse(sllFromInt(a));
+    }
+  } table;
+  if (area > -kTabledAreas && area < kTabledAreas) {
+    return area >= 0 ? table.values[area] : sllNeg(table.values[-area]);
+  }
+  return sllInverse(sllFromInt(area));
+}
+
+// Sorts the points (of the first two the upper one, the first on a tie; the third before, between
+// or after them) and forms 1 / area. False when the triangle draws nothing.
+inline bool set_up(RasterPoint* a, RasterPoint* b, RasterPoint* c, Triangle* t) {
+  RasterPoint* upper = b->y < a->y ? b : a;
+  RasterPoint* lower = b->y < a->y ? a : b;
+  if (c->y < upper->y) {
+    *t = {c, upper, lower, 0, 0, 0, 0, 0};
+  } else if (c->y < lower->y) {
+    *t = {upper, c, lower, 0, 0, 0, 0, 0};
+  } else {
+    *t = {upper, lower, c, 0, 0, 0, 0, 0};
+  }
+  for (const RasterPoint* p : {a, b, c}) {
+    if (p->x > kMaxCoordinate || p->x < -kMaxCoordinate || p->y > kMaxCoordinate ||
+        p->y < -kMaxCoordinate) {
+      return false;
+    }
+  }
+  t->dx1 = int64_t{t->p1->x} - t->p0->x;
+  t->dy1 = int64_t{t->p1->y} - t->p0->y;
+  t->dx2 = int64_t{t->p2->x} - t->p0->x;
+  t->dy2 = int64_t{t->p2->y} - t->p0->y;
+  const int64_t area = t->dx1 * t->dy2 - t->dx2 * t->dy1;
+  if (area == 0 || area > INT32_MAX || area < INT32_MIN) return false;
+  t->fz = area_reciprocal(static_cast<int32_t>(area));
+  return true;
+}
+
+// Whether any row and column of the triangle's bounding box lies on the surface.
+inline bool touches(const ZBufferSurface* zb, const Triangle& t) {
+  if (t.p2->y < 0 || t.p0->y >= zb->height) return false;
+  const int32_t xs[3] = {t.p0->x, t.p1->x, t.p2->x};
+  int32_t lo = xs[0], hi = xs[0];
+  for (int32_t x : xs) {
+    lo = x < lo ? x : lo;
+    hi = x > hi ? x : hi;
+  }
+  return hi >= 0 && lo < zb->width;
+}
+
+// n x fz, bits 32 to 95 of the exact product.
+inline uint64_t times_fz(__int128 n, sll fz) {
+  if (n >= INT64_MIN && n <= INT64_MAX) {
+    return static_cast<uint64_t>((static_cast<__int128>(static_cast<int64_t>(n)) * fz) >> 32);
+  }
+  return static_cast<uint64_t>((static_cast<u128>(n) * static_cast<u128>(__int128{fz})) >> 32);
+}
+
+// The change of a quantity per pixel to the right and per row down, from its differences
+// d1 = p1 - p0 and d2 = p2 - p0: the integer parts of (d1 dy2 - d2 dy1) fz and of
+// (d2 dx1 - d1 dx2) fz, as 64 bits (the low 32 of them for 32-bit quantities). With coordinate
+// differences below 2^31 the products of 64-bit differences fit 128 bits; wider differences
+// (texture coordinates at both ends of the 64-bit range) wrap modulo 2^128.
+struct Gradient64 {
+  uint64_t dx, dy;
+};
+
+inline Gradient64 gradient(const Triangle& t, __int128 d1, __int128 d2) {
+  if (d1 >= INT64_MIN && d1 <= INT64_MAX && d2 >= INT64_MIN && d2 <= INT64_MAX) {
+    const int64_t a = static_cast<int64_t>(d1), b = static_cast<int64_t>(d2);
+    return {times_fz(__int128{a} * t.dy2 - __int128{b} * t.dy1, t.fz),
+            times_fz(__int128{b} * t.dx1 - __int128{a} * t.dx2, t.fz)};
+  }
+  auto wide = [](__int128 v) { return static_cast<u128>(v); };
+  const u128 nx = wide(d1) * wide(t.dy2) - wide(d2) * wide(t.dy1);
+  const u128 ny = wide(d2) * wide(t.dx1) - wide(d1) * wide(t.dx2);
+  return {times_fz(static_cast<__int128>(nx), t.fz), times_fz(static_cast<__int128>(ny), t.fz)};
+}
+
+// Gradients of a 32-bit quantity (wrapping values).
+struct Gradient32 {
+  uint32_t dx, dy;
+};
+
+inline Gradient32 gradient32(const Triangle& t, int32_t v0, int32_t v1, int32_t v2) {
+  const Gradient64 g = gradient(t, int64_t{v1} - v0, int64_t{v2} - v0);
+  return {static_cast<uint32_t>(g.dx), static_cast<uint32_t>(g.dy)};
+}
+
+// Gradients of a 64-bit texture coordinate.
+inline Gradient64 gradient64(const Triangle& t, int64_t v0, int64_t v1, int64_t v2) {
+  return gradient(t, static_cast<__int128>(v1) - v0, static_cast<__int128>(v2) - v0);
+}
+
+// dx / dy in 16.16 fixed point, divided toward zero; 0 for an edge without rows. A 32-bit
+// division where the operands fit one (it is the faster one), else a 64-bit one.
+inline int64_t slope(int64_t dx, int64_t dy) {
+  if (dy <= 0) return 0;
+  if (dx > -0x8000 && dx < 0x8000 && dy <= INT32_MAX) {
+    return static_cast<int32_t>(dx * kEdgeOne) / static_cast<int32_t>(dy);
+  }
+  return dx * kEdgeOne / dy;
+}
+
+// The right edge: x2 in 16.16 fixed point and its slope.
+struct RightEdge {
+  int64_t x2;
+  int64_t dx2dy2;
+
+  void start(const RasterPoint* a, const RasterPoint* b) {
+    x2 = int64_t{a->x} * kEdgeOne;
+    const int64_t dy = int64_t{b->y} - a->y;
+    dx2dy2 = slope(int64_t{b->x} - a->x, dy);
+  }
+  void advance(int64_t rows) { x2 += rows * dx2dy2; }
+  // The last pixel of the row (x2 >> 16, rounding toward minus infinity).
+  int64_t last() const { return x2 >> 16; }
+};
+
+// The left edge: integer x1, its slope as integer part and 16-bit fraction with an error term, and
+// the quantities V of the filler at x1 with their two row steps. V provides start(point),
+// add(step) and add_times(step, k) (k additions of step), and kFloat when add_times is not exact.
+template <typename V>
+struct LeftEdge {
+  int64_t x1;
+  int64_t dxdy_min;
+  int32_t fraction;
+  int32_t error;
+  V v;
+  // The row steps without and with the carry: dvdy + dxdy_min x dvdx, and that + dvdx.
+  V steps[2];
+
+  // From a to b, with the filler's gradients.
+  void start(const RasterPoint* a, const RasterPoint* b, const V& dvdx, const V& dvdy) {
+    x1 = a->x;
+    const int64_t q = slope(int64_t{b->x} - a->x, int64_t{b->y} - a->y);
+    dxdy_min = q >> 16;
+    fraction = static_cast<int32_t>(q & 0xFFFF);
+    error = 0;
+    v.start(a);
+    steps[0] = dvdy;
+    steps[0].add_times(dvdx, dxdy_min);
+    steps[1] = steps[0];
+    steps[1].add(dvdx);
+  }
+
+  // One row down; the carry follows the slope's fraction, so it picks the step without a branch.
+  void step() {
+    error += fraction;
+    const int carry = error > 0;
+    x1 += dxdy_min + carry;
+    v.add(steps[carry]);
+    error -= carry * kEdgeOne;
+  }
+
+  // rows rows down. The error stays in (-0x10000, 0], so after adding rows x fraction it has
+  // carried ceil((error + rows x fraction) / 0x10000) times.
+  void advance(int64_t rows) {
+    if (V::kFloat && rows <= kMaxSteppedRows) {
+      for (int64_t i = 0; i < rows; ++i) step();
+      return;
+    }
+    const int64_t sum = error + rows * fraction;
+    const int64_t carries = (sum + kEdgeOne - 1) / kEdgeOne;
+    x1 += rows * dxdy_min + carries;
+    v.add_times(steps[0], rows - carries);
+    v.add_times(steps[1], carries);
+    error = static_cast<int32_t>(sum - carries * kEdgeOne);
+  }
+};
+
+// The depth of a raster z taken as unsigned, clamped to 16 bits.
+inline uint32_t depth_of(uint32_t z) {
+  const uint32_t d = z >> ZB_Z_FRACTION_BITS;
+  return d < 0xFFFF ? d : 0xFFFF;
+}
+
+// Scans the triangle: the top part's dy1 rows from p0.y, then p2.y - p1.y + 1 rows from p1.y,
+// the long edge p0-p2 on the left when fz > 0 and on the right otherwise. For every row that
+// meets the surface, row(picture row, depth row, x1, x2 >> 16, left edge) draws the pixels of
+// x1 to x2 >> 16 that lie on the surface (the caller clips the columns).
+template <typename V, typename Row>
+void scan(ZBufferSurface* zb, const Triangle& t, const V& dvdx, const V& dvdy, Row&& row_of) {
+  const bool long_edge_left = t.fz > 0;
+  const RasterPoint* p0 = t.p0;
+  const RasterPoint* p1 = t.p1;
+  const RasterPoint* p2 = t.p2;
+  LeftEdge<V> left;
+  RightEdge right;
+  left.start(p0, long_edge_left ? p2 : p1, dvdx, dvdy);
+  right.start(p0, long_edge_left ? p1 : p2);
+
+  const int64_t height = zb->height;
+  const int64_t line_size = zb->line_size, width = zb->width;
+  // The row both edges stand at, and the end of the part being drawn.
+  int64_t row = p0->y;
+  int64_t end = p1->y;
+  for (int part = 0; part < 2; ++part) {
+    if (part == 1) {
+      if (p1->y >= height) return;
+      // The edge that ended at p1 starts again from p1; the other one goes on.
+      const int64_t middle = p1->y;
+      if (long_edge_left) {
+        left.advance(middle - row);
+        right.start(p1, p2);
+      } else {
+        right.advance(middle - row);
+        left.start(p1, p2, dvdx, dvdy);
+      }
+      row = middle;
+      end = int64_t{p2->y} + 1;
+    }
+    const int64_t first = row > 0 ? row : 0;
+    const int64_t last = end < height ? end : height;
+    if (first >= last) continue;
+    left.advance(first - row);
+    right.advance(first - row);
+    uint8_t* pixels = zb->picture + first * line_size;
+    uint16_t* depth = zb->depth + first * width;
+    for (int64_t y = first; y < last; ++y) {
+      row_of(reinterpret_cast<uint16_t*>(pixels), depth, left.x1, right.last(), left.v);
+      pixels += line_size;
+      depth += width;
+      left.step();
+      right.advance(1);
+    }
+    row = last;
+  }
+}
+
+// Float to 64-bit integer, truncating toward zero; saturating, NaN giving 0.
+inline int64_t float_to_int64(float f) {
+  constexpr float kLimit = 9223372036854775808.0f;  // 2^63
+  if (f > -kLimit && f < kLimit) return static_cast<int64_t>(f);
+  if (!(f == f)) return 0;
+  return f > 0 ? INT64_MAX : INT64_MIN;
+}
+
+}  // namespace raster

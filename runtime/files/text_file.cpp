@@ -1,0 +1,87 @@
+// Whole-file reads and the line splitting of text files.
+#include "runtime/files/text_file.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "runtime/core/rt_string.h"
+
+namespace {
+
+// First read of a file whose size is unknown.
+constexpr uint64_t kFirstReadRoom = 64 * 1024;
+
+}  // namespace
+
+bool read_whole_stream(std::FILE* stream, char** text, uint64_t* size) {
+  uint64_t room = kFirstReadRoom;
+  struct stat info;
+  if (fstat(fileno(stream), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    // One byte more than the file, so that the first read already meets its end.
+    room = static_cast<uint64_t>(info.st_size) + 2;
+  }
+  *text = nullptr;
+  *size = 0;
+  if (room > SIZE_MAX) return false;
+  char* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(room)));
+  if (buffer == nullptr) return false;
+  uint64_t used = 0;
+  bool ok = true;
+  for (;;) {
+    if (room - used < 2) {
+      const uint64_t grown = room * 2;
+      char* fresh = grown <= SIZE_MAX ? static_cast<char*>(std::realloc(buffer, grown)) : nullptr;
+      if (fresh == nullptr) {
+        ok = false;
+        break;
+      }
+      buffer = fresh;
+      room = grown;
+    }
+    const size_t asked = static_cast<size_t>(room - 1 - used);
+    const size_t got = std::fread(buffer + used, 1, asked, stream);
+    used += got;
+    if (got < asked) {
+      ok = std::ferror(stream) == 0;
+      break;
+    }
+  }
+  buffer[used] = '\0';
+  *text = buffer;
+  *size = used;
+  return ok;
+}
+
+bool TextLines::Next(char** line, uint64_t* length) {
+  if (next_ >= end_) return false;
+  char* lf = static_cast<char*>(std::memchr(next_, '\n', static_cast<size_t>(end_ - next_)));
+  char* stop = lf != nullptr ? lf : end_;
+  // Only a CR inside this line goes, never the byte before it.
+  if (lf != nullptr && stop > next_ && stop[-1] == '\r') --stop;
+  *stop = '\0';
+  *line = next_;
+  *length = static_cast<uint64_t>(stop - next_);
+  next_ = lf != nullptr ? lf + 1 : end_;
+  return true;
+}
+
+bool store_text(RtString& to, const char* text, uint64_t length) {
+  const void* nul = std::memchr(text, 0, static_cast<size_t>(length));
+  if (nul != nullptr) length = static_cast<uint64_t>(static_cast<const char*>(nul) - text);
+  if (length == 0) {
+    to = RtString();
+    return true;
+  }
+  if (length >= UINT32_MAX) return false;
+  RtString stored;
+  char* buffer = stored.Buffer(static_cast<uint32_t>(length));
+  if (buffer == nullptr) return false;
+  std::memcpy(buffer, text, static_cast<size_t>(length));
+  buffer[length] = '\0';
+  stored.Recount();
+  to = std::move(stored);
+  return true;
+}

@@ -1,0 +1,38 @@
+// Reading text files whole and splitting them into lines, for the settings-file reader and the
+// line-file cache. Internal to runtime/files.
+//
+// A line ends at the first LF; a CR just before that LF is not part of it. Lines are never cut
+// at a buffer size, whatever their length.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+class RtString;
+
+// Reads the rest of the stream into one malloc'd buffer with a NUL after its last byte, in as
+// few reads as the size allows. False when a read failed or memory ran out; *text then holds
+// what was read (or is null). The caller frees *text.
+bool read_whole_stream(std::FILE* stream, char** text, uint64_t* size);
+
+// Walks the lines of text[0, size), which must be followed by a NUL (as read_whole_stream
+// leaves it). Each line is terminated in place where its line end was.
+class TextLines {
+ public:
+  TextLines(char* text, uint64_t size) : next_(text), end_(text + size) {}
+
+  // The next line and its length up to its line end (bytes after a NUL inside it included);
+  // false after the last line. A text ending with LF has no empty line after it.
+  bool Next(char** line, uint64_t* length);
+  // The bytes after the lines taken so far, and their number.
+  char* Rest() const { return next_; }
+  uint64_t RestSize() const { return static_cast<uint64_t>(end_ - next_); }
+
+ private:
+  char* next_;
+  char* end_;
+};
+
+// to := the first length bytes of text, up to the first NUL among them. False, with to
+// unchanged, when the text cannot be stored.
+bool store_text(RtString& to, const char* text, uint64_t length);

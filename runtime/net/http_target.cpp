@@ -1,0 +1,146 @@
+// The web download's target file and its temporary file next to it.
+#include "runtime/net/http_target.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/files/fopen_case.h"
+
+namespace {
+
+// Names tried for a temporary file before giving up (each taken name moves on to the next).
+constexpr int32_t kTemporaryTries = 100;
+// Room for the temporary file's own name after its folder.
+constexpr size_t kTemporaryNameRoom = 64;
+
+// Temporary files made by this process so far; part of their names.
+uint32_t temporaries_made = 0;
+
+char* copy_text(const char* text) {
+  const size_t length = std::strlen(text);
+  char* copy = static_cast<char*>(std::malloc(length + 1));
+  if (copy != nullptr) std::memcpy(copy, text, length + 1);
+  return copy;
+}
+
+// What fopen_case finds for the name: the file's own path (links resolved) and its status.
+// Null when no file of that name exists in any letter case or the path cannot be found out.
+char* find_existing(const char* name, struct stat* status) {
+  FILE* existing = fopen_case(name, "rb");
+  if (existing == nullptr) return nullptr;
+  char* found = nullptr;
+  const int fd = fileno(existing);
+  if (fstat(fd, status) == 0) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    found = static_cast<char*>(std::malloc(PATH_MAX));
+    const ssize_t length = found != nullptr ? readlink(link, found, PATH_MAX - 1) : -1;
+    if (length > 0 && length < PATH_MAX - 1) {
+      found[length] = '\0';
+    } else {
+      std::free(found);
+      found = nullptr;
+    }
+  }
+  std::fclose(existing);
+  return found;
+}
+
+// A new, empty file next to path, created exclusively with the mode a new file gets (or mode,
+// when keep_mode); its name is stored in *name (malloc'd). -1 when none could be made.
+int make_temporary(const char* path, bool keep_mode, mode_t mode, char** name) {
+  const char* slash = std::strrchr(path, '/');
+  const size_t folder_length = slash == nullptr ? 1 : static_cast<size_t>(slash - path) + 1;
+  char* temporary = static_cast<char*>(std::malloc(folder_length + kTemporaryNameRoom));
+  if (temporary == nullptr) return -1;
+  if (slash == nullptr) {
+    temporary[0] = '.';
+  } else {
+    std::memcpy(temporary, path, folder_length - 1);
+  }
+  temporary[folder_length - 1] = '/';
+  for (int32_t attempt = 0; attempt < kTemporaryTries; ++attempt) {
+    std::snprintf(temporary + folder_length, kTemporaryNameRoom, ".download-%ld-%u.part",
+                  static_cast<long>(getpid()), temporaries_made++);
+    const int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      if (keep_mode) fchmod(fd, mode);
+      *name = temporary;
+      return fd;
+    }
+    if (errno != EEXIST) break;
+  }
+  std::free(temporary);
+  return -1;
+}
+
+void release(HttpTarget* target) {
+  std::free(target->path);
+  std::free(target->temporary);
+  target->file = nullptr;
+  target->path = nullptr;
+  target->temporary = nullptr;
+}
+
+}  // namespace
+
+bool http_target_open(HttpTarget* target, const char* name) {
+  target->file = nullptr;
+  target->temporary = nullptr;
+  struct stat status = {};
+  target->path = find_existing(name, &status);
+  const bool exists = target->path != nullptr;
+  if (!exists) target->path = copy_text(name);
+  if (target->path == nullptr) return false;
+  if (exists && S_ISDIR(status.st_mode)) {
+    release(target);
+    return false;
+  }
+  if (exists && !S_ISREG(status.st_mode)) {
+    // Nothing of a device or pipe can be kept by writing beside it.
+    target->file = std::fopen(target->path, "wb");
+  } else {
+    const int fd = make_temporary(target->path, exists, status.st_mode & 0777, &target->temporary);
+    if (fd >= 0) {
+      target->file = fdopen(fd, "wb");
+      if (target->file == nullptr) {
+        close(fd);
+        unlink(target->temporary);
+      }
+    }
+  }
+  if (target->file == nullptr) {
+    release(target);
+    return false;
+  }
+  return true;
+}
+
+bool http_target_commit(HttpTarget* target) {
+  if (target->file == nullptr) {
+    release(target);
+    return false;
+  }
+  bool saved = std::fflush(target->file) == 0;
+  if (target->temporary != nullptr) saved = fsync(fileno(target->file)) == 0 && saved;
+  saved = std::fclose(target->file) == 0 && saved;
+  if (target->temporary != nullptr) {
+    saved = saved && std::rename(target->temporary, target->path) == 0;
+    if (!saved) unlink(target->temporary);
+  }
+  release(target);
+  return saved;
+}
+
+void http_target_discard(HttpTarget* target) {
+  if (target->file != nullptr) std::fclose(target->file);
+  if (target->temporary != nullptr) unlink(target->temporary);
+  release(target);
+}

@@ -1,0 +1,250 @@
+// Steps 4 to 7 of a pass of the network thread: texts delivered to local players, the host's
+// relaying and answering, answers handed to waiting players and requests, the rest dropped.
+#include <climits>
+#include <cstring>
+
+#include "runtime/net/net_lists.h"
+#include "runtime/net/net_pass.h"
+
+namespace {
+
+bool on_connection(const NetGame* game, const NetQueueNode* node) {
+  return node->arrival != game->socket;
+}
+
+NetPlayer* find_player(const NetPlayerList& list, int32_t id) {
+  for (NetPlayer* player = list.head; player != nullptr; player = player->next) {
+    if (player->id == id) return player;
+  }
+  return nullptr;
+}
+
+// The registered player with the id who joined through the socket, or null.
+NetPlayer* registered_on(const NetGame* game, int32_t id, NLsocket socket) {
+  for (NetPlayer* player = game->registered_players.head; player != nullptr;
+       player = player->next) {
+    if (player->id == id && player->socket == socket) return player;
+  }
+  return nullptr;
+}
+
+// Writes the packet on the socket with the mutex released around the write.
+void write_unlocked(NetGame* game, NLsocket socket, uint8_t* packet) {
+  htMutexUnlock(&game->mutex);
+  net_write_packet(socket, packet);
+  htMutexLock(&game->mutex);
+}
+
+void deliver(NetPlayer* player, NetQueueNode* node) {
+  net_queue_append_bounded(&player->messages, node, kNetMaxQueuedMessages);
+}
+
+// A copy of the node for each local visible player with an id other than the sender.
+void deliver_to_everyone(NetGame* game, const NetQueueNode* node) {
+  const int32_t sender = net_sender(node->packet);
+  for (NetPlayer* player = game->local_players.head; player != nullptr; player = player->next) {
+    if (player->hidden != 0 || player->id < 0 || player->id == sender) continue;
+    NetQueueNode* copy = net_new_node();
+    if (copy == nullptr) return;
+    std::memcpy(copy->packet, node->packet, sizeof copy->packet);
+    copy->arrival = node->arrival;
+    deliver(player, copy);
+  }
+}
+
+// Step 4. Texts from a connection whose sender did not join through it are dropped; texts to
+// everyone from a connection are left for the relay of step 5.
+void deliver_texts(NetGame* game) {
+  NetQueueNode* node = game->incoming.head;
+  while (node != nullptr) {
+    NetQueueNode* next = node->next;
+    if (net_type(node->packet) == NET_TEXT) {
+      const int32_t destination = net_destination(node->packet);
+      const bool connection = on_connection(game, node);
+      if (connection && registered_on(game, net_sender(node->packet), node->arrival) == nullptr) {
+        net_queue_delete(&game->incoming, node);
+      } else if (destination == -1 && !connection) {
+        deliver_to_everyone(game, node);
+        net_queue_delete(&game->incoming, node);
+      } else if (destination >= 0) {
+        NetPlayer* player = find_player(game->local_players, destination);
+        if (player != nullptr) deliver(player, net_queue_unlink(&game->incoming, node));
+      }
+    }
+    node = next;
+  }
+}
+
+// An answer of the host: the request's type, destination the requester, sender 0.
+void answer(NetGame* game, NLsocket socket, uint8_t type, int32_t requester,
+            const void* payload, int32_t length) {
+  uint8_t packet[kNetPacketBufferSize] = {};
+  net_build_header(packet, type, length, requester, 0);
+  if (length > 0) std::memcpy(packet + NET_PAYLOAD, payload, static_cast<size_t>(length));
+  write_unlocked(game, socket, packet);
+}
+
+void answer_int(NetGame* game, NLsocket socket, uint8_t type, int32_t requester, int32_t value) {
+  uint8_t payload[4];
+  net_put_int32(payload, value);
+  answer(game, socket, type, requester, payload, 4);
+}
+
+int32_t visible_count(const NetGame* game) {
+  int32_t count = 0;
+  for (const NetPlayer* p = game->registered_players.head; p != nullptr; p = p->next) {
+    if (p->hidden == 0) ++count;
+  }
+  return count;
+}
+
+int32_t visible_id_at(const NetGame* game, int32_t index) {
+  if (index < 0) return 0;
+  for (const NetPlayer* p = game->registered_players.head; p != nullptr; p = p->next) {
+    if (p->hidden != 0) continue;
+    if (index == 0) return p->id;
+    --index;
+  }
+  return 0;
+}
+
+void relay_text(NetGame* game, NetConnections* connections, NetQueueNode* node) {
+  const int32_t destination = net_destination(node->packet);
+  if (destination == -1) {
+    // One copy per connection; each machine hands it to its own players.
+    NLsocket targets[kNetMaxConnections];
+    const int32_t count = connections->count;
+    std::memcpy(targets, connections->sockets, sizeof(NLsocket) * static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) write_unlocked(game, targets[i], node->packet);
+    return;
+  }
+  const NetPlayer* target = find_player(game->registered_players, destination);
+  if (target != nullptr && target->socket != -1) {
+    write_unlocked(game, target->socket, node->packet);
+  }
+}
+
+void register_player(NetGame* game, const NetQueueNode* node) {
+  if (net_length(node->packet) < kNetJoinPayloadSize) return;
+  if (game->registered_players.count >= kNetMaxRegisteredPlayers || game->next_id == INT32_MAX) {
+    return;
+  }
+  const uint8_t* payload = node->packet + NET_PAYLOAD;
+  NetPlayer* player = net_new_player(game->next_id, payload[NET_JOIN_HIDDEN],
+                                     reinterpret_cast<const char*>(payload + NET_JOIN_NAME),
+                                     kNetNameSize);
+  if (player == nullptr) return;
+  player->socket = node->arrival;
+  ++game->next_id;
+  net_player_append(&game->registered_players, player);
+  uint8_t packet[kNetPacketBufferSize] = {};
+  net_build_header(packet, NET_JOIN_ANSWER, 0, player->id, 0);
+  write_unlocked(game, node->arrival, packet);
+}
+
+void remove_registered(NetGame* game, int32_t id, NLsocket socket) {
+  NetPlayer* player = game->registered_players.head;
+  while (player != nullptr) {
+    NetPlayer* next = player->next;
+    if (player->id == id && player->socket == socket) {
+      net_player_delete(&game->registered_players, player);
+    }
+    player = next;
+  }
+}
+
+// Answers a query (types 101 to 104) when its sender joined through the connection it came on.
+void answer_query(NetGame* game, const NetQueueNode* node) {
+  const uint8_t type = net_type(node->packet);
+  const int32_t length = net_length(node->packet);
+  const int32_t requester = net_sender(node->packet);
+  if ((type == NET_PLAYER_ID_AT || type == NET_PLAYER_NAME) && length < 4) return;
+  if (registered_on(game, requester, node->arrival) == nullptr) return;
+  const int32_t argument = net_get_int32(node->packet + NET_PAYLOAD);
+  switch (type) {
+    case NET_COUNT_PLAYERS:
+      answer_int(game, node->arrival, type, requester, visible_count(game));
+      break;
+    case NET_PLAYER_ID_AT:
+      answer_int(game, node->arrival, type, requester, visible_id_at(game, argument));
+      break;
+    case NET_PLAYER_NAME: {
+      const NetPlayer* player = find_player(game->registered_players, argument);
+      const char* name = player != nullptr ? player->name : "";
+      answer(game, node->arrival, type, requester, name, static_cast<int32_t>(std::strlen(name)));
+      break;
+    }
+    case NET_REGISTRATION_CHECK:
+      answer_int(game, node->arrival, type, requester, 1);
+      break;
+    default:
+      break;
+  }
+}
+
+// Step 5: what arrived on the host's connections.
+void serve_host(NetGame* game, NetConnections* connections) {
+  NetQueueNode* node = game->incoming.head;
+  while (node != nullptr) {
+    NetQueueNode* next = node->next;
+    if (!on_connection(game, node)) {
+      node = next;
+      continue;
+    }
+    const uint8_t type = net_type(node->packet);
+    if (type == NET_TEXT) {
+      relay_text(game, connections, node);
+    } else if (net_destination(node->packet) == 0) {
+      if (type == NET_JOIN_REQUEST) {
+        register_player(game, node);
+      } else if (type == NET_LEAVE) {
+        remove_registered(game, net_sender(node->packet), node->arrival);
+      } else {
+        answer_query(game, node);
+      }
+    }
+    net_queue_delete(&game->incoming, node);
+    node = next;
+  }
+}
+
+// Step 6: answers of the host, taken only from the own socket.
+void take_answers(NetGame* game) {
+  NetQueueNode* node = game->incoming.head;
+  while (node != nullptr) {
+    NetQueueNode* next = node->next;
+    const uint8_t type = net_type(node->packet);
+    if (on_connection(game, node) || net_sender(node->packet) != 0) {
+      node = next;
+      continue;
+    }
+    if (type == NET_JOIN_ANSWER) {
+      const int32_t id = net_destination(node->packet);
+      NetPlayer* waiting = find_player(game->local_players, kNetJoinSent);
+      if (waiting != nullptr) {
+        waiting->id = id;
+      } else {
+        // Nobody waits for this id any more: give it back to the host.
+        uint8_t packet[kNetPacketBufferSize] = {};
+        net_build_header(packet, NET_LEAVE, 0, 0, id);
+        write_unlocked(game, game->socket, packet);
+      }
+      net_queue_delete(&game->incoming, node);
+    } else if (type >= kNetFirstQueryType) {
+      net_queue_append_bounded(&game->replies, net_queue_unlink(&game->incoming, node),
+                               kNetMaxReplies);
+    }
+    node = next;
+  }
+}
+
+}  // namespace
+
+void net_handle_incoming(NetGame* game, NetConnections* connections) {
+  htMutexLock(&game->mutex);
+  deliver_texts(game);
+  if (game->listen_socket != NL_INVALID) serve_host(game, connections);
+  take_answers(game);
+  htMutexUnlock(&game->mutex);
+  net_queue_clear(&game->incoming);
+}

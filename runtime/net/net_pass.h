@@ -1,0 +1,47 @@
+// The steps of one pass of the network thread (runtime/net/, its tests and the fuzzer only).
+//
+// A pass: (1) local players waiting to join send their join request; (2) the machine's own
+// socket is read; (3) on the host, one connection is accepted and the ready connections are
+// read; (4) text messages for local players are delivered; (5) on the host, texts are relayed
+// and requests, joins and leaves handled; (6) answers of the host reach the waiting players and
+// net_request; (7) whatever is left is dropped.
+//
+// Trust follows the arrival socket: the host takes requests, joins and leaves only from its
+// accepted connections, texts and leaves only for players registered on that connection, and
+// a machine takes answers only from its own socket.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/net/net_game.h"
+
+// The host's accepted connections: the poll group and the connections in accepting order.
+struct NetConnections {
+  NLint group;
+  NLsocket sockets[kNetMaxConnections];
+  int32_t count;
+};
+
+// One whole pass (steps 1 to 7). False when a fatal accept error ended the game's sockets.
+bool net_pass(NetGame* game, NetConnections* connections);
+
+// Step 1: deletes local players marked for deletion and sends the join request of each player
+// waiting to join; a player counts as having sent it only when the write succeeded.
+void net_send_join_requests(NetGame* game);
+// Step 2: reads the own socket (at most kNetReadsPerPass datagrams), stopping at the first
+// datagram that is short or untagged.
+void net_read_own_socket(NetGame* game);
+// Step 3: accepts one connection (the 101st is closed at once) and reads the ready ones, in
+// turn, at most kNetReadsPerPass datagrams in all. A connection whose peer is gone is dropped
+// with all its players. False after a fatal accept error: both sockets are then closed and
+// cleared and "Cannot Accept connection" is printed.
+bool net_serve_connections(NetGame* game, NetConnections* connections);
+// Checks the datagram of size bytes read into the node and queues it on incoming with its
+// arrival socket; the node is kept by the caller unless the result is kPacket.
+NetDatagram net_queue_datagram(NetGame* game, NetQueueNode* node, int32_t size,
+                               NLsocket arrival);
+// Steps 4 to 7 over incoming.
+void net_handle_incoming(NetGame* game, NetConnections* connections);
+// Takes the connection out of the group and the list, closes it and deletes every registered
+// player that joined through it.
+void net_drop_connection(NetGame* game, NetConnections* connections, NLsocket socket);

@@ -1,0 +1,198 @@
+// The network thread: its body and the first three steps of a pass (joins sent, the own
+// socket read, the host's connections accepted and read). Steps 4 to 7 are in
+// net_delivery.cpp.
+#include <errno.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "runtime/net/net_lists.h"
+#include "runtime/net/net_pass.h"
+
+namespace {
+
+// A join request for the player: its record from `socket` on.
+void build_join_request(const NetPlayer& player, uint8_t* buffer) {
+  net_build_header(buffer, NET_JOIN_REQUEST, kNetJoinPayloadSize, 0, 0);
+  uint8_t* payload = buffer + NET_PAYLOAD;
+  net_put_int32(payload + NET_JOIN_SOCKET, player.socket);
+  net_put_int32(payload + NET_JOIN_ID, player.id);
+  payload[NET_JOIN_HIDDEN] = player.hidden;
+  std::memcpy(payload + NET_JOIN_NAME, player.name, kNetNameSize);
+  payload[NET_JOIN_RESERVED] = player.reserved;
+}
+
+// Whether the error of a failed read says that the connection's peer is gone: a disconnect,
+// the end of a stream, or (UDP on Linux) the peer's port reported unreachable.
+bool peer_gone() {
+  const NLenum error = nlGetError();
+  return error == NL_SOCK_DISCONNECT || error == NL_MESSAGE_END ||
+         (error == NL_SYSTEM_ERROR && nlGetSystemError() == ECONNREFUSED);
+}
+
+// Result of one read for the pass: a packet queued, a tagged datagram with a bad length, a
+// short or untagged datagram, nothing (or a zero-length datagram), the peer gone, or another
+// failure.
+enum class Read { kQueued, kBadLength, kForeign, kNothing, kGone, kFailed };
+
+// Reads one datagram from the socket into *spare (a node allocated when null) and queues it.
+Read read_one(NetGame* game, NLsocket socket, NetQueueNode** spare) {
+  if (*spare == nullptr) *spare = net_new_node();
+  NetQueueNode* node = *spare;
+  if (node == nullptr) return Read::kFailed;
+  std::memset(node->packet, 0, sizeof node->packet);
+  const NLint got = nlRead(socket, node->packet, kNetReadSize);
+  if (got < 0) return peer_gone() ? Read::kGone : Read::kFailed;
+  if (got == 0) return Read::kNothing;
+  const NetDatagram kind = net_queue_datagram(game, node, got, socket);
+  if (kind == NetDatagram::kPacket) {
+    *spare = nullptr;
+    return Read::kQueued;
+  }
+  return kind == NetDatagram::kForeign ? Read::kForeign : Read::kBadLength;
+}
+
+void close_game_sockets(NetGame* game) {
+  net_queue_clear(&game->incoming);
+  htMutexLock(&game->mutex);
+  if (game->listen_socket != NL_INVALID) nlClose(game->listen_socket);
+  if (game->socket != NL_INVALID) nlClose(game->socket);
+  game->listen_socket = NL_INVALID;
+  game->socket = NL_INVALID;
+  htMutexUnlock(&game->mutex);
+}
+
+}  // namespace
+
+NetDatagram net_queue_datagram(NetGame* game, NetQueueNode* node, int32_t size,
+                               NLsocket arrival) {
+  const NetDatagram kind = net_check_datagram(node->packet, size);
+  if (kind != NetDatagram::kPacket) return kind;
+  node->arrival = arrival;
+  net_queue_append(&game->incoming, node);
+  return kind;
+}
+
+void net_send_join_requests(NetGame* game) {
+  htMutexLock(&game->mutex);
+  NetPlayer* player = game->local_players.head;
+  while (player != nullptr) {
+    NetPlayer* next = player->next;
+    if (player->id == kNetToDelete) {
+      net_player_delete(&game->local_players, player);
+    } else if (player->id == kNetWaitingToJoin) {
+      uint8_t packet[kNetPacketBufferSize] = {};
+      build_join_request(*player, packet);
+      // Only this thread deletes players, so the player outlives the unlocked write.
+      htMutexUnlock(&game->mutex);
+      const int32_t sent = net_write_packet(game->socket, packet);
+      htMutexLock(&game->mutex);
+      if (sent != 0 && player->id == kNetWaitingToJoin) player->id = kNetJoinSent;
+      next = player->next;
+    }
+    player = next;
+  }
+  htMutexUnlock(&game->mutex);
+}
+
+void net_read_own_socket(NetGame* game) {
+  NetQueueNode* spare = nullptr;
+  for (int32_t reads = 0; reads < kNetReadsPerPass; ++reads) {
+    const Read read = read_one(game, game->socket, &spare);
+    if (read != Read::kQueued && read != Read::kBadLength) break;
+  }
+  delete spare;
+}
+
+void net_drop_connection(NetGame* game, NetConnections* connections, NLsocket socket) {
+  nlGroupDeleteSocket(connections->group, socket);
+  nlClose(socket);
+  for (int32_t i = 0; i < connections->count; ++i) {
+    if (connections->sockets[i] != socket) continue;
+    for (int32_t j = i + 1; j < connections->count; ++j) {
+      connections->sockets[j - 1] = connections->sockets[j];
+    }
+    --connections->count;
+    break;
+  }
+  htMutexLock(&game->mutex);
+  NetPlayer* player = game->registered_players.head;
+  while (player != nullptr) {
+    NetPlayer* next = player->next;
+    if (player->socket == socket) net_player_delete(&game->registered_players, player);
+    player = next;
+  }
+  htMutexUnlock(&game->mutex);
+}
+
+bool net_serve_connections(NetGame* game, NetConnections* connections) {
+  const NLsocket accepted = nlAcceptConnection(game->listen_socket);
+  if (accepted != NL_INVALID) {
+    if (connections->count < kNetMaxConnections &&
+        nlGroupAddSocket(connections->group, accepted)) {
+      connections->sockets[connections->count++] = accepted;
+    } else {
+      nlClose(accepted);
+    }
+  } else if (nlGetError() == NL_SYSTEM_ERROR || nlGetError() == NL_NOT_LISTEN) {
+    close_game_sockets(game);
+    std::puts("Cannot Accept connection");
+    return false;
+  }
+
+  NLsocket ready[kNetMaxConnections];
+  const NLint count =
+      nlPollGroup(connections->group, NL_READ_STATUS, ready, kNetMaxConnections, 0);
+  if (count <= 0) return true;
+  // Ready connections are read in turn, one datagram each round, so that a flooding peer
+  // cannot starve the others of the pass's reads.
+  bool active[kNetMaxConnections];
+  for (NLint i = 0; i < count; ++i) active[i] = true;
+  NetQueueNode* spare = nullptr;
+  int32_t reads = 0;
+  bool any = true;
+  while (any && reads < kNetReadsPerPass) {
+    any = false;
+    for (NLint i = 0; i < count && reads < kNetReadsPerPass; ++i) {
+      if (!active[i]) continue;
+      ++reads;
+      const Read read = read_one(game, ready[i], &spare);
+      if (read == Read::kGone) net_drop_connection(game, connections, ready[i]);
+      active[i] = read == Read::kQueued || read == Read::kBadLength || read == Read::kForeign;
+      any = any || active[i];
+    }
+  }
+  delete spare;
+  return true;
+}
+
+bool net_pass(NetGame* game, NetConnections* connections) {
+  net_send_join_requests(game);
+  net_read_own_socket(game);
+  if (game->listen_socket != NL_INVALID && !net_serve_connections(game, connections)) {
+    return false;
+  }
+  net_handle_incoming(game, connections);
+  return true;
+}
+
+void* net_thread_main(void* argument) {
+  NetGame* game = static_cast<NetGame*>(argument);
+  std::printf("{ %s thread - UP\n", game->is_host != 0 ? "server" : "client");
+  NetConnections connections;
+  connections.group = nlGroupCreate();
+  connections.count = 0;
+  for (;;) {
+    htMutexLock(&game->mutex);
+    const bool stop = game->stop_requested != 0;
+    htMutexUnlock(&game->mutex);
+    if (stop || !net_pass(game, &connections)) break;
+    htThreadSleep(kNetPassSleepMs);
+  }
+  // The last touch of the game: once thread_running reads 0 the game may be freed.
+  htMutexLock(&game->mutex);
+  game->stop_requested = 1;
+  game->thread_running = 0;
+  htMutexUnlock(&game->mutex);
+  return nullptr;
+}
