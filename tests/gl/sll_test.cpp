@@ -9,6 +9,8 @@
 #include <limits>
 #include <random>
 
+#include "runtime/core/int128.h"
+
 namespace {
 
 constexpr sll kRawOne = 1;
@@ -192,23 +194,9 @@ class SpreadValues {
   std::uniform_int_distribution<int> bits_;
 };
 
-// floor(a x b / 2^32) modulo 2^64, by another route than sllMul: the unsigned 128-bit product of
-// the magnitudes from 32-bit pieces with explicit carries, negated in 128 bits when the signs
-// differ (no type wider than 64 bits, so the same reference holds on 32-bit targets).
-sll product_reference(sll a, sll b) {
-  const uint64_t ma = a < 0 ? 0 - static_cast<uint64_t>(a) : static_cast<uint64_t>(a);
-  const uint64_t mb = b < 0 ? 0 - static_cast<uint64_t>(b) : static_cast<uint64_t>(b);
-  const uint64_t a0 = ma & 0xFFFFFFFFu, a1 = ma >> 32, b0 = mb & 0xFFFFFFFFu, b1 = mb >> 32;
-  const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
-  const uint64_t middle = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
-  uint64_t low = (middle << 32) | (p00 & 0xFFFFFFFFu);
-  uint64_t high = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
-  if ((a < 0) != (b < 0)) {
-    low = ~low + 1;
-    high = ~high + (low == 0 ? 1 : 0);
-  }
-  return static_cast<sll>((high << 32) | (low >> 32));
-}
+// floor(a x b / 2^32) modulo 2^64, by another route than sllMul: bits 32 to 95 of the whole
+// 128-bit product.
+sll product_reference(sll a, sll b) { return (Int128(a) * b >> 32).low64(); }
 
 TEST(SllArithmetic, RandomProductsAreTheFloorOfTheExactProduct) {
   std::mt19937_64 rng(20240101);
