@@ -101,11 +101,13 @@ set(CMAKE_CXX_FLAGS_INIT "${GP2X_CPU_FLAGS} ${GP2X_LIBC_FLAGS} ${cxx_headers}")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,-z,noexecstack${library_flags}")
 
 # Programs of the build (the tests, the test discovery) run on this machine under user-mode QEMU
-# with the oldest processor that Debian's armel C library runs on.
+# with the oldest processor that Debian's armel C library runs on. The sysroot stands for the
+# handheld's root folder where it has the file (-L): a shared library that a static program loads
+# finds the C library's shared objects in the sysroot's /lib.
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
   find_program(GP2X_QEMU NAMES qemu-arm-static qemu-arm)
   if(GP2X_QEMU)
-    set(CMAKE_CROSSCOMPILING_EMULATOR "${GP2X_QEMU};-cpu;arm926")
+    set(CMAKE_CROSSCOMPILING_EMULATOR "${GP2X_QEMU};-cpu;arm926;-L;${GP2X_SYSROOT}")
   endif()
 endif()
 

@@ -49,6 +49,32 @@ TEST(SdlBackends, VideoBackEndsTheHandheldLacksFailToOpen) {
   }
 }
 
+// With no driver asked for, SDL passes over ALSA and PulseAudio and reaches OSS at the device
+// that AUDIODEV names (for /dev/dsp, which this machine need not have): an existing file is taken
+// as the OSS device, a missing one leaves no audio device at all.
+void init_audio_at(const std::string& device) {
+  unsetenv("SDL_AUDIODRIVER");
+  setenv("AUDIODEV", device.c_str(), 1);
+  char driver[32];
+  if (SDL_Init(SDL_INIT_AUDIO) != 0) {
+    std::fprintf(stderr, "failed: %s\n", SDL_GetError());
+  } else if (SDL_AudioDriverName(driver, sizeof driver) == nullptr) {
+    std::fprintf(stderr, "no driver: %s\n", SDL_GetError());
+  } else {
+    std::fprintf(stderr, "driver %s\n", driver);
+  }
+  SDL_Quit();
+  std::exit(0);
+}
+
+TEST(SdlBackends, AudioFallsThroughToOss) {
+  TempFolder dir;
+  write_file(dir.at("dsp"), "");
+  EXPECT_EXIT(init_audio_at(dir.at("dsp")), testing::ExitedWithCode(0), "^driver dsp\n");
+  EXPECT_EXIT(init_audio_at(dir.at("no-dsp")), testing::ExitedWithCode(0),
+              "^no driver: No available audio device\n");
+}
+
 // Loads a MIDI file with a sound font named: FluidSynth's settings cannot be made, and the song
 // is not loaded through it.
 void load_midi(const std::string& tune, const std::string& font) {
