@@ -8,15 +8,6 @@
 
 namespace {
 
-// A rasteriser colour component, computed in single precision: component x scale + offset,
-// truncated, 0 below zero (and for NaN), at most 0xFFFF.
-uint32_t raster_component(float value, float scale, float offset) {
-  const float k = value * scale + offset;
-  if (!(k > 0.0f)) return 0;
-  if (k >= 65535.0f) return 0xFFFF;
-  return static_cast<uint32_t>(k);
-}
-
 void issue_vertex(sll x, sll y, sll z, sll w) {
   GLOpBuilder(kOpVertex).s(x).s(y).s(z).s(w).issue();
 }
@@ -44,9 +35,9 @@ void glColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
       .f(green)
       .f(blue)
       .f(alpha)
-      .u(raster_component(red, 63488.0f, 1024.0f))
-      .u(raster_component(green, 64512.0f, 512.0f))
-      .u(raster_component(blue, 63488.0f, 1024.0f))
+      .u(gl_raster_component(red, 63488.0f, 1024.0f))
+      .u(gl_raster_component(green, 64512.0f, 512.0f))
+      .u(gl_raster_component(blue, 63488.0f, 1024.0f))
       .issue();
 }
 

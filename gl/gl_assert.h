@@ -6,11 +6,13 @@
 // Source files named in the renderer's assertion messages.
 #define GL_SOURCE_API "platform\\WinCE\\include\\softgl\\/api"
 #define GL_SOURCE_ARRAYS "platform\\WinCE\\include\\softgl\\/arrays"
+#define GL_SOURCE_LIGHT "platform\\WinCE\\include\\softgl\\/light"
 #define GL_SOURCE_LIST "platform\\WinCE\\include\\softgl\\/list"
 #define GL_SOURCE_MATRIX "platform\\WinCE\\include\\softgl\\/matrix"
 #define GL_SOURCE_MISC "platform\\WinCE\\include\\softgl\\/misc"
 #define GL_SOURCE_SELECT "platform\\WinCE\\include\\softgl\\/select"
 #define GL_SOURCE_TEXTURE "platform\\WinCE\\include\\softgl\\/texture"
+#define GL_SOURCE_VERTEX "platform\\WinCE\\include\\softgl\\/vertex"
 
 // Prints the assertion message and aborts.
 [[noreturn]] void gl_assert_fail(const char* expression, const char* file, unsigned line,

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "gl/gl_ops.h"
 #include "gl/sll_matrix.h"
 
 // Lights of a context (GL_LIGHT0 to GL_LIGHT0 + 15).
@@ -58,7 +59,35 @@ struct GLSpecularTable {
 };
 
 struct GLContext;
+struct GLPipelineVertex;
 
 // Links light n (0 to 15) into the head of the enabled list (on nonzero) or out of it;
 // enabling an enabled light or disabling a disabled one changes nothing.
 void glEnableLight(GLContext* c, int32_t n, int32_t on);
+
+// Op 20: face, parameter, four values. GL_FRONT_AND_BACK sets the front and then the back
+// material, GL_FRONT the front, any other face the back. GL_SHININESS also sets the table key
+// (eight steps per unit); an unlisted parameter fails a check. The cells are left unchanged.
+void glopMaterial(GLContext* c, GLParam* p);
+// Op 21: the face and parameter colour material applies the current colour to.
+void glopColorMaterial(GLContext* c, GLParam* p);
+// Op 22: light (GL_LIGHT0 + n), parameter, four values. The position is taken through the
+// modelview matrix of the moment, the spot direction as given; a light number outside 0..15,
+// a cut-off neither 180 nor in 0..90 and an unlisted parameter fail a check.
+void glopLight(GLContext* c, GLParam* p);
+// Op 23: parameter, four values: local viewer, two-sided lighting (integer parts) or the
+// model's ambient colour; other parameters are ignored.
+void glopLightModel(GLContext* c, GLParam* p);
+
+// Writes the lit colour of v from its eye-space normal and position, the front material, the
+// light model and the enabled lights (called per vertex while lighting is on).
+void glShadeVertex(GLContext* c, GLPipelineVertex* v);
+
+// The specular table of the key: the cached one (not refilled), else the least recently used
+// of eight refilled, else a new one filled with the shininess. Null only when not one table
+// could be allocated.
+GLSpecularTable* glGetSpecularTable(GLContext* c, int32_t key, sll shininess);
+// Fills the 1025 entries with glSpecularEntry.
+void glFillSpecularTable(GLSpecularTable* table, sll shininess);
+// Entry i of a table for the shininess: (i x step) to its power, 1.0 for shininess 0.
+sll glSpecularEntry(int32_t i, sll shininess);

@@ -45,6 +45,15 @@ class GLOpBuilder {
   int32_t next_ = 1;
 };
 
+// A rasteriser colour component, computed in single precision: component x scale + offset,
+// truncated, 0 below zero (and for NaN), at most 0xFFFF.
+inline uint32_t gl_raster_component(float value, float scale, float offset) {
+  const float k = value * scale + offset;
+  if (!(k > 0.0f)) return 0;
+  if (k >= 65535.0f) return 0xFFFF;
+  return static_cast<uint32_t>(k);
+}
+
 // A float truncated toward zero to an integer, saturating at the limits; NaN gives 0.
 inline int32_t gl_truncate_to_int(float v) {
   if (!(v == v)) return 0;

@@ -1,31 +1,24 @@
 // The op table: for every op number its handler, its length in cells (op cell included) and
 // its print row (name, a blank, the format in double quotes; %f prints an sll cell with "%g",
 // %p a pointer cell, any other conversion the cell's first 32-bit word with "%d").
-//
-// Handlers not built yet: every op marked "not built" below runs glopNotBuilt, which does
-// nothing. They are ops 0-6, 20-23 and 44-50; their stages fill their entries.
+#include "gl/gl_arrays.h"
 #include "gl/gl_display_lists.h"
+#include "gl/gl_lighting.h"
 #include "gl/gl_matrix.h"
 #include "gl/gl_ops.h"
 #include "gl/gl_select.h"
 #include "gl/gl_state.h"
 #include "gl/gl_textures.h"
-
-namespace {
-
-// Stands in for the handler of an op whose stage is not built yet: the op has no effect.
-void glopNotBuilt(GLContext*, GLParam*) {}
-
-}  // namespace
+#include "gl/gl_vertex_pipeline.h"
 
 const GLOpHandler gl_op_handlers[kOpCount] = {
-    glopNotBuilt,      // 0 glColor (not built)
-    glopNotBuilt,      // 1 glTexCoord (not built)
-    glopNotBuilt,      // 2 glEdgeFlag (not built)
-    glopNotBuilt,      // 3 glNormal (not built)
-    glopNotBuilt,      // 4 glBegin (not built)
-    glopNotBuilt,      // 5 glVertex (not built)
-    glopNotBuilt,      // 6 glEnd (not built)
+    glopColor,         // 0 glColor
+    glopTexCoord,      // 1 glTexCoord
+    glopEdgeFlag,      // 2 glEdgeFlag
+    glopNormal,        // 3 glNormal
+    glopBegin,         // 4 glBegin
+    glopVertex,        // 5 glVertex
+    glopEnd,           // 6 glEnd
     glopEnableDisable, // 7 glEnableDisable
     glopMatrixMode,    // 8 glMatrixMode
     glopLoadMatrix,    // 9 glLoadMatrix
@@ -39,10 +32,10 @@ const GLOpHandler gl_op_handlers[kOpCount] = {
     glopViewport,      // 17 glViewport
     glopFrustum,       // 18 glFrustum
     glopOrtho,         // 19 glOrtho
-    glopNotBuilt,      // 20 glMaterial (not built)
-    glopNotBuilt,      // 21 glColorMaterial (not built)
-    glopNotBuilt,      // 22 glLight (not built)
-    glopNotBuilt,      // 23 glLightModel (not built)
+    glopMaterial,      // 20 glMaterial
+    glopColorMaterial, // 21 glColorMaterial
+    glopLight,         // 22 glLight
+    glopLightModel,    // 23 glLightModel
     glopClear,         // 24 glClear
     glopClearColor,    // 25 glClearColor
     glopClearDepth,    // 26 glClearDepth
@@ -63,13 +56,13 @@ const GLOpHandler gl_op_handlers[kOpCount] = {
     glopHint,          // 41 glHint
     glopEndList,       // 42 glEndList
     glopNextBuffer,    // 43 glNextBuffer
-    glopNotBuilt,      // 44 glArrayElement (not built)
-    glopNotBuilt,      // 45 glEnableClientState (not built)
-    glopNotBuilt,      // 46 glDisableClientState (not built)
-    glopNotBuilt,      // 47 glVertexPointer (not built)
-    glopNotBuilt,      // 48 glColorPointer (not built)
-    glopNotBuilt,      // 49 glNormalPointer (not built)
-    glopNotBuilt,      // 50 glTexCoordPointer (not built)
+    glopArrayElement,       // 44 glArrayElement
+    glopEnableClientState,  // 45 glEnableClientState
+    glopDisableClientState, // 46 glDisableClientState
+    glopVertexPointer,      // 47 glVertexPointer
+    glopColorPointer,       // 48 glColorPointer
+    glopNormalPointer,      // 49 glNormalPointer
+    glopTexCoordPointer,    // 50 glTexCoordPointer
     glopPolygonOffset, // 51 glPolygonOffset
 };
 

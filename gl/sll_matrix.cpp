@@ -19,13 +19,18 @@ SllVec4 glVec4Make(sll x, sll y, sll z, sll w) { return {x, y, z, w}; }
 
 void glVec3Copy(SllVec3* destination, const SllVec3* source) { *destination = *source; }
 
-int glVec3Normalize(SllVec3* v) {
-  // Only the direction matters: shift large components down until their squares cannot overflow.
+int glVec3SquareShift(const SllVec3* v) {
   uint64_t largest = magnitude(v->x);
   if (magnitude(v->y) > largest) largest = magnitude(v->y);
   if (magnitude(v->z) > largest) largest = magnitude(v->z);
   int shift = 0;
   while ((largest >> shift) >= kNormalizeLimit) ++shift;
+  return shift;
+}
+
+int glVec3Normalize(SllVec3* v) {
+  // Only the direction matters: shift large components down until their squares cannot overflow.
+  const int shift = glVec3SquareShift(v);
   const sll x = v->x >> shift, y = v->y >> shift, z = v->z >> shift;
   const sll s = sllAdd(sllAdd(sllMul(x, x), sllMul(y, y)), sllMul(z, z));
   if (s == 0) return 1;

@@ -30,6 +30,9 @@ struct SllMat4 {
 SllVec3 glVec3Make(sll x, sll y, sll z);
 SllVec4 glVec4Make(sll x, sll y, sll z, sll w);
 void glVec3Copy(SllVec3* destination, const SllVec3* source);
+// The right shift of v's components that keeps their squares and the sum of the three from
+// overflowing: 0 while every component is below 16384.0.
+int glVec3SquareShift(const SllVec3* v);
 // Divides each component by the length and returns 0; returns 1 and leaves the vector as it is
 // when the squared length is 0. Components whose squares would overflow are shifted down first.
 int glVec3Normalize(SllVec3* v);

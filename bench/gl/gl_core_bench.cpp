@@ -8,11 +8,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "upper/upper_memory.h"
-#include "gl/gl_context.h"
-#include "gl/gl_display_context.h"
+#include "bench/gl/gl_bench_context.h"
 #include "gl/sll.h"
-#include "platform/host/host_model_test_access.h"
 
 namespace {
 
@@ -71,18 +68,6 @@ void BM_DoubleSqrt(benchmark::State& state) {
 }
 BENCHMARK(BM_DoubleSqrt);
 
-// A context on an ordinary buffer, made once.
-void ensure_context() {
-  static uint16_t picture[64 * 64];
-  if (gl_current_context != nullptr) return;
-  HostModelConfig config;
-  host_model_reset(config);
-  std::fflush(stdout);
-  UpperInit();
-  uint16_t* buffers[1] = {picture};
-  glCreateRenderTarget(64, 64, buffers, 1);
-}
-
 void issue_ops() {
   GLParam mode[2] = {};
   mode[0].op = kOpMatrixMode;
@@ -96,14 +81,14 @@ void issue_ops() {
 }
 
 void BM_IssueOps(benchmark::State& state) {
-  ensure_context();
+  gl_bench_context();
   for (auto _ : state) issue_ops();
   state.SetItemsProcessed(state.iterations() * kOps);
 }
 BENCHMARK(BM_IssueOps);
 
 void BM_CallListOfTheSameOps(benchmark::State& state) {
-  ensure_context();
+  gl_bench_context();
   glNewList(1, GL_COMPILE);
   issue_ops();
   glEndList();

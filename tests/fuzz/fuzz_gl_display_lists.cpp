@@ -28,9 +28,9 @@ uint16_t picture[kSide * kSide];
 int32_t table_before[UPPER_BLOCK_COUNT];
 
 // A step as lists hold it: matrix mode (0 modelview, 1 projection, 2 texture), identity,
-// vertex ops (no effect; they fill blocks) or a call.
+// texture-coordinate ops (they only set the current coordinates; they fill blocks) or a call.
 struct Step {
-  enum Kind { kMode, kIdentity, kVertices, kCall } kind;
+  enum Kind { kMode, kIdentity, kTexCoords, kCall } kind;
   uint32_t value;
 };
 
@@ -49,7 +49,7 @@ struct Model {
     // Every op counts, a call that does nothing included, so the count never lags the work.
     int64_t total = 1;
     for (const Step& s : it->second) {
-      total += s.kind == Step::kVertices ? s.value : 1;
+      total += s.kind == Step::kTexCoords ? s.value : 1;
       if (s.kind == Step::kCall) total += cost(s.value, depth + 1);
       if (total > kCallBudget) return total;
     }
@@ -60,7 +60,7 @@ struct Model {
     switch (s.kind) {
       case Step::kMode: mode = static_cast<int32_t>(s.value); break;
       case Step::kIdentity: identity[mode] = true; break;
-      case Step::kVertices: break;
+      case Step::kTexCoords: break;
       case Step::kCall: {
         auto it = lists.find(s.value);
         if (it == lists.end() || static_cast<int64_t>(s.value) == compiling_number || depth >= 64)
@@ -88,9 +88,9 @@ void issue(const Step& s) {
       p[0].op = kOpLoadIdentity;
       glIssueOp(p);
       break;
-    case Step::kVertices:
+    case Step::kTexCoords:
       for (uint32_t k = 0; k < s.value; ++k) {
-        p[0].op = kOpVertex;
+        p[0].op = kOpTexCoord;
         p[1].f = sllFromInt(static_cast<int32_t>(k));
         glIssueOp(p);
       }
@@ -217,7 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         step(m, {Step::kIdentity, 0});
         break;
       case 7:
-        step(m, {Step::kVertices, next()});
+        step(m, {Step::kTexCoords, next()});
         break;
       case 8:  // back to a marked top, so that later identities stay visible
         c->matrix_stack_ptr[c->matrix_mode_index]->m[0][1] = 1;

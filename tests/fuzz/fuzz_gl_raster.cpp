@@ -12,6 +12,7 @@
 
 #include "gl/raster_line.h"
 #include "gl/raster_triangle.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "tests/gl/raster_model.h"
 
 namespace {
@@ -20,24 +21,7 @@ constexpr int kMaxOps = 48;
 constexpr int32_t kNear = 48;  // coordinates within this of the surface are modelled
 constexpr uint16_t kPattern = 0xA5A5;
 
-// The input as a stream of values; zeros once it is used up.
-class Bytes {
- public:
-  Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  bool empty() const { return at_ >= size_; }
-  uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-  uint32_t word() {
-    uint32_t w = 0;
-    for (int i = 0; i < 4; ++i) w = w << 8 | byte();
-    return w;
-  }
-  uint64_t wide() { return uint64_t{word()} << 32 | word(); }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t at_ = 0;
-};
+using fuzz_support::Bytes;
 
 // A coordinate: mostly near the surface, sometimes one of the edges of the range, or anything.
 int32_t coordinate(Bytes& in, int32_t side) {

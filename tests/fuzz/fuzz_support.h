@@ -1,5 +1,6 @@
-// Shared pieces of the file-reading fuzzers: quiet standard output (the readers trace misses
-// there; libFuzzer reports on standard error) and one input file per process, removed at exit.
+// Shared pieces of the fuzzers: quiet standard output (the readers trace misses there; libFuzzer
+// reports on standard error), one input file per process, removed at exit, and the input read
+// as a stream of values.
 #pragma once
 
 #include <fcntl.h>
@@ -42,5 +43,25 @@ inline bool write_input_file(const uint8_t* data, size_t size) {
   const bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
   return std::fclose(f) == 0 && ok;
 }
+
+// The input as a stream of values, read from the front; zeros once it is used up.
+class Bytes {
+ public:
+  Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  bool empty() const { return at_ >= size_; }
+  uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
+  // Four bytes, the first the most significant.
+  uint32_t word() {
+    uint32_t w = 0;
+    for (int i = 0; i < 4; ++i) w = w << 8 | byte();
+    return w;
+  }
+  uint64_t wide() { return uint64_t{word()} << 32 | word(); }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t at_ = 0;
+};
 
 }  // namespace fuzz_support

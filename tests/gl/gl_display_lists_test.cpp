@@ -48,8 +48,8 @@ class DisplayLists : public gl_test::ContextTest {
   int64_t with_context = 0;
 };
 
-// One op of a sequence: a matrix mode (M, P, T), an identity (I), n vertex ops, whose stage is
-// not built and which change nothing (V), or a list call (C).
+// One op of a sequence: a matrix mode (M, P, T), an identity (I), n texture-coordinate ops of
+// five cells, which change no matrix (V), or a list call (C).
 struct Step {
   char kind;
   int32_t value = 0;
@@ -69,7 +69,7 @@ void issue(const Step& s) {
       break;
     case 'V':
       for (int32_t k = 0; k < s.value; ++k) {
-        p[0].op = kOpVertex;
+        p[0].op = kOpTexCoord;
         p[1].f = sllFromInt(k);
         glIssueOp(p);
       }

@@ -151,10 +151,11 @@ TEST_F(GLOpStream, CompileOnlyStoresAndChangesNoState) {
   EXPECT_EQ(c->matrix_mode_index, 2);
 }
 
-// Vertex ops (5 cells each) up to the given cell index of the first block.
-void compile_vertices(int32_t cells) {
+// Texture-coordinate ops (5 cells each, valid outside glBegin / glEnd) up to the given cell
+// index of the first block.
+void compile_tex_coords(int32_t cells) {
   for (int32_t k = 0; k < cells / 5; ++k) {
-    Op v(kOpVertex);
+    Op v(kOpTexCoord);
     v.f(k).f(-k).f(0.5).f(1);
     glIssueOp(v.data());
   }
@@ -162,7 +163,7 @@ void compile_vertices(int32_t cells) {
 
 TEST_F(GLOpStream, AnOpThatWouldPassCell510StartsTheNextBlock) {
   glNewList(1, GL_COMPILE);
-  compile_vertices(500);
+  compile_tex_coords(500);
   ASSERT_EQ(c->compile_index, 500);
   Op load(kOpLoadMatrix);
   for (int k = 0; k < 16; ++k) load.f(k);
@@ -170,7 +171,7 @@ TEST_F(GLOpStream, AnOpThatWouldPassCell510StartsTheNextBlock) {
   glEndList();
 
   const GLParamBlock* first = c->list_table[1]->first_block;
-  EXPECT_EQ(first->cells[495].op, kOpVertex);
+  EXPECT_EQ(first->cells[495].op, kOpTexCoord);
   EXPECT_EQ(first->cells[496].f, sllFromInt(99));
   EXPECT_EQ(first->cells[500].op, kOpNextBuffer);
   ASSERT_NE(first->next, nullptr);
@@ -184,12 +185,12 @@ TEST_F(GLOpStream, AnOpThatWouldPassCell510StartsTheNextBlock) {
 
 TEST_F(GLOpStream, AnOpEndingAtCell510FitsAndTheEndOpMovesOn) {
   glNewList(1, GL_COMPILE);
-  compile_vertices(510);  // the last vertex takes cells 505 to 509
+  compile_tex_coords(510);  // the last op takes cells 505 to 509
   EXPECT_EQ(c->compile_index, 510);
   EXPECT_EQ(c->list_table[1]->first_block->next, nullptr);
   glEndList();
   const GLParamBlock* first = c->list_table[1]->first_block;
-  EXPECT_EQ(first->cells[505].op, kOpVertex);
+  EXPECT_EQ(first->cells[505].op, kOpTexCoord);
   EXPECT_EQ(first->cells[510].op, kOpNextBuffer);
   ASSERT_NE(first->next, nullptr);
   EXPECT_EQ(first->cells[511].p, first->next);
@@ -198,13 +199,13 @@ TEST_F(GLOpStream, AnOpEndingAtCell510FitsAndTheEndOpMovesOn) {
 
 TEST_F(GLOpStream, OutOfMemoryEndsTheListWhereItStands) {
   glNewList(4, GL_COMPILE);
-  compile_vertices(500);
+  compile_tex_coords(500);
   Op texture(kOpMatrixMode);
   texture.i(GL_TEXTURE);
   glIssueOp(texture.data());  // cells 500 and 501
   const std::vector<void*> taken = gl_test::leave_free_blocks(0);
   testing::internal::CaptureStdout();
-  compile_vertices(10);  // the first fits (502 to 506), the second needs the next block
+  compile_tex_coords(10);  // the first fits (502 to 506), the second needs the next block
   Op projection(kOpMatrixMode);
   projection.i(GL_PROJECTION);
   glIssueOp(projection.data());
@@ -212,7 +213,7 @@ TEST_F(GLOpStream, OutOfMemoryEndsTheListWhereItStands) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "UpperMalloc out of mem!");
   for (void* p : taken) UpperFree(p);
   const GLParamBlock* first = c->list_table[4]->first_block;
-  EXPECT_EQ(first->cells[502].op, kOpVertex);
+  EXPECT_EQ(first->cells[502].op, kOpTexCoord);
   EXPECT_EQ(first->cells[507].op, kOpEndList);
   EXPECT_EQ(first->next, nullptr);
   // The list replays what it got before the block was missing.

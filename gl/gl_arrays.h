@@ -1,0 +1,31 @@
+// Client vertex arrays: the pointer, enable and element ops. The arrays stay the caller's; the
+// context keeps pointers, sizes and strides only and reads the floats when an element op runs.
+// The entry points are in <GL/gl.h>.
+#pragma once
+
+#include <cstdint>
+
+#include "gl/gl_ops.h"
+
+// Cells of the vertex op an element builds: op, x, y, z, w.
+constexpr int32_t GL_ELEMENT_VERTEX_CELLS = 5;
+
+// Op 44: element cell 1 of the enabled arrays. Nothing at all while the position array is
+// off; otherwise its colour (with colour material), normal and texture coordinates become
+// current, in that order, and its position runs through the vertex op.
+void glopArrayElement(GLContext* c, GLParam* p);
+// Op 45: ORs cell 1 into the enabled-array bits (1 positions, 2 colours, 4 normals, 8 texture
+// coordinates). Op 46: ANDs them with cell 1, the complement of the bit to clear.
+void glopEnableClientState(GLContext* c, GLParam* p);
+void glopDisableClientState(GLContext* c, GLParam* p);
+// Ops 47, 48, 50: size, stride, pointer of the position, colour and texture-coordinate
+// arrays. Op 49: stride, pointer of the normal array. A stride of 0 means tightly packed.
+void glopVertexPointer(GLContext* c, GLParam* p);
+void glopColorPointer(GLContext* c, GLParam* p);
+void glopNormalPointer(GLContext* c, GLParam* p);
+void glopTexCoordPointer(GLContext* c, GLParam* p);
+
+// The first step of op 44: applies element i's attributes to the current vertex state and
+// fills vertex_op with the vertex op of its position; 0, with nothing applied, when the
+// position array is off.
+int glReadArrayElement(GLContext* c, int32_t i, GLParam* vertex_op);

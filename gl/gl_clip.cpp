@@ -1,0 +1,208 @@
+// Clipping of triangles and lines against the view volume (see gl_clip.h). All arithmetic is
+// fixed point on clip coordinates; cut vertices carry what the rasterisers need: colour, and the
+// texture coordinates s and t while texturing is on.
+#include "gl/gl_clip.h"
+
+#include <GL/gl.h>
+
+#include "gl/gl_context.h"
+#include "gl/gl_select.h"
+#include "gl/gl_vertex_pipeline.h"
+#include "gl/raster_line.h"
+
+namespace {
+
+// Planes that exist: one per clip-code bit.
+constexpr int32_t kPlaneCount = 6;
+
+// a + t (b - a).
+inline sll lerp(sll a, sll b, sll t) { return sllAdd(a, sllMul(t, sllSub(b, a))); }
+
+// The cut of edge a-b with the plane k = s w (coordinate K, sign positive or negative).
+template <int K, bool kPositive>
+sll clip_plane(SllVec4* result, const SllVec4* a, const SllVec4* b) {
+  const SllVec4 d = {sllSub(b->x, a->x), sllSub(b->y, a->y), sllSub(b->z, a->z),
+                     sllSub(b->w, a->w)};
+  const sll signed_dk = kPositive ? d[K] : sllNeg(d[K]);
+  const sll signed_ak = kPositive ? (*a)[K] : sllNeg((*a)[K]);
+  const sll den = sllAdd(sllNeg(signed_dk), d.w);
+  const sll t = den == 0 ? 0 : sllDivide(sllSub(signed_ak, a->w), den);
+  for (int i = 0; i < 3; ++i) {
+    if (i != K) (*result)[i] = sllAdd((*a)[i], sllMul(t, d[i]));
+  }
+  result->w = sllAdd(a->w, sllMul(t, d.w));
+  (*result)[K] = kPositive ? result->w : sllNeg(result->w);
+  return t;
+}
+
+// The rest of a cut vertex q made at t along p-p2 (its clip coordinates already set): colour,
+// texture coordinates, clip code, and the raster point when inside.
+void complete_vertex(GLContext* c, GLPipelineVertex* q, const GLPipelineVertex* p,
+                     const GLPipelineVertex* p2, sll t) {
+  if (c->shade_model == GL_SMOOTH) {
+    q->color.x = lerp(p->color.x, p2->color.x, t);
+    q->color.y = lerp(p->color.y, p2->color.y, t);
+    q->color.z = lerp(p->color.z, p2->color.z, t);
+  } else {
+    q->color.x = p->color.x;
+    q->color.y = p->color.y;
+    q->color.z = p->color.z;
+  }
+  if (c->texture_2d_on) {
+    q->tex_coord.x = lerp(p->tex_coord.x, p2->tex_coord.x, t);
+    q->tex_coord.y = lerp(p->tex_coord.y, p2->tex_coord.y, t);
+  }
+  q->outcode = glClipCode(q->clip_pos);
+  if (q->outcode == 0) glTransformToWindow(c, q);
+}
+
+// The cut of edge from-to with plane `plane` into q.
+void cut_edge(GLContext* c, int32_t plane, GLPipelineVertex* q, const GLPipelineVertex* from,
+              const GLPipelineVertex* to) {
+  const sll t = gl_clip_planes[plane](&q->clip_pos, &from->clip_pos, &to->clip_pos);
+  complete_vertex(c, q, from, to, t);
+}
+
+// One step of the parametric line clip for the pair (den, num); false when it rejects.
+bool clip_line_step(sll den, sll num, sll* tmin, sll* tmax) {
+  if (den > 0) {
+    const sll t = sllDivide(num, den);
+    if (t > *tmax) return false;
+    if (t > *tmin) *tmin = t;
+  } else if (den < 0) {
+    const sll t = sllDivide(num, den);
+    if (t < *tmin) return false;
+    if (t < *tmax) *tmax = t;
+  } else if (num > 0) {
+    return false;
+  }
+  return true;
+}
+
+// The point at t along the line p1 + t d: clip coordinates, colour (whatever the shading),
+// texture coordinates while texturing, and its raster point.
+void line_point(GLContext* c, GLPipelineVertex* q, const GLPipelineVertex* p1,
+                const GLPipelineVertex* p2, const SllVec4& d, sll t) {
+  const SllVec4& a = p1->clip_pos;
+  q->clip_pos = glVec4Make(sllAdd(a.x, sllMul(t, d.x)), sllAdd(a.y, sllMul(t, d.y)),
+                           sllAdd(a.z, sllMul(t, d.z)), sllAdd(a.w, sllMul(t, d.w)));
+  q->color.x = lerp(p1->color.x, p2->color.x, t);
+  q->color.y = lerp(p1->color.y, p2->color.y, t);
+  q->color.z = lerp(p1->color.z, p2->color.z, t);
+  if (c->texture_2d_on) {
+    q->tex_coord.x = lerp(p1->tex_coord.x, p2->tex_coord.x, t);
+    q->tex_coord.y = lerp(p1->tex_coord.y, p2->tex_coord.y, t);
+  }
+  glTransformToWindow(c, q);
+}
+
+// A line inside the volume: its hit in select mode, otherwise drawn.
+void draw_visible_line(GLContext* c, const RasterPoint* a, const RasterPoint* b) {
+  if (c->render_mode == GL_SELECT) {
+    glAddSelectDepths(c, a->z < b->z ? a->z : b->z, a->z < b->z ? b->z : a->z);
+  } else if (c->zb != nullptr) {
+    if (c->depth_test_on) {
+      zbLineDepth(c->zb, a, b);
+    } else {
+      zbLine(c->zb, a, b);
+    }
+  }
+}
+
+}  // namespace
+
+sll glClipXMin(SllVec4* result, const SllVec4* a, const SllVec4* b) {
+  return clip_plane<0, false>(result, a, b);
+}
+sll glClipXMax(SllVec4* result, const SllVec4* a, const SllVec4* b) {
+  return clip_plane<0, true>(result, a, b);
+}
+sll glClipYMin(SllVec4* result, const SllVec4* a, const SllVec4* b) {
+  return clip_plane<1, false>(result, a, b);
+}
+sll glClipYMax(SllVec4* result, const SllVec4* a, const SllVec4* b) {
+  return clip_plane<1, true>(result, a, b);
+}
+sll glClipZMin(SllVec4* result, const SllVec4* a, const SllVec4* b) {
+  return clip_plane<2, false>(result, a, b);
+}
+sll glClipZMax(SllVec4* result, const SllVec4* a, const SllVec4* b) {
+  return clip_plane<2, true>(result, a, b);
+}
+
+const GLClipPlane gl_clip_planes[kPlaneCount] = {glClipXMin, glClipXMax, glClipYMin,
+                                                 glClipYMax, glClipZMin, glClipZMax};
+
+void glDrawTriangleClip(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
+                        GLPipelineVertex* p2, int32_t plane) {
+  const int32_t c0 = p0->outcode, c1 = p1->outcode, c2 = p2->outcode;
+  const int32_t any = c0 | c1 | c2;
+  if (any == 0) {
+    glDrawTriangle(c, p0, p1, p2);
+    return;
+  }
+  if ((c0 & c1 & c2) != 0) return;
+  while (plane < kPlaneCount && (any & (1 << plane)) == 0) ++plane;
+  // Cut vertices a rounding error outside with no plane left to cut.
+  if (plane == kPlaneCount) return;
+  const int32_t mask = 1 << plane;
+  GLPipelineVertex tmp1{}, tmp2{};
+  if (((c0 ^ c1 ^ c2) & mask) != 0) {
+    // One vertex outside: q0, the rotation keeping the cyclic order.
+    GLPipelineVertex *q0 = p2, *q1 = p0, *q2 = p1;
+    if ((c0 & mask) != 0) {
+      q0 = p0, q1 = p1, q2 = p2;
+    } else if ((c1 & mask) != 0) {
+      q0 = p1, q1 = p2, q2 = p0;
+    }
+    cut_edge(c, plane, &tmp1, q0, q1);
+    cut_edge(c, plane, &tmp2, q0, q2);
+    tmp1.edge_flag = q0->edge_flag;
+    const int32_t q2_flag = q2->edge_flag;
+    q2->edge_flag = 0;
+    glDrawTriangleClip(c, &tmp1, q1, q2, plane + 1);
+    tmp2.edge_flag = 1;
+    tmp1.edge_flag = 0;
+    q2->edge_flag = q2_flag;
+    glDrawTriangleClip(c, &tmp2, &tmp1, q2, plane + 1);
+  } else {
+    // Two vertices outside: q0 is the one inside.
+    GLPipelineVertex *q0 = p2, *q1 = p0, *q2 = p1;
+    if ((c0 & mask) == 0) {
+      q0 = p0, q1 = p1, q2 = p2;
+    } else if ((c1 & mask) == 0) {
+      q0 = p1, q1 = p2, q2 = p0;
+    }
+    cut_edge(c, plane, &tmp1, q0, q1);
+    cut_edge(c, plane, &tmp2, q0, q2);
+    tmp1.edge_flag = 1;
+    tmp2.edge_flag = q2->edge_flag;
+    glDrawTriangleClip(c, q0, &tmp1, &tmp2, plane + 1);
+  }
+}
+
+void glDrawLine(GLContext* c, GLPipelineVertex* p1, GLPipelineVertex* p2) {
+  const int32_t c1 = p1->outcode, c2 = p2->outcode;
+  if ((c1 | c2) == 0) {
+    draw_visible_line(c, &p1->raster, &p2->raster);
+    return;
+  }
+  if ((c1 & c2) != 0) return;
+  const SllVec4& a = p1->clip_pos;
+  const SllVec4& b = p2->clip_pos;
+  const SllVec4 d = {sllSub(b.x, a.x), sllSub(b.y, a.y), sllSub(b.z, a.z), sllSub(b.w, a.w)};
+  // (denominator, numerator) of the six planes: x >= -w, x <= w, y >= -w, y <= w, z >= -w, z <= w.
+  const sll pairs[kPlaneCount][2] = {
+      {sllAdd(d.x, d.w), sllSub(sllNeg(a.x), a.w)}, {sllAdd(sllNeg(d.x), d.w), sllSub(a.x, a.w)},
+      {sllAdd(d.y, d.w), sllSub(sllNeg(a.y), a.w)}, {sllAdd(sllNeg(d.y), d.w), sllSub(a.y, a.w)},
+      {sllAdd(d.z, d.w), sllSub(sllNeg(a.z), a.w)}, {sllAdd(sllNeg(d.z), d.w), sllSub(a.z, a.w)},
+  };
+  sll tmin = 0, tmax = SLL_ONE;
+  for (const auto& pair : pairs) {
+    if (!clip_line_step(pair[0], pair[1], &tmin, &tmax)) return;
+  }
+  GLPipelineVertex q1{}, q2{};
+  line_point(c, &q1, p1, p2, d, tmin);
+  line_point(c, &q2, p1, p2, d, tmax);
+  draw_visible_line(c, &q1.raster, &q2.raster);
+}

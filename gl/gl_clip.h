@@ -1,0 +1,34 @@
+// Clipping against the six planes of the view volume (-w <= x, y, z <= w in clip coordinates).
+// Triangles are cut one plane at a time by recursion, each cut giving one or two smaller
+// triangles that go back to glDrawTriangle; lines are cut in one pass by the parametric method
+// and drawn, or recorded as a hit in select mode. Points are never clipped.
+#pragma once
+
+#include <cstdint>
+
+#include "gl/gl_vertex.h"
+
+struct GLContext;
+
+// A plane procedure: writes the intersection of edge a-b with its plane into result (the cut
+// coordinate set exactly onto the plane) and returns the edge parameter t (0 at a, 1 at b; 0
+// when the edge runs parallel to the plane).
+using GLClipPlane = sll (*)(SllVec4* result, const SllVec4* a, const SllVec4* b);
+
+sll glClipXMin(SllVec4* result, const SllVec4* a, const SllVec4* b);
+sll glClipXMax(SllVec4* result, const SllVec4* a, const SllVec4* b);
+sll glClipYMin(SllVec4* result, const SllVec4* a, const SllVec4* b);
+sll glClipYMax(SllVec4* result, const SllVec4* a, const SllVec4* b);
+sll glClipZMin(SllVec4* result, const SllVec4* a, const SllVec4* b);
+sll glClipZMax(SllVec4* result, const SllVec4* a, const SllVec4* b);
+
+// The procedures by plane index, which is the bit number of the clip code.
+extern const GLClipPlane gl_clip_planes[6];
+
+// Clips the triangle against the planes from index `plane` on and draws the pieces. The edge
+// flag of an input vertex may change during the call; it is restored before the call returns.
+void glDrawTriangleClip(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
+                        GLPipelineVertex* p2, int32_t plane);
+// Clips the line and draws it (depth-tested while the depth test is on), or records its hit in
+// select mode.
+void glDrawLine(GLContext* c, GLPipelineVertex* p1, GLPipelineVertex* p2);

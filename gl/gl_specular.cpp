@@ -1,0 +1,60 @@
+// The specular power tables: one table of 1025 powers per quantised shininess, at most eight
+// of them, the least recently used refilled when a ninth key comes (see gl_lighting.h).
+#include "gl/gl_context.h"
+#include "gl/gl_lighting.h"
+#include "gl/gl_memory.h"
+#include "gl/sll_power.h"
+
+namespace {
+
+// Stamps a use. The counter wraps after 2^32 uses; the order of the tables may then be wrong
+// for a while, which costs a refill but never a wrong value.
+void stamp(GLContext* c, GLSpecularTable* t) {
+  t->last_use = c->spec_use_counter;
+  c->spec_use_counter = static_cast<int32_t>(static_cast<uint32_t>(c->spec_use_counter) + 1u);
+}
+
+void refill(GLContext* c, GLSpecularTable* t, int32_t key, sll shininess) {
+  t->shininess_key = key;
+  stamp(c, t);
+  glFillSpecularTable(t, shininess);
+}
+
+}  // namespace
+
+sll glSpecularEntry(int32_t i, sll shininess) {
+  if (shininess == 0) return SLL_ONE;
+  // i steps of the table: the sum the filling loop would add up, formed at once.
+  const sll step = sllInverse(sllFromInt(SPECULAR_TABLE_SIZE));
+  return sllPow(step * i, shininess);
+}
+
+void glFillSpecularTable(GLSpecularTable* table, sll shininess) {
+  for (int32_t i = 0; i <= SPECULAR_TABLE_SIZE; ++i) {
+    table->values[i] = glSpecularEntry(i, shininess);
+  }
+}
+
+GLSpecularTable* glGetSpecularTable(GLContext* c, int32_t key, sll shininess) {
+  GLSpecularTable* oldest = nullptr;
+  for (GLSpecularTable* t = c->spec_tables; t != nullptr; t = t->next) {
+    if (t->shininess_key == key) {
+      stamp(c, t);
+      return t;
+    }
+    if (oldest == nullptr || t->last_use < oldest->last_use) oldest = t;
+  }
+  if (c->spec_table_count < SPECULAR_TABLE_MAX) {
+    auto* t = gl_alloc<GLSpecularTable>();
+    if (t != nullptr) {
+      ++c->spec_table_count;
+      t->next = c->spec_tables;
+      c->spec_tables = t;
+      refill(c, t, key, shininess);
+      return t;
+    }
+  }
+  // Eight tables, or no memory for another: the one used longest ago takes the new key.
+  if (oldest != nullptr) refill(c, oldest, key, shininess);
+  return oldest;
+}

@@ -1,0 +1,104 @@
+// The point and triangle paths of the vertex pipeline: rejection and the hand-off to clipping,
+// window area, facing and culling, and the drawers of the polygon modes and of selection (see
+// gl_vertex_pipeline.h).
+#include <GL/gl.h>
+
+#include <initializer_list>
+
+#include "gl/gl_clip.h"
+#include "gl/gl_context.h"
+#include "gl/gl_select.h"
+#include "gl/gl_textures.h"
+#include "gl/gl_vertex_pipeline.h"
+#include "gl/raster_line.h"
+#include "gl/raster_triangle.h"
+
+namespace {
+
+void draw_edge(GLContext* c, const GLPipelineVertex* a, const GLPipelineVertex* b) {
+  if (c->depth_test_on) {
+    zbLineDepth(c->zb, &a->raster, &b->raster);
+  } else {
+    zbLine(c->zb, &a->raster, &b->raster);
+  }
+}
+
+}  // namespace
+
+void glDrawPoint(GLContext* c, GLPipelineVertex* v) {
+  if (v->outcode != 0) return;
+  if (c->render_mode == GL_SELECT) {
+    glAddSelectDepths(c, v->raster.z, v->raster.z);
+  } else if (c->zb != nullptr) {
+    zbPlotPoint(c->zb, &v->raster);
+  }
+}
+
+void glDrawTriangle(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
+                    GLPipelineVertex* p2) {
+  if ((p0->outcode | p1->outcode | p2->outcode) != 0) {
+    if ((p0->outcode & p1->outcode & p2->outcode) == 0) glDrawTriangleClip(c, p0, p1, p2, 0);
+    return;
+  }
+  // Exact whatever the coordinates (their differences may need 33 bits).
+  const int64_t dx1 = int64_t{p1->raster.x} - p0->raster.x;
+  const int64_t dy1 = int64_t{p1->raster.y} - p0->raster.y;
+  const int64_t dx2 = int64_t{p2->raster.x} - p0->raster.x;
+  const int64_t dy2 = int64_t{p2->raster.y} - p0->raster.y;
+  const __int128 area = static_cast<__int128>(dx1) * dy2 - static_cast<__int128>(dx2) * dy1;
+  if (area == 0) return;
+  // Window y grows downwards: anticlockwise in the GL sense is a negative area.
+  const bool front = (area < 0) != (c->front_face != 0);
+  if (!c->cull_face_on) {
+    (front ? c->front_drawer : c->back_drawer)(c, p0, p1, p2);
+  } else if (c->cull_face == GL_BACK) {
+    if (front) c->front_drawer(c, p0, p1, p2);
+  } else if (c->cull_face == GL_FRONT) {
+    if (!front) c->back_drawer(c, p0, p1, p2);
+  }
+}
+
+void glDrawTriangleFill(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
+                        GLPipelineVertex* p2) {
+  ZBufferSurface* zb = c->zb;
+  if (zb == nullptr) return;
+  if (c->texture_2d_on) {
+    uint16_t* pixels = c->bound_texture != nullptr ? c->bound_texture->images[0].pixels : nullptr;
+    zbSetTexture(zb, pixels);
+    if (pixels != nullptr) {
+      zbFillTriangleTexturedPerspective(zb, &p0->raster, &p1->raster, &p2->raster);
+      return;
+    }
+  }
+  if (c->shade_model == GL_SMOOTH) {
+    zbFillTriangleSmooth(zb, &p0->raster, &p1->raster, &p2->raster);
+  } else {
+    zbFillTriangleFlat(zb, &p0->raster, &p1->raster, &p2->raster);
+  }
+}
+
+void glDrawTriangleLines(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
+                         GLPipelineVertex* p2) {
+  if (c->zb == nullptr) return;
+  if (p0->edge_flag) draw_edge(c, p0, p1);
+  if (p1->edge_flag) draw_edge(c, p1, p2);
+  if (p2->edge_flag) draw_edge(c, p2, p0);
+}
+
+void glDrawTrianglePoints(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
+                          GLPipelineVertex* p2) {
+  if (c->zb == nullptr) return;
+  for (const GLPipelineVertex* p : {p0, p1, p2}) {
+    if (p->edge_flag) zbPlotPoint(c->zb, &p->raster);
+  }
+}
+
+void glDrawTriangleSelect(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
+                          GLPipelineVertex* p2) {
+  int32_t zmin = p0->raster.z, zmax = p0->raster.z;
+  for (const GLPipelineVertex* p : {p1, p2}) {
+    zmin = p->raster.z < zmin ? p->raster.z : zmin;
+    zmax = p->raster.z > zmax ? p->raster.z : zmax;
+  }
+  glAddSelectDepths(c, zmin, zmax);
+}

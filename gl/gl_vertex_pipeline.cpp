@@ -1,0 +1,332 @@
+// The current vertex state, the begin / end bracket, the per-vertex transformation and the
+// primitive assembly (see gl_vertex_pipeline.h). The triangle path and its drawers are in
+// gl_triangle_draw.cpp, clipping in gl_clip.cpp.
+#include "gl/gl_vertex_pipeline.h"
+
+#include <GL/gl.h>
+
+#include <cstring>
+
+#include "gl/gl_assert.h"
+#include "gl/gl_clip.h"
+#include "gl/gl_context.h"
+#include "gl/gl_lighting.h"
+#include "gl/gl_memory.h"
+
+namespace {
+
+constexpr sll kHalfUnit = sllRaw(0, 0x80000000u);
+// Depth range of the window z: the 16-bit depth with 14 further fraction bits.
+constexpr int32_t kDepthRange = 1 << 30;
+constexpr int32_t kDepthOffset = 16384;
+
+// Rasteriser colour components: offset + floor(component x scale).
+constexpr int64_t kRedBlueScale = 63488;
+constexpr int64_t kRedBlueOffset = 1024;
+constexpr int64_t kGreenScale = 64512;
+constexpr int64_t kGreenOffset = 512;
+// Rasteriser texture coordinates: offset + floor(coordinate x scale).
+constexpr int64_t kSScale = (int64_t{1} << 22) - (int64_t{1} << 14);
+constexpr int64_t kSOffset = 8192;
+constexpr int64_t kTScale = (int64_t{1} << 30) - (int64_t{1} << 22);
+constexpr int64_t kTOffset = 2097152;
+
+// floor(v x k) of the exact product (v an sll, k an integer).
+inline int64_t floor_times(sll v, int64_t k) {
+  return static_cast<int64_t>((static_cast<__int128>(v) * k) >> 32);
+}
+
+// A rasteriser colour component, saturated to 0..0xFFFF.
+inline int32_t raster_color(sll component, int64_t scale, int64_t offset) {
+  const int64_t value = offset + floor_times(component, scale);
+  return value < 0 ? 0 : value > 0xFFFF ? 0xFFFF : static_cast<int32_t>(value);
+}
+
+// x m[i][0] + y m[i][1] + z m[i][2] + m[i][3]: row i of m applied to (x, y, z, 1).
+inline sll affine_row(const sll* row, sll x, sll y, sll z) {
+  return sllAdd(sllAdd(sllAdd(sllMul(x, row[0]), sllMul(y, row[1])), sllMul(z, row[2])), row[3]);
+}
+
+// The derived matrix of the lighting state and the texture matrix's activity.
+void refresh_derived_matrices(GLContext* c) {
+  if (c->lighting_on) {
+    sll copy[16], inverse[16];
+    std::memcpy(copy, c->matrix_stack_ptr[0]->m, sizeof copy);
+    glMatInvert(inverse, copy, 4);
+    SllMat4 m;
+    std::memcpy(m.m, inverse, sizeof inverse);
+    glMat4Transpose(&c->normal_matrix, &m);
+  } else {
+    glMat4Mul(&c->model_projection, c->matrix_stack_ptr[1], c->matrix_stack_ptr[0]);
+    const sll* w_row = c->model_projection.m[3];
+    c->w_row_constant = w_row[0] == 0 && w_row[1] == 0 && w_row[2] == 0;
+  }
+  c->texture_matrix_active = !glMat4IsIdentity(c->matrix_stack_ptr[2]);
+}
+
+GLTriangleDrawer drawer_of_mode(int32_t mode) {
+  switch (mode) {
+    case GL_POINT: return glDrawTrianglePoints;
+    case GL_LINE: return glDrawTriangleLines;
+    default: return glDrawTriangleFill;
+  }
+}
+
+// Doubles the vertex buffer, keeping its first n vertices; false (the buffer as it was) when
+// memory ran out.
+bool grow_vertex_buffer(GLContext* c, int32_t n) {
+  if (c->vertex_capacity > INT32_MAX / 2) return false;
+  const int32_t capacity = c->vertex_capacity * 2;
+  GLPipelineVertex* larger = gl_alloc<GLPipelineVertex>(static_cast<uint64_t>(capacity));
+  if (larger == nullptr) return false;
+  std::memcpy(larger, c->vertices, sizeof(GLPipelineVertex) * static_cast<size_t>(n));
+  gl_free(c->vertices);
+  c->vertices = larger;
+  c->vertex_capacity = capacity;
+  return true;
+}
+
+// Eye and clip coordinates (and the eye normal) of the vertex at (x, y, z, 1).
+void transform(GLContext* c, GLPipelineVertex* v, sll x, sll y, sll z) {
+  if (c->lighting_on) {
+    const SllMat4& m = *c->matrix_stack_ptr[0];
+    const SllMat4& pr = *c->matrix_stack_ptr[1];
+    SllVec4& e = v->eye_pos;
+    e = {affine_row(m.m[0], x, y, z), affine_row(m.m[1], x, y, z), affine_row(m.m[2], x, y, z),
+         affine_row(m.m[3], x, y, z)};
+    for (int i = 0; i < 4; ++i) {
+      const sll* row = pr.m[i];
+      v->clip_pos[i] = sllAdd(sllAdd(sllAdd(sllMul(e.x, row[0]), sllMul(e.y, row[1])),
+                                     sllMul(e.z, row[2])),
+                              sllMul(e.w, row[3]));
+    }
+    const SllVec4& n = c->cur_normal;
+    const SllMat4& nm = c->normal_matrix;
+    for (int i = 0; i < 3; ++i) {
+      const sll* row = nm.m[i];
+      v->normal[i] =
+          sllAdd(sllAdd(sllMul(n.x, row[0]), sllMul(n.y, row[1])), sllMul(n.z, row[2]));
+    }
+    if (c->normalize_on) glVec3Normalize(&v->normal);
+  } else {
+    const SllMat4& q = c->model_projection;
+    v->clip_pos.x = affine_row(q.m[0], x, y, z);
+    v->clip_pos.y = affine_row(q.m[1], x, y, z);
+    v->clip_pos.z = affine_row(q.m[2], x, y, z);
+    v->clip_pos.w = c->w_row_constant ? q.m[3][3] : affine_row(q.m[3], x, y, z);
+  }
+}
+
+// Hands the primitive what the new vertex (now n held) completes; returns the vertices held
+// afterwards.
+int32_t assemble(GLContext* c, int32_t n) {
+  GLPipelineVertex* v = c->vertices;
+  switch (c->begin_mode) {
+    case GL_POINTS:
+      glDrawPoint(c, &v[0]);
+      return 0;
+    case GL_LINES:
+      if (n == 2) {
+        glDrawLine(c, &v[0], &v[1]);
+        return 0;
+      }
+      return n;
+    case GL_LINE_LOOP:
+    case GL_LINE_STRIP:
+      // Slot 2 keeps the first vertex for the loop's closing line.
+      if (n == 1) {
+        v[2] = v[0];
+      } else if (n == 2) {
+        glDrawLine(c, &v[0], &v[1]);
+        v[0] = v[1];
+        return 1;
+      }
+      return n;
+    case GL_TRIANGLES:
+      if (n == 3) {
+        glDrawTriangle(c, &v[0], &v[1], &v[2]);
+        return 0;
+      }
+      return n;
+    case GL_TRIANGLE_STRIP:
+      // The three slots form a ring; every other triangle is turned round to keep the facing.
+      if (c->vertex_index >= 3) {
+        if (n == 3) n = 0;
+        if ((c->vertex_index & 1) == 0) {
+          glDrawTriangle(c, &v[2], &v[1], &v[0]);
+        } else {
+          glDrawTriangle(c, &v[0], &v[1], &v[2]);
+        }
+      }
+      return n;
+    case GL_TRIANGLE_FAN:
+      if (n == 3) {
+        glDrawTriangle(c, &v[0], &v[1], &v[2]);
+        v[1] = v[2];
+        return 2;
+      }
+      return n;
+    case GL_QUADS:
+      // The diagonal V0-V2 is an inner edge of both halves.
+      if (n == 4) {
+        v[2].edge_flag = 0;
+        glDrawTriangle(c, &v[0], &v[1], &v[2]);
+        v[2].edge_flag = 1;
+        v[0].edge_flag = 0;
+        glDrawTriangle(c, &v[0], &v[2], &v[3]);
+        return 0;
+      }
+      return n;
+    case GL_QUAD_STRIP:
+      if (n == 4) {
+        glDrawTriangle(c, &v[0], &v[1], &v[2]);
+        glDrawTriangle(c, &v[1], &v[3], &v[2]);
+        v[0] = v[2];
+        v[1] = v[3];
+        return 2;
+      }
+      return n;
+    default:
+      // GL_POLYGON (drawn at glEnd) and unlisted types collect their vertices.
+      return n;
+  }
+}
+
+}  // namespace
+
+void glopColor(GLContext* c, GLParam* p) {
+  c->cur_color = glVec4Make(p[1].f, p[2].f, p[3].f, p[4].f);
+  c->cur_color_raster[0] = p[5].ui;
+  c->cur_color_raster[1] = p[6].ui;
+  c->cur_color_raster[2] = p[7].ui;
+  if (c->color_material_on) {
+    GLParam material[7] = {};
+    material[0].op = kOpMaterial;
+    material[1].i = c->color_material_face;
+    material[2].i = c->color_material_param;
+    for (int i = 0; i < 4; ++i) material[3 + i].f = p[1 + i].f;
+    glopMaterial(c, material);
+  }
+}
+
+void glopTexCoord(GLContext* c, GLParam* p) {
+  c->cur_tex_coord = glVec4Make(p[1].f, p[2].f, p[3].f, p[4].f);
+}
+
+void glopEdgeFlag(GLContext* c, GLParam* p) { c->cur_edge_flag = p[1].i; }
+
+void glopNormal(GLContext* c, GLParam* p) {
+  c->cur_normal = glVec4Make(p[1].f, p[2].f, p[3].f, 0);
+}
+
+void glopBegin(GLContext* c, GLParam* p) {
+  gl_check(c->in_begin == 0, "c->in_begin == 0", GL_SOURCE_VERTEX, 81,
+           "void glopBegin(GLContext*, GLParam*)");
+  c->in_begin = 1;
+  c->begin_mode = p[1].i;
+  c->vertex_index = 0;
+  c->pending_vertices = 0;
+  if (c->matrices_changed) {
+    refresh_derived_matrices(c);
+    c->matrices_changed = 0;
+  }
+  if (c->viewport.changed) {
+    glUpdateViewport(c);
+    c->viewport.changed = 0;
+  }
+  if (c->render_mode == GL_SELECT) {
+    c->front_drawer = glDrawTriangleSelect;
+    c->back_drawer = glDrawTriangleSelect;
+  } else {
+    c->front_drawer = drawer_of_mode(c->front_polygon_mode);
+    c->back_drawer = drawer_of_mode(c->back_polygon_mode);
+  }
+}
+
+void glopVertex(GLContext* c, GLParam* p) {
+  gl_check(c->in_begin != 0, "c->in_begin != 0", GL_SOURCE_VERTEX, 315,
+           "void glopVertex(GLContext*, GLParam*)");
+  const int32_t n = c->pending_vertices;
+  ++c->vertex_index;
+  if (n >= c->vertex_capacity && !grow_vertex_buffer(c, n)) {
+    // Out of memory: the vertex is dropped as if it had never come.
+    --c->vertex_index;
+    return;
+  }
+  GLPipelineVertex* v = &c->vertices[n];
+  const sll x = p[1].f, y = p[2].f, z = p[3].f;
+  v->object_pos = glVec4Make(x, y, z, p[4].f);
+  transform(c, v, x, y, z);
+  v->outcode = glClipCode(v->clip_pos);
+  if (c->lighting_on) {
+    glShadeVertex(c, v);
+  } else {
+    v->color = c->cur_color;
+  }
+  if (c->texture_2d_on) {
+    if (c->texture_matrix_active) {
+      glMat4MulVec4(&v->tex_coord, c->matrix_stack_ptr[2], &c->cur_tex_coord);
+    } else {
+      v->tex_coord = c->cur_tex_coord;
+    }
+  }
+  if (v->outcode == 0) glTransformToWindow(c, v);
+  v->edge_flag = c->cur_edge_flag;
+  c->pending_vertices = assemble(c, n + 1);
+}
+
+void glopEnd(GLContext* c, GLParam*) {
+  gl_check(c->in_begin == 1, "c->in_begin == 1", GL_SOURCE_VERTEX, 453,
+           "void glopEnd(GLContext*, GLParam*)");
+  GLPipelineVertex* v = c->vertices;
+  if (c->begin_mode == GL_LINE_LOOP && c->vertex_index > 2) {
+    // From the last vertex (slot 0) back to the first (kept in slot 2).
+    glDrawLine(c, &v[0], &v[2]);
+  } else if (c->begin_mode == GL_POLYGON && c->vertex_index >= 3) {
+    for (int32_t i = c->vertex_index - 1; i >= 2; --i) glDrawTriangle(c, &v[i], &v[0], &v[i - 1]);
+  }
+  c->in_begin = 0;
+}
+
+void glUpdateViewport(GLContext* c) {
+  GLViewport& vp = c->viewport;
+  const sll half = sllInverse(SLL_TWO);
+  const sll sx = sllMul(sllSub(sllFromInt(vp.width), kHalfUnit), half);
+  const sll sy = sllMul(sllSub(sllFromInt(vp.height), kHalfUnit), half);
+  const sll sz = sllMul(sllSub(sllFromInt(kDepthRange), kHalfUnit), half);
+  vp.scale = glVec3Make(sx, sllNeg(sy), sllNeg(sz));
+  vp.offset = glVec3Make(sllAdd(sx, sllFromInt(vp.x)), sllAdd(sy, sllFromInt(vp.y)),
+                         sllAdd(sz, sllMul(sllFromInt(kDepthOffset), half)));
+}
+
+int32_t glClipCode(const SllVec4& clip) {
+  const sll w = sllMul(clip.w, GL_CLIP_W_FACTOR);
+  const sll minus_w = sllNeg(w);
+  return (clip.x < minus_w ? 1 : 0) | (clip.x > w ? 2 : 0) | (clip.y < minus_w ? 4 : 0) |
+         (clip.y > w ? 8 : 0) | (clip.z < minus_w ? 16 : 0) | (clip.z > w ? 32 : 0);
+}
+
+void glTransformToWindow(GLContext* c, GLPipelineVertex* v) {
+  const GLViewport& vp = c->viewport;
+  const SllVec4& clip = v->clip_pos;
+  const sll iw = sllInverse(clip.w);
+  RasterPoint& r = v->raster;
+  r.x = sllHigh(sllAdd(sllMul(sllMul(clip.x, iw), vp.scale.x), vp.offset.x));
+  r.y = sllHigh(sllAdd(sllMul(sllMul(clip.y, iw), vp.scale.y), vp.offset.y));
+  r.z = sllHigh(sllAdd(sllMul(sllMul(clip.z, iw), vp.scale.z), vp.offset.z));
+  if (c->lighting_on) {
+    r.r = raster_color(v->color.x, kRedBlueScale, kRedBlueOffset);
+    r.g = raster_color(v->color.y, kGreenScale, kGreenOffset);
+    r.b = raster_color(v->color.z, kRedBlueScale, kRedBlueOffset);
+  } else {
+    r.r = static_cast<int32_t>(c->cur_color_raster[0]);
+    r.g = static_cast<int32_t>(c->cur_color_raster[1]);
+    r.b = static_cast<int32_t>(c->cur_color_raster[2]);
+  }
+  if (c->texture_2d_on) {
+    r.s = static_cast<int64_t>(static_cast<uint64_t>(kSOffset) +
+                               static_cast<uint64_t>(floor_times(v->tex_coord.x, kSScale)));
+    r.t = static_cast<int64_t>(static_cast<uint64_t>(kTOffset) +
+                               static_cast<uint64_t>(floor_times(v->tex_coord.y, kTScale)));
+  }
+}

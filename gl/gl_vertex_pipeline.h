@@ -1,0 +1,62 @@
+// The vertex pipeline: the current vertex state, the glBegin / glEnd bracket, the per-vertex
+// transformation to clip and window coordinates with its clip code, and the assembly of the ten
+// primitive types into points, lines and triangles. Triangles pass through rejection, clipping
+// (gl_clip.h), facing and culling to the drawer of their face's polygon mode or to selection.
+// The public entry points are in <GL/gl.h>.
+#pragma once
+
+#include <cstdint>
+
+#include "gl/gl_ops.h"
+#include "gl/gl_vertex.h"
+
+// w of the clip-code test is widened by this factor (1 + 42949 / 2^32, about 1.00001), so that
+// vertices a rounding error beyond a plane still count as inside.
+constexpr sll GL_CLIP_W_FACTOR = sllRaw(1, 0xA7C5);
+
+// Op 0: cells 1-4 the colour, 5-7 its rasteriser components; with colour material on the
+// colour also goes to the material the colour-material state names.
+void glopColor(GLContext* c, GLParam* p);
+// Op 1: cells 1-4 the texture coordinates.
+void glopTexCoord(GLContext* c, GLParam* p);
+// Op 2: cell 1 the edge flag (an integer).
+void glopEdgeFlag(GLContext* c, GLParam* p);
+// Op 3: cells 1-3 the normal (w is 0).
+void glopNormal(GLContext* c, GLParam* p);
+// Op 4: opens a primitive of type cell 1; refreshes the derived matrices and the viewport
+// mapping when marked changed and chooses the triangle drawers. A primitive already open is a
+// failed check.
+void glopBegin(GLContext* c, GLParam* p);
+// Op 5: cells 1-4 x, y, z, w (w is stored, the transformation takes it as 1): one vertex through
+// the pipeline and the assembly. Outside a primitive a failed check; when the vertex buffer
+// cannot grow the vertex is dropped.
+void glopVertex(GLContext* c, GLParam* p);
+// Op 6: closes the primitive (the line loop's last line, the polygon's fan); vertices of an
+// unfinished primitive are dropped. No primitive open is a failed check.
+void glopEnd(GLContext* c, GLParam* p);
+
+// Scale and offset of the viewport mapping from its x, y, width and height.
+void glUpdateViewport(GLContext* c);
+// The clip code of clip coordinates: bit k for plane k (x < -w', x > w', y < -w', y > w',
+// z < -w', z > w', w' = w x GL_CLIP_W_FACTOR).
+int32_t glClipCode(const SllVec4& clip);
+// The vertex's raster point from its clip coordinates, colour and texture coordinates.
+void glTransformToWindow(GLContext* c, GLPipelineVertex* v);
+
+// The point of GL_POINTS: nothing outside the view volume; a hit in select mode; otherwise one
+// depth-tested pixel.
+void glDrawPoint(GLContext* c, GLPipelineVertex* v);
+// A triangle: rejected when outside one plane, clipped when crossing one, otherwise drawn by the
+// front or back drawer (or culled) by the sign of its window area; zero area draws nothing.
+void glDrawTriangle(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
+                    GLPipelineVertex* p2);
+// The drawers of GL_FILL, GL_LINE (the edges whose starting vertex has its edge flag set),
+// GL_POINT (the vertices with their edge flag set) and select mode (a hit over the three depths).
+void glDrawTriangleFill(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
+                        GLPipelineVertex* p2);
+void glDrawTriangleLines(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
+                         GLPipelineVertex* p2);
+void glDrawTrianglePoints(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
+                          GLPipelineVertex* p2);
+void glDrawTriangleSelect(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
+                          GLPipelineVertex* p2);
