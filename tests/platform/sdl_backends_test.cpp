@@ -75,6 +75,33 @@ TEST(SdlBackends, AudioFallsThroughToOss) {
               "^no driver: No available audio device\n");
 }
 
+// With no driver asked for and an X display named, SDL passes over the X11 stand-in and tries
+// the frame buffer at the device SDL_FBDEV names (for /dev/fb0): an ordinary file is taken as
+// that device and fails as no frame buffer; past a missing one SDL reaches the libcaca stand-in,
+// which fails to start.
+void init_video_at(const std::string& device) {
+  unsetenv("SDL_VIDEODRIVER");
+  setenv("DISPLAY", ":0", 1);
+  setenv("SDL_FBDEV", device.c_str(), 1);
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "failed: %s\n", SDL_GetError());
+  } else {
+    char driver[32];
+    std::fprintf(stderr, "driver %s\n", SDL_VideoDriverName(driver, sizeof driver));
+  }
+  SDL_Quit();
+  std::exit(0);
+}
+
+TEST(SdlBackends, VideoFallsThroughToTheFrameBuffer) {
+  TempFolder dir;
+  write_file(dir.at("fb0"), "");
+  EXPECT_EXIT(init_video_at(dir.at("fb0")), testing::ExitedWithCode(0),
+              "^failed: Couldn't get console hardware info\n");
+  EXPECT_EXIT(init_video_at(dir.at("no-fb0")), testing::ExitedWithCode(0),
+              "^failed: Unable to initialize libcaca\n");
+}
+
 // Loads a MIDI file with a sound font named: FluidSynth's settings cannot be made, and the song
 // is not loaded through it.
 void load_midi(const std::string& tune, const std::string& font) {
