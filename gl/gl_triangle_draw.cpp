@@ -12,6 +12,7 @@
 #include "gl/gl_vertex_pipeline.h"
 #include "gl/raster_line.h"
 #include "gl/raster_triangle.h"
+#include "runtime/core/int128.h"
 
 namespace {
 
@@ -45,10 +46,10 @@ void glDrawTriangle(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
   const int64_t dy1 = int64_t{p1->raster.y} - p0->raster.y;
   const int64_t dx2 = int64_t{p2->raster.x} - p0->raster.x;
   const int64_t dy2 = int64_t{p2->raster.y} - p0->raster.y;
-  const __int128 area = static_cast<__int128>(dx1) * dy2 - static_cast<__int128>(dx2) * dy1;
+  const Int128 area = Int128(dx1) * dy2 - Int128(dx2) * dy1;
   if (area == 0) return;
   // Window y grows downwards: anticlockwise in the GL sense is a negative area.
-  const bool front = (area < 0) != (c->front_face != 0);
+  const bool front = area.negative() != (c->front_face != 0);
   if (!c->cull_face_on) {
     (front ? c->front_drawer : c->back_drawer)(c, p0, p1, p2);
   } else if (c->cull_face == GL_BACK) {

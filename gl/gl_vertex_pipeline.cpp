@@ -12,6 +12,7 @@
 #include "gl/gl_context.h"
 #include "gl/gl_lighting.h"
 #include "gl/gl_memory.h"
+#include "runtime/core/int128.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ constexpr int64_t kTOffset = 2097152;
 
 // floor(v x k) of the exact product (v an sll, k an integer).
 inline int64_t floor_times(sll v, int64_t k) {
-  return static_cast<int64_t>((static_cast<__int128>(v) * k) >> 32);
+  return (Int128(v) * k >> 32).low64();
 }
 
 // A rasteriser colour component, saturated to 0..0xFFFF.

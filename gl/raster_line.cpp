@@ -11,6 +11,8 @@
 
 #include <utility>
 
+#include "runtime/core/int128.h"
+
 namespace {
 
 // Colour and depth along the walk: each starts at the start point's value and steps by
@@ -74,10 +76,11 @@ void walk(ZBufferSurface* zb, const RasterPoint* a, const RasterPoint* b, uint16
   int64_t moves = 0;
   int64_t error = 2 * minor - major;
   if (major > 0 && k0 > 0) {
-    const __int128 k = k0;
-    moves = static_cast<int64_t>((2 * k * minor + major - 1) / (2 * major));
-    error = static_cast<int64_t>(2 * static_cast<__int128>(minor) * (k + 1) - major -
-                                 2 * static_cast<__int128>(major) * moves);
+    // 2 k0 minor needs up to 67 bits; the quotient (at most k0) and the error fit 64.
+    const Int128 k = k0;
+    moves = static_cast<int64_t>(
+        int128_quotient(2 * k * minor + major - 1, static_cast<uint64_t>(2 * major)));
+    error = (2 * Int128(minor) * (k + 1) - major - 2 * Int128(major) * moves).low64();
   }
   int64_t x = y_major ? s->x + sx * moves : s->x + sx * k0;
   int64_t y = y_major ? s->y + k0 : s->y + moves;

@@ -9,8 +9,9 @@
 // depend on their order, are stepped one row at a time up to kMaxSteppedRows rows.
 //
 // Edge and span arithmetic is 64-bit, exact where 32 bits would overflow; the gradients are
-// formed exactly in 128 bits. A triangle with a coordinate beyond kMaxCoordinate, or whose area
-// does not fit 32 bits (the width of the fixed-point reciprocal's argument), draws nothing.
+// formed exactly in 128 bits (Int128). A triangle with a coordinate beyond kMaxCoordinate, or
+// whose area does not fit 32 bits (the width of the fixed-point reciprocal's argument), draws
+// nothing.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 
 #include "gl/sll.h"
 #include "gl/zbuffer.h"
+#include "runtime/core/int128.h"
 
 namespace raster {
 
@@ -28,8 +30,6 @@ constexpr int64_t kMaxCoordinate = int64_t{1} << 30;
 constexpr int64_t kMaxSteppedRows = int64_t{1} << 16;
 // The fraction of the left edge's slope: 16 bits.
 constexpr int32_t kEdgeOne = 0x10000;
-
-using u128 = unsigned __int128;
 
 // The points sorted by y and the set-up every filler needs.
 struct Triangle {
@@ -99,13 +99,8 @@ inline bool touches(const ZBufferSurface* zb, const Triangle& t) {
   return hi >= 0 && lo < zb->width;
 }
 
-// n x fz, bits 32 to 95 of the exact product.
-inline uint64_t times_fz(__int128 n, sll fz) {
-  if (n >= INT64_MIN && n <= INT64_MAX) {
-    return static_cast<uint64_t>((static_cast<__int128>(static_cast<int64_t>(n)) * fz) >> 32);
-  }
-  return static_cast<uint64_t>((static_cast<u128>(n) * static_cast<u128>(__int128{fz})) >> 32);
-}
+// n x fz, bits 32 to 95 of the exact product (modulo 2^128).
+inline uint64_t times_fz(Int128 n, sll fz) { return (n * fz >> 32).low_bits(); }
 
 // The change of a quantity per pixel to the right and per row down, from its differences
 // d1 = p1 - p0 and d2 = p2 - p0: the integer parts of (d1 dy2 - d2 dy1) fz and of
@@ -116,16 +111,8 @@ struct Gradient64 {
   uint64_t dx, dy;
 };
 
-inline Gradient64 gradient(const Triangle& t, __int128 d1, __int128 d2) {
-  if (d1 >= INT64_MIN && d1 <= INT64_MAX && d2 >= INT64_MIN && d2 <= INT64_MAX) {
-    const int64_t a = static_cast<int64_t>(d1), b = static_cast<int64_t>(d2);
-    return {times_fz(__int128{a} * t.dy2 - __int128{b} * t.dy1, t.fz),
-            times_fz(__int128{b} * t.dx1 - __int128{a} * t.dx2, t.fz)};
-  }
-  auto wide = [](__int128 v) { return static_cast<u128>(v); };
-  const u128 nx = wide(d1) * wide(t.dy2) - wide(d2) * wide(t.dy1);
-  const u128 ny = wide(d2) * wide(t.dx1) - wide(d1) * wide(t.dx2);
-  return {times_fz(static_cast<__int128>(nx), t.fz), times_fz(static_cast<__int128>(ny), t.fz)};
+inline Gradient64 gradient(const Triangle& t, Int128 d1, Int128 d2) {
+  return {times_fz(d1 * t.dy2 - d2 * t.dy1, t.fz), times_fz(d2 * t.dx1 - d1 * t.dx2, t.fz)};
 }
 
 // Gradients of a 32-bit quantity (wrapping values).
@@ -140,7 +127,7 @@ inline Gradient32 gradient32(const Triangle& t, int32_t v0, int32_t v1, int32_t 
 
 // Gradients of a 64-bit texture coordinate.
 inline Gradient64 gradient64(const Triangle& t, int64_t v0, int64_t v1, int64_t v2) {
-  return gradient(t, static_cast<__int128>(v1) - v0, static_cast<__int128>(v2) - v0);
+  return gradient(t, Int128(v1) - v0, Int128(v2) - v0);
 }
 
 // dx / dy in 16.16 fixed point, divided toward zero; 0 for an edge without rows. A 32-bit

@@ -1,7 +1,7 @@
 // The renderer's number: `sll`, a signed 64-bit fixed-point value with 32 fraction bits (raw /
 // 2^32), with its conversions and arithmetic. Every result is defined to the bit, rounding
 // included: the matrix stacks, lighting and rasterisers all build on these exact values.
-// Wrapping arithmetic goes through unsigned types; products are formed exactly in 128 bits.
+// Wrapping arithmetic goes through unsigned types; products are formed exactly (96 bits).
 #pragma once
 
 #include <cstdint>
@@ -75,10 +75,18 @@ inline double sllToDouble(sll a) {
 // sllToDouble rounded to float.
 inline float sllToFloat(sll a) { return static_cast<float>(sllToDouble(a)); }
 
-// Bits 32 to 95 of the exact product: floor(a x b / 2^32), wrapping modulo 2^64.
+// Bits 32 to 95 of the exact product: floor(a x b / 2^32), wrapping modulo 2^64. Formed from
+// the 32-bit halves (a = ah 2^32 + al, ah signed): floor(a b / 2^32) = ah bh 2^32 + ah bl +
+// al bh + floor(al bl / 2^32), each term exact in 64 bits (32-bit targets have no 128-bit type).
 inline sll sllMul(sll a, sll b) {
-  const __int128 product = static_cast<__int128>(a) * b;
-  return static_cast<sll>(static_cast<uint64_t>(static_cast<unsigned __int128>(product >> 32)));
+  const int64_t ah = sllHigh(a);
+  const int64_t bh = sllHigh(b);
+  const uint64_t al = static_cast<uint32_t>(a);
+  const uint64_t bl = static_cast<uint32_t>(b);
+  const uint64_t high = static_cast<uint64_t>(ah * bh) << 32;
+  const uint64_t cross = static_cast<uint64_t>(ah * static_cast<int64_t>(bl)) +
+                         static_cast<uint64_t>(static_cast<int64_t>(al) * bh);
+  return static_cast<sll>(high + cross + ((al * bl) >> 32));
 }
 
 // 1 / v by six Newton steps from a power-of-two estimate never above the true reciprocal; the

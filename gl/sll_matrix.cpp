@@ -155,8 +155,10 @@ int glMatInvert(sll* r, sll* m, int n) {
     }
     // The key rule can prefer a tiny negative pivot over a large positive one: below 2^-16 of
     // the column's largest magnitude, the largest is taken instead.
-    if ((static_cast<unsigned __int128>(magnitude(m[chosen * n + j])) << 16) <
-        magnitude(m[largest * n + j])) {
+    // (|chosen| 2^16 < |largest|, without a wider type.)
+    const uint64_t largest_magnitude = magnitude(m[largest * n + j]);
+    if (largest_magnitude != 0 &&
+        magnitude(m[chosen * n + j]) <= (largest_magnitude - 1) >> 16) {
       chosen = largest;
     }
     const sll pivot = m[chosen * n + j];

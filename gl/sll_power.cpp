@@ -1,6 +1,8 @@
 // Logarithm, exponential and power (see sll_power.h).
 #include "gl/sll_power.h"
 
+#include "runtime/core/int128.h"
+
 namespace {
 
 // floor(2^32 / k) for the exponential series.
@@ -39,8 +41,8 @@ sll exp_series(sll f) {
 
 // a x b for a, b >= 0, saturating at the largest value instead of wrapping.
 sll mul_saturating(sll a, sll b) {
-  const __int128 product = (static_cast<__int128>(a) * b) >> 32;
-  return product > INT64_MAX ? INT64_MAX : static_cast<sll>(product);
+  const Int128 product = Int128(a) * b >> 32;
+  return product > INT64_MAX ? INT64_MAX : product.low64();
 }
 
 }  // namespace

@@ -6,9 +6,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "platform/device/device_open.h"
 #include "platform/platform.h"
 
-int platform_gpio_open() { return open("/dev/GPIO", O_RDWR | O_NONBLOCK); }
+int platform_gpio_open() { return device_open("/dev/GPIO", O_RDWR | O_NONBLOCK); }
 
 int platform_gpio_read(int fd, uint32_t* word) {
   return static_cast<int>(read(fd, word, sizeof *word));
@@ -16,7 +17,7 @@ int platform_gpio_read(int fd, uint32_t* word) {
 
 void platform_gpio_close(int fd) { close(fd); }
 
-int platform_i2c_open() { return open("/dev/i2c-0", O_RDWR); }
+int platform_i2c_open() { return device_open("/dev/i2c-0", O_RDWR); }
 
 namespace {
 

@@ -7,9 +7,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "platform/device/device_open.h"
 #include "platform/platform.h"
 
-int platform_mem_open() { return open("/dev/mem", O_RDWR); }
+int platform_mem_open() { return device_open("/dev/mem", O_RDWR); }
 
 void platform_mem_close(int fd) { close(fd); }
 

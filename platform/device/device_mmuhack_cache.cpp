@@ -6,9 +6,10 @@
 
 #include <cstdlib>
 
+#include "platform/device/device_open.h"
 #include "platform/platform.h"
 
-int platform_mmuhack_open() { return open("/dev/mmuhack", O_RDWR); }
+int platform_mmuhack_open() { return device_open("/dev/mmuhack", O_RDWR); }
 
 void platform_mmuhack_close(int fd) { close(fd); }
 

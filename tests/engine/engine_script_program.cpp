@@ -151,6 +151,14 @@ int main(int argc, char** argv) {
     command_line.AppendCString(argv[i]);
     command_line.AppendCString(" ");
   }
+  // A library loaded into a static program (the handheld build) writes through a C library of
+  // its own, whose buffer is not this one: line by line, the two outputs keep their order.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "library:", 8) == 0) {
+      std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+      break;
+    }
+  }
   int first = 1;
   if (argc > 1 && std::strcmp(argv[1], "late-end") == 0) {
     std::atexit(end_from_exit_handler);

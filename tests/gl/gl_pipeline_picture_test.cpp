@@ -19,6 +19,7 @@
 
 #include "display/gp2x_display.h"
 #include "gl/gl_context.h"
+#include "runtime/core/int128.h"
 #include "tests/gl/gl_test_support.h"
 #include "tests/gl/raster_model.h"
 #include "tests/support/host_display.h"
@@ -147,10 +148,7 @@ const std::vector<std::array<int, 3>> kSquareTriangles = {{0, 1, 2}, {0, 2, 3}};
 
 // x a + y b + z c + d, each product the exact fixed-point one, sums wrapping.
 sll row_times(const std::array<sll, 4>& row, sll x, sll y, sll z, sll w) {
-  auto mul = [](sll a, sll b) {
-    return static_cast<sll>(static_cast<uint64_t>(
-        static_cast<unsigned __int128>((static_cast<__int128>(a) * b) >> 32)));
-  };
+  auto mul = [](sll a, sll b) { return (Int128(a) * b >> 32).low64(); };
   const uint64_t sum = static_cast<uint64_t>(mul(x, row[0])) + static_cast<uint64_t>(mul(y, row[1])) +
                        static_cast<uint64_t>(mul(z, row[2])) + static_cast<uint64_t>(mul(w, row[3]));
   return static_cast<sll>(sum);
@@ -316,8 +314,8 @@ TEST_F(GLPipelinePicture, TexturedMeshEqualsTheModel) {
   std::vector<RasterPoint> points;
   for (const MeshVertex& v : mesh) {
     RasterPoint p = window(v);
-    p.s = 8192 + static_cast<int64_t>((static_cast<__int128>(sllFromFloat(v.s)) * 4177920) >> 32);
-    p.t = 2097152 + static_cast<int64_t>((static_cast<__int128>(sllFromFloat(v.t)) * 1069547520) >> 32);
+    p.s = 8192 + (Int128(sllFromFloat(v.s)) * 4177920 >> 32).low64();
+    p.t = 2097152 + (Int128(sllFromFloat(v.t)) * 1069547520 >> 32).low64();
     p.r = p.g = p.b = 0xFFFF;
     points.push_back(p);
   }

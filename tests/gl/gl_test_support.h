@@ -21,6 +21,7 @@
 #include "gl/gl_display_context.h"
 #include "gl/gl_display_lists.h"
 #include "platform/host/host_model_test_access.h"
+#include "tests/support/emulator_report.h"
 #include "tests/support/png_file_writer.h"
 #include "tests/support/test_folder.h"
 
@@ -128,6 +129,7 @@ inline ChildEnd run_in_child(const std::function<void()>& body) {
   ssize_t n;
   while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0) end.error_output.append(buffer, n);
   close(pipe_fds[0]);
+  end.error_output = without_emulator_report(end.error_output);
   int status = 0;
   waitpid(pid, &status, 0);
   end.exited = WIFEXITED(status);

@@ -12,6 +12,7 @@
 
 #include "gl/sll.h"
 #include "gl/zbuffer.h"
+#include "runtime/core/int128.h"
 
 namespace raster_model {
 
@@ -84,14 +85,14 @@ inline std::vector<RasterPoint> fill(Image* image, Fill kind, std::vector<Raster
     const int64_t v[kQ] = {q->z, q->r, q->g, q->b, q->s, q->t};
     return v[k];
   };
-  auto keep = [](int k, __int128 v) -> int64_t {
-    return k < 4 ? wrap32(static_cast<int64_t>(v)) : static_cast<int64_t>(v);
+  auto keep = [](int k, Int128 v) -> int64_t {
+    return k < 4 ? wrap32(v.low64()) : v.low64();
   };
   int64_t dvdx[kQ], dvdy[kQ];
   for (int k = 0; k < kQ; ++k) {
-    const __int128 v0 = value(p[0], k), d1 = value(p[1], k) - v0, d2 = value(p[2], k) - v0;
-    dvdx[k] = keep(k, ((d1 * dy2 - d2 * dy1) * fz) >> 32);
-    dvdy[k] = keep(k, ((d2 * dx1 - d1 * dx2) * fz) >> 32);
+    const Int128 v0 = value(p[0], k), d1 = value(p[1], k) - v0, d2 = value(p[2], k) - v0;
+    dvdx[k] = keep(k, (d1 * dy2 - d2 * dy1) * fz >> 32);
+    dvdy[k] = keep(k, (d2 * dx1 - d1 * dx2) * fz >> 32);
   }
   // Float gradients of sz, tz.
   const float fa = sllToFloat(dy2 * fz), fb = sllToFloat(dy1 * fz);
@@ -121,8 +122,8 @@ inline std::vector<RasterPoint> fill(Image* image, Fill kind, std::vector<Raster
     }
     for (int k = 0; k < kQ; ++k) {
       left.v[k] = value(a, k);
-      left.lmin[k] = keep(k, dvdy[k] + static_cast<__int128>(left.dxdy_min) * dvdx[k]);
-      left.lmax[k] = keep(k, static_cast<__int128>(left.lmin[k]) + dvdx[k]);
+      left.lmin[k] = keep(k, dvdy[k] + Int128(left.dxdy_min) * dvdx[k]);
+      left.lmax[k] = keep(k, Int128(left.lmin[k]) + dvdx[k]);
     }
     left.sz = a->sz;
     left.tz = a->tz;
@@ -143,7 +144,7 @@ inline std::vector<RasterPoint> fill(Image* image, Fill kind, std::vector<Raster
     int64_t v[kQ];
     for (int k = 0; k < kQ; ++k) v[k] = left.v[k];
     auto step_pixel = [&]() {
-      for (int k = 0; k < kQ; ++k) v[k] = keep(k, static_cast<__int128>(v[k]) + dvdx[k]);
+      for (int k = 0; k < kQ; ++k) v[k] = keep(k, Int128(v[k]) + dvdx[k]);
     };
     if (kind == Fill::kFlat || kind == Fill::kTextured) {
       for (int32_t x = left.x1; x <= left.x1 + n; ++x) {
@@ -206,7 +207,7 @@ inline std::vector<RasterPoint> fill(Image* image, Fill kind, std::vector<Raster
       left.x1 += left.dxdy_min;
     }
     for (int k = 0; k < kQ; ++k) {
-      left.v[k] = keep(k, static_cast<__int128>(left.v[k]) + (carry ? left.lmax[k] : left.lmin[k]));
+      left.v[k] = keep(k, Int128(left.v[k]) + (carry ? left.lmax[k] : left.lmin[k]));
     }
     left.sz += carry ? left.szmax : left.szmin;
     left.tz += carry ? left.tzmax : left.tzmin;

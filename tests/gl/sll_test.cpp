@@ -1,6 +1,6 @@
 // The fixed-point number: conversions, the exact figures of multiply, reciprocal, division,
-// square root, sine and cosine, and random comparisons with long-double references within the
-// error the algorithms allow.
+// square root, sine and cosine, random products against an exact reference, and random
+// comparisons with long-double references within the error the algorithms allow.
 #include "gl/sll.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 #include <random>
+
+#include "runtime/core/int128.h"
 
 namespace {
 
@@ -192,18 +194,22 @@ class SpreadValues {
   std::uniform_int_distribution<int> bits_;
 };
 
+// floor(a x b / 2^32) modulo 2^64, by another route than sllMul: bits 32 to 95 of the whole
+// 128-bit product.
+sll product_reference(sll a, sll b) { return (Int128(a) * b >> 32).low64(); }
+
 TEST(SllArithmetic, RandomProductsAreTheFloorOfTheExactProduct) {
   std::mt19937_64 rng(20240101);
-  SpreadValues values(1, 47);
+  SpreadValues values(1, 63);
   for (int i = 0; i < 20000; ++i) {
     const sll a = values(rng), b = values(rng);
-    // |a x b| < 2^94 raw^2: the result fits; long double holds the product to 2^-64 relative.
-    const long double exact = static_cast<long double>(a) * b / 4294967296.0L;
-    const long double slack = std::fabs(exact) * 0x1p-63L;
-    const long double got = static_cast<long double>(sllMul(a, b));
-    ASSERT_LE(got, exact + slack) << a << " x " << b;
-    ASSERT_GT(got, exact - 1 - slack) << a << " x " << b;
+    ASSERT_EQ(sllMul(a, b), product_reference(a, b)) << a << " x " << b;
   }
+  // The reference itself, on products known to the bit.
+  EXPECT_EQ(product_reference(-kRawOne, kRawOne), -1);
+  EXPECT_EQ(product_reference(sllFromInt(-3), SLL_ONE >> 1), sllRaw(-2, 0x80000000u));
+  EXPECT_EQ(product_reference(INT64_MIN, INT64_MIN), 0);
+  EXPECT_EQ(product_reference(INT64_MAX, INT64_MAX), static_cast<sll>(0xFFFFFFFF00000000u));
 }
 
 TEST(SllArithmetic, RandomReciprocalsAndQuotientsAreWithinRounding) {

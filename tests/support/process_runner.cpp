@@ -13,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/emulator_report.h"
+
 TempFolder::TempFolder() : path_(make_test_folder("launcher")) {
   if (path_.empty()) {
     std::perror("make_test_folder");
@@ -89,7 +91,7 @@ ProcessResult run_program(const std::vector<std::string>& argv, const std::strin
   close(out_fd);
   close(err_fd);
   result.out = read_file(out_name);
-  result.err = read_file(err_name);
+  result.err = without_emulator_report(read_file(err_name));
   unlink(out_name);
   unlink(err_name);
   return result;

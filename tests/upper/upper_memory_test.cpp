@@ -119,9 +119,13 @@ TEST_F(UpperMemory, ForeignPointersAreReportedAndChangeNothing) {
   void* p = UpperMalloc(3000);
   std::vector<int32_t> before(upper_block_table, upper_block_table + UPPER_BLOCK_COUNT);
   int local = 0;
-  // 4 GB past the window: its low 32 bits fall inside, the full-width offset does not.
-  void* far = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(upper_base) + 0x100000400ull);
-  void* foreign[] = {nullptr, upper_base - 1, upper_base + 0x2000000, &local, far};
+  std::vector<void*> foreign = {nullptr, upper_base - 1, upper_base + 0x2000000, &local};
+  if (sizeof(uintptr_t) > 4) {
+    // 4 GB past the window: its low 32 bits fall inside, the full-width offset does not. (With
+    // 32-bit pointers, as on the handheld, there is no such address.)
+    const uint64_t far = uint64_t{reinterpret_cast<uintptr_t>(upper_base)} + 0x100000400ull;
+    foreign.push_back(reinterpret_cast<void*>(static_cast<uintptr_t>(far)));
+  }
   for (void* f : foreign) {
     testing::internal::CaptureStderr();
     UpperFree(f);
