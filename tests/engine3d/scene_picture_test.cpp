@@ -25,6 +25,7 @@
 #include "engine3d/rainbows3d.h"
 #include "gfx2d/opengl_rainbows.h"
 #include "gl/gl_context.h"
+#include "runtime/core/int128.h"
 #include "tests/engine3d/mesh_test_support.h"
 #include "tests/engine3d/scene_test_support.h"
 #include "tests/gl/gl_test_support.h"
@@ -142,9 +143,8 @@ std::vector<RasterPoint> unlit_points(const std::vector<MeshVertex>& vertices, c
     p.g = raster_component(g, 64512.0f, 512.0f);
     p.b = raster_component(b, 63488.0f, 1024.0f);
     if (textured) {
-      p.s = 8192 + static_cast<int64_t>((static_cast<__int128>(sllFromFloat(v.u)) * 4177920) >> 32);
-      p.t = 2097152 +
-            static_cast<int64_t>((static_cast<__int128>(sllFromFloat(v.v)) * 1069547520) >> 32);
+      p.s = 8192 + ((Int128(sllFromFloat(v.u)) * Int128(int64_t{4177920})) >> 32).low64();
+      p.t = 2097152 + ((Int128(sllFromFloat(v.v)) * Int128(int64_t{1069547520})) >> 32).low64();
     }
     points.push_back(p);
   }

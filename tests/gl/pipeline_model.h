@@ -13,6 +13,7 @@
 
 #include "gl/sll.h"
 #include "gl/zbuffer.h"
+#include "runtime/core/int128.h"
 
 namespace pipeline_model {
 
@@ -22,8 +23,7 @@ using Matrix = std::array<Row, 4>;
 
 // The exact product of two fixed-point numbers with the low 32 bits dropped (floor), wrapping.
 inline sll times(sll a, sll b) {
-  return static_cast<sll>(static_cast<uint64_t>(
-      static_cast<unsigned __int128>((static_cast<__int128>(a) * b) >> 32)));
+  return ((Int128(a) * Int128(b)) >> 32).low64();
 }
 inline sll plus(sll a, sll b) {
   return static_cast<sll>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
