@@ -21,11 +21,15 @@
 #include "gl/gl_context.h"
 #include "runtime/core/int128.h"
 #include "tests/gl/gl_test_support.h"
+#include "tests/gl/pipeline_model.h"
 #include "tests/gl/raster_model.h"
 #include "tests/support/host_display.h"
 
 namespace {
 
+using pipeline_model::channel;
+using pipeline_model::row_times;
+using pipeline_model::to_window;
 using raster_model::Image;
 
 constexpr int32_t kW = 320;
@@ -91,7 +95,7 @@ std::array<float, 16> columns(const Mat& m) {
 }
 
 // The matrix as the renderer holds it after glLoadMatrixf.
-using Fixed = std::array<std::array<sll, 4>, 4>;
+using Fixed = pipeline_model::Matrix;
 Fixed fixed(const Mat& m) {
   Fixed out{};
   for (int r = 0; r < 4; ++r) {
@@ -145,32 +149,6 @@ std::vector<MeshVertex> square() {
 const std::vector<std::array<int, 3>> kSquareTriangles = {{0, 1, 2}, {0, 2, 3}};
 
 // ---- The model ----
-
-// x a + y b + z c + d, each product the exact fixed-point one, sums wrapping.
-sll row_times(const std::array<sll, 4>& row, sll x, sll y, sll z, sll w) {
-  auto mul = [](sll a, sll b) { return (Int128(a) * b >> 32).low64(); };
-  const uint64_t sum = static_cast<uint64_t>(mul(x, row[0])) + static_cast<uint64_t>(mul(y, row[1])) +
-                       static_cast<uint64_t>(mul(z, row[2])) + static_cast<uint64_t>(mul(w, row[3]));
-  return static_cast<sll>(sum);
-}
-
-// The worked viewport mapping of a 320 x 240 viewport at 0, 0.
-constexpr sll kScale[3] = {sllRaw(0x9F, 0xBFFFFEC0), sllRaw(static_cast<int32_t>(0xFFFFFF88), 0x400000F0),
-                           sllRaw(static_cast<int32_t>(0xE0000000), 0x80000000)};
-constexpr sll kOffset[3] = {sllRaw(0x9F, 0xBFFFFEC0), sllRaw(0x77, 0xBFFFFF10),
-                            sllRaw(0x20001FFF, 0x7FFFC000)};
-
-// Clip coordinates to the window: the reciprocal of w, two products and the offset, high word.
-RasterPoint to_window(const std::array<sll, 4>& clip) {
-  // Inside the volume (the scene is built so), with the clip codes' tolerance.
-  const sll w = clip[3];
-  for (int i = 0; i < 3; ++i) EXPECT_LE(std::llabs(clip[i]), w) << "a vertex leaves the volume";
-  const sll iw = sllInverse(w);
-  RasterPoint p{};
-  int32_t* out[3] = {&p.x, &p.y, &p.z};
-  for (int i = 0; i < 3; ++i) *out[i] = sllHigh(sllAdd(sllMul(sllMul(clip[i], iw), kScale[i]), kOffset[i]));
-  return p;
-}
 
 // The triangles that survive culling of back faces (anticlockwise in the GL sense is front,
 // which is a negative area with window y downwards), filled in order.
@@ -297,14 +275,7 @@ TEST_F(GLPipelinePicture, TexturedMeshEqualsTheModel) {
   glEnd();
 
   // The model: one combined matrix, then the window mapping and the texture coordinates.
-  const Fixed pm = [&] {
-    const Fixed p = fixed(projection()), q = fixed(mv);
-    Fixed out{};
-    for (int i = 0; i < 4; ++i) {
-      for (int j = 0; j < 4; ++j) out[i][j] = row_times(p[i], q[0][j], q[1][j], q[2][j], q[3][j]);
-    }
-    return out;
-  }();
+  const Fixed pm = pipeline_model::product(fixed(projection()), fixed(mv));
   auto window = [&](const MeshVertex& v) {
     const sll x = sllFromFloat(v.x), y = sllFromFloat(v.y), z = sllFromFloat(v.z);
     std::array<sll, 4> clip{};
@@ -367,11 +338,6 @@ std::array<double, 3> lit_colour(const double eye[3], const double normal[3], co
     out[i] = v < 0 ? 0 : v > 1 ? 1 : v;
   }
   return out;
-}
-
-// Levels of one RGB565 channel.
-int channel(uint16_t pixel, int k) {
-  return k == 0 ? pixel >> 11 : k == 1 ? (pixel >> 5) & 63 : pixel & 31;
 }
 
 TEST_F(GLPipelinePicture, LitSmoothMeshMatchesTheModelWithinOneLevel) {
