@@ -1,5 +1,5 @@
 // The flat, smooth and affine textured triangle fillers (the perspective filler is in
-// raster_triangle_perspective.cpp). Each names the quantities its left edge carries and draws
+// raster_triangle_projective.cpp). Each names the quantities its left edge carries and draws
 // its rows through the shared scan.
 #include "gl/raster_triangle.h"
 
