@@ -1,6 +1,7 @@
 // The benchmark scenes (see bench_scene.h). Only OpenGL 1.1 entry points that our renderer has
 // are used, so this one file builds against either implementation's header. Geometry goes
-// through client arrays (positions, normals, colours, texture coordinates as packed floats).
+// through client arrays (positions, normals, colours, texture coordinates as packed floats),
+// except in the immediate-mode scene, which sends every vertex by glNormal3fv and glVertex3fv.
 #include "bench/gl/bench_scene.h"
 
 #include <GL/gl.h>
@@ -23,6 +24,13 @@ constexpr int kStripVertices = 2 * (kRingSteps + 1);
 constexpr float kRingRadius = 1.0f;
 constexpr float kTubeRadius = 0.4f;
 
+// The spheres: kSphereSlices steps around the axis, kSphereStacks from pole to pole, 2 x slices x
+// (stacks - 1) triangles.
+constexpr int kSpheres = 4;
+constexpr int kSphereSlices = 50;
+constexpr int kSphereStacks = 26;
+constexpr float kSphereRadius = 0.62f;
+
 constexpr int kClipTriangles = 4000;
 constexpr int kFillQuads = 8;
 
@@ -42,6 +50,9 @@ struct Arrays {
 };
 
 Arrays mesh;
+// Ring k (0 at the north pole to kSphereStacks at the south pole), step i (0 to kSphereSlices):
+// vertex k x (kSphereSlices + 1) + i.
+Arrays sphere;
 Arrays clip;
 Arrays fill;
 std::vector<unsigned char> texture_rgb;
@@ -89,6 +100,57 @@ void build_mesh() {
       }
     }
   }
+}
+
+// The unit normals and positions of the sphere's rings, the poles included (every step of a
+// pole's ring is the pole itself).
+void build_sphere() {
+  if (!sphere.positions.empty()) return;
+  for (int k = 0; k <= kSphereStacks; ++k) {
+    for (int i = 0; i <= kSphereSlices; ++i) {
+      const float theta = kPi * static_cast<float>(k) / kSphereStacks;
+      const float phi = 2.0f * kPi * static_cast<float>(i) / kSphereSlices;
+      const float nx = std::sin(theta) * std::cos(phi), ny = std::sin(theta) * std::sin(phi);
+      const float nz = std::cos(theta);
+      push3(&sphere.normals, nx, ny, nz);
+      push3(&sphere.positions, kSphereRadius * nx, kSphereRadius * ny, kSphereRadius * nz);
+    }
+  }
+}
+
+void sphere_vertex(int k, int i) {
+  const int n = 3 * (k * (kSphereSlices + 1) + i);
+  glNormal3fv(&sphere.normals[n]);
+  glVertex3fv(&sphere.positions[n]);
+}
+
+// One sphere as separate triangles, anticlockwise seen from outside: a triangle from the north
+// pole to each step of the first ring, two between each two steps of neighbouring rings, one from
+// each step of the last ring to the south pole.
+void draw_sphere(int* part) {
+  if (bench_scene_before_draw != nullptr) bench_scene_before_draw((*part)++);
+  glBegin(GL_TRIANGLES);
+  for (int i = 0; i < kSphereSlices; ++i) {
+    sphere_vertex(0, i);
+    sphere_vertex(1, i);
+    sphere_vertex(1, i + 1);
+  }
+  for (int k = 1; k + 1 < kSphereStacks; ++k) {
+    for (int i = 0; i < kSphereSlices; ++i) {
+      sphere_vertex(k, i);
+      sphere_vertex(k + 1, i);
+      sphere_vertex(k, i + 1);
+      sphere_vertex(k, i + 1);
+      sphere_vertex(k + 1, i);
+      sphere_vertex(k + 1, i + 1);
+    }
+  }
+  for (int i = 0; i < kSphereSlices; ++i) {
+    sphere_vertex(kSphereStacks, i);
+    sphere_vertex(kSphereStacks - 1, i + 1);
+    sphere_vertex(kSphereStacks - 1, i);
+  }
+  glEnd();
 }
 
 // Texels in two checker colours with gradients, none of them black.
@@ -231,10 +293,13 @@ void set_perspective() {
 
 }  // namespace
 
+void (*bench_scene_before_draw)(int part) = nullptr;
+
 const char* bench_scene_name(int scene) {
   switch (scene) {
     case kSceneLitMesh: return "LitMesh";
     case kSceneTexturedMesh: return "TexturedMesh";
+    case kSceneImmediate: return "Immediate";
     case kSceneClipHeavy: return "ClipHeavy";
     default: return "FillRate";
   }
@@ -264,6 +329,16 @@ void bench_scene_setup(int scene) {
       if (scene == kSceneLitMesh) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
       set_perspective();
       break;
+    case kSceneImmediate:
+      build_sphere();
+      set_lighting();
+      glEnable(GL_CULL_FACE);
+      glDisableClientState(GL_VERTEX_ARRAY);
+      glDisableClientState(GL_NORMAL_ARRAY);
+      glDisableClientState(GL_COLOR_ARRAY);
+      glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+      set_perspective();
+      break;
     case kSceneClipHeavy:
       build_clip();
       set_arrays(clip);
@@ -283,6 +358,10 @@ void bench_scene_setup(int scene) {
 void bench_scene_draw(int scene, int frame) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   const auto f = static_cast<float>(frame);
+  int part = 0;
+  auto before_draw = [&part]() {
+    if (bench_scene_before_draw != nullptr) bench_scene_before_draw(part++);
+  };
   switch (scene) {
     case kSceneLitMesh:
     case kSceneTexturedMesh:
@@ -291,15 +370,27 @@ void bench_scene_draw(int scene, int frame) {
       glRotatef(30.0f + 0.9f * f, 1.0f, 0.0f, 0.0f);
       glRotatef(1.5f * f, 0.0f, 1.0f, 0.0f);
       for (int j = 0; j < kTubeSteps; ++j) {
+        before_draw();
         glDrawArrays(GL_TRIANGLE_STRIP, j * kStripVertices, kStripVertices);
+      }
+      break;
+    case kSceneImmediate:
+      for (int s = 0; s < kSpheres; ++s) {
+        glLoadIdentity();
+        glTranslatef(s % 2 == 0 ? -1.0f : 1.0f, s < 2 ? -0.72f : 0.72f, -4.0f);
+        glRotatef(20.0f * static_cast<float>(s) + 1.1f * f, 1.0f, 0.0f, 0.0f);
+        glRotatef(0.7f * f, 0.0f, 1.0f, 0.0f);
+        draw_sphere(&part);
       }
       break;
     case kSceneClipHeavy:
       glLoadIdentity();
       glRotatef(std::sin(0.05f * f), 0.0f, 0.0f, 1.0f);
+      before_draw();
       glDrawArrays(GL_TRIANGLES, 0, 3 * kClipTriangles);
       break;
     default:
+      before_draw();
       glDrawArrays(GL_QUADS, 0, 4 * kFillQuads);
       break;
   }
@@ -309,6 +400,7 @@ int64_t bench_scene_triangles(int scene) {
   switch (scene) {
     case kSceneLitMesh:
     case kSceneTexturedMesh: return int64_t{kTubeSteps} * (kStripVertices - 2);
+    case kSceneImmediate: return int64_t{kSpheres} * 2 * kSphereSlices * (kSphereStacks - 1);
     case kSceneClipHeavy: return kClipTriangles;
     default: return 2 * kFillQuads;
   }

@@ -15,6 +15,9 @@ enum BenchScene {
   kSceneLitMesh,
   // The same torus with a 256 x 256 texture (nearest, replace).
   kSceneTexturedMesh,
+  // Four lit, smooth-shaded spheres of 2,500 separate triangles each (GL_TRIANGLES), sent vertex
+  // by vertex through glBegin / glNormal3fv / glVertex3fv, depth-tested, back faces culled.
+  kSceneImmediate,
   // Smooth-coloured triangles placed across the view volume's six planes.
   kSceneClipHeavy,
   // Full-screen smooth-coloured quads, each nearer than the one before.
@@ -28,6 +31,9 @@ const char* bench_scene_name(int scene);
 void bench_scene_setup(int scene);
 // Clears and draws frame `frame` of the scene (the picture moves from frame to frame).
 void bench_scene_draw(int scene, int frame);
+// Called, when set, before each draw call of a frame (each glDrawArrays, each sphere's glBegin)
+// with its number in the frame: a selection pass names the parts of the scene with it.
+extern void (*bench_scene_before_draw)(int part);
 // Triangles the scene submits per frame (before culling and clipping).
 int64_t bench_scene_triangles(int scene);
 // CPU time of the whole process (all its threads) in seconds.

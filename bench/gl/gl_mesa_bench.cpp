@@ -1,12 +1,19 @@
-// The renderer as users run it, against Mesa's software renderers: the four scenes of
-// bench_scene.h drawn by our renderer on a 320 x 240 RGB565 render target and, in child processes
-// (one per driver, as Mesa chooses its driver per process), by OSMesa's llvmpipe on one thread and
-// by softpipe. Each benchmark iteration is one frame, finished inside the timing; the report
-// gives frames and triangles per second, our speed over each Mesa driver's and the covered
-// pixels of the last frame on each side, which must agree within 5% for the comparison to hold.
-// Speeds come from real time and, so that a loaded machine (which delays a waiting process more
-// than a busy one) cannot favour either side, from each process's CPU time as well; the goal
-// counts the lower of the two ratios.
+// The renderer as users run it, against Mesa's software renderers: the scenes of bench_scene.h
+// drawn by our renderer on a 320 x 240 RGB565 render target and, in child processes (one per
+// driver, as Mesa chooses its driver per process), by OSMesa's llvmpipe on one thread and by
+// softpipe. Every frame is finished inside the timing.
+//
+// The comparison is made fair and steady three ways. Both processes keep freed memory
+// (keep_freed_memory, or glibc's defaults on both when ZT_BENCH_MALLOC_DEFAULTS is set). The
+// sides take turns in short bursts of frames within one benchmark, the order changing every
+// round, so that a change of the machine's load falls on all of them alike. And the verdict is
+// taken on each process's CPU time, which a loaded machine stretches far less than real time.
+//
+// One benchmark per scene; its iterations are the rounds and its time our CPU time a frame. The
+// report after the run gives, per scene and side, frames a second of real and of CPU time and
+// the covered pixels of the last frame (which must agree within 5% for the comparison to hold),
+// then our speed over each Mesa driver's on CPU time beside the real-time one, with the goal
+// over llvmpipe.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -20,17 +27,21 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "bench/gl/bench_scene.h"
-#include "gl/gl_display_context.h"
-#include "platform/host/host_model_test_access.h"
-#include "upper/upper_memory.h"
+#include "bench/gl/gl_bench_context.h"
+#include "bench/keep_freed_memory.h"
 
 namespace {
 
-constexpr int kFrames = 300;
+const bool malloc_kept = keep_freed_memory();
+
+// Rounds of one scene and frames of each side's burst in a round.
+constexpr int kRounds = 30;
+constexpr int kBurstFrames = 10;
 constexpr int kWarmUpFrames = 5;
-// Our speed over llvmpipe's that the lit and the textured mesh must reach.
+// Our speed over llvmpipe's on CPU time that every scene must reach.
 constexpr double kGoal = 1.0;
 constexpr double kCoveredTolerance = 0.05;
 
@@ -40,6 +51,12 @@ struct Result {
   double cpu_seconds = 0;
   int64_t frames = 0;
   int64_t covered = -1;
+
+  void add(double wall, double cpu, int64_t n) {
+    seconds += wall;
+    cpu_seconds += cpu;
+    frames += n;
+  }
 };
 
 // Keyed by side ("ours", "llvmpipe", "softpipe") and scene.
@@ -47,47 +64,19 @@ std::map<std::string, std::map<int, Result>> results;
 
 uint16_t picture[kBenchWidth * kBenchHeight];
 
-void ours_context() {
-  static bool made = false;
-  if (made) return;
-  made = true;
-  HostModelConfig config;
-  host_model_reset(config);
-  std::fflush(stdout);
-  UpperInit();
-  uint16_t* buffers[1] = {picture};
-  glCreateRenderTarget(kBenchWidth, kBenchHeight, buffers, 1);
-}
+void ours_context() { gl_bench_context_on(picture, kBenchWidth, kBenchHeight); }
 
-void set_counters(benchmark::State& state, int scene, const Result& r) {
-  const double fps = static_cast<double>(r.frames) / r.seconds;
-  state.counters["fps"] = fps;
-  state.counters["Mtri/s"] = fps * static_cast<double>(bench_scene_triangles(scene)) / 1e6;
-  state.counters["covered"] = static_cast<double>(r.covered);
-}
-
-void BM_Ours(benchmark::State& state, int scene) {
-  ours_context();
-  bench_scene_setup(scene);
-  for (int f = 0; f < kWarmUpFrames; ++f) bench_scene_draw(scene, f);
-  Result r;
-  for (auto _ : state) {
-    const double cpu_start = bench_cpu_seconds();
-    const auto start = std::chrono::steady_clock::now();
-    bench_scene_draw(scene, static_cast<int>(r.frames));
+// Our burst of frames first to first + count - 1: real and CPU seconds.
+void ours_burst(int scene, int first, int count, Result* r) {
+  const double cpu_start = bench_cpu_seconds();
+  const auto start = std::chrono::steady_clock::now();
+  for (int f = first; f < first + count; ++f) {
+    bench_scene_draw(scene, f);
     glFinish();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    state.SetIterationTime(took.count());
-    r.seconds += took.count();
-    r.cpu_seconds += bench_cpu_seconds() - cpu_start;
-    ++r.frames;
   }
-  r.covered = bench_covered_pixels(picture, kBenchWidth * kBenchHeight);
-  results["ours"][scene] = r;
-  set_counters(state, scene, r);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  r->add(took.count(), bench_cpu_seconds() - cpu_start, count);
 }
-
-#ifdef ZT_MESA_SCENE_SERVER
 
 // One Mesa driver: its server process and the pipes to it, started at first use.
 class MesaDriver {
@@ -101,6 +90,7 @@ class MesaDriver {
   }
 
   const char* name() const { return name_; }
+  const char* threads() const { return threads_; }
   const std::string& renderer() const { return renderer_; }
 
   // Sends the command and reads its one-line answer; false when the server is gone.
@@ -111,8 +101,23 @@ class MesaDriver {
     return read_line(answer) && answer->compare(0, 6, "error:") != 0;
   }
 
+  // The server's burst of frames, added to r; false when the server failed.
+  bool burst(int scene, int first, int count, Result* r) {
+    std::string answer;
+    if (!ask("burst " + std::to_string(scene) + " " + std::to_string(first) + " " +
+                 std::to_string(count),
+             &answer)) {
+      return false;
+    }
+    char* rest = nullptr;
+    const double wall = std::strtod(answer.c_str(), &rest);
+    r->add(wall, std::strtod(rest, nullptr), count);
+    return true;
+  }
+
  private:
   bool start() {
+#ifdef ZT_MESA_SCENE_SERVER
     if (started_) return from_ != nullptr;
     started_ = true;
     int down[2], up[2];
@@ -150,6 +155,9 @@ class MesaDriver {
       return false;
     }
     return true;
+#else
+    return false;
+#endif
   }
 
   bool read_line(std::string* line) {
@@ -172,83 +180,91 @@ class MesaDriver {
 
 MesaDriver llvmpipe("llvmpipe", "llvmpipe", "0");
 MesaDriver softpipe("softpipe", "softpipe", nullptr);
-
-void BM_Mesa(benchmark::State& state, MesaDriver* driver, int scene) {
-  std::string answer;
-  if (!driver->ask("setup " + std::to_string(scene), &answer)) {
-    state.SkipWithError("the Mesa scene server failed");
-    return;
-  }
-  Result r;
-  for (auto _ : state) {
-    if (!driver->ask("frame " + std::to_string(scene) + " " + std::to_string(r.frames),
-                     &answer)) {
-      state.SkipWithError("the Mesa scene server failed");
-      return;
-    }
-    char* rest = nullptr;
-    const double seconds = std::strtod(answer.c_str(), &rest);
-    state.SetIterationTime(seconds);
-    r.seconds += seconds;
-    r.cpu_seconds += std::strtod(rest, nullptr);
-    ++r.frames;
-  }
-  if (driver->ask("covered", &answer)) r.covered = std::strtoll(answer.c_str(), nullptr, 10);
-  results[driver->name()][scene] = r;
-  set_counters(state, scene, r);
-}
-
 MesaDriver* const kDrivers[] = {&llvmpipe, &softpipe};
 
-#endif
+// One scene: every side set up, then the rounds, in each a burst of every side that is there.
+void BM_Scene(benchmark::State& state, int scene) {
+  ours_context();
+  bench_scene_setup(scene);
+  for (int f = 0; f < kWarmUpFrames; ++f) bench_scene_draw(scene, f);
+  glFinish();
+  std::vector<MesaDriver*> drivers;
+  std::string answer;
+  for (MesaDriver* driver : kDrivers) {
+    if (driver->ask("setup " + std::to_string(scene), &answer)) drivers.push_back(driver);
+  }
+  Result ours;
+  std::map<MesaDriver*, Result> theirs;
+  int round = 0;
+  for (auto _ : state) {
+    const int first = kWarmUpFrames + round * kBurstFrames;
+    // Even rounds start with ours, odd ones end with it.
+    const double cpu_before = ours.cpu_seconds;
+    if (round % 2 == 0) ours_burst(scene, first, kBurstFrames, &ours);
+    for (MesaDriver* driver : drivers) {
+      if (!driver->burst(scene, first, kBurstFrames, &theirs[driver])) {
+        state.SkipWithError("a Mesa scene server failed");
+        return;
+      }
+    }
+    if (round % 2 != 0) ours_burst(scene, first, kBurstFrames, &ours);
+    state.SetIterationTime((ours.cpu_seconds - cpu_before) / kBurstFrames);
+    ++round;
+  }
+  ours.covered = bench_covered_pixels(picture, kBenchWidth * kBenchHeight);
+  results["ours"][scene] = ours;
+  state.counters["ours cpu ms"] = 1e3 * ours.cpu_seconds / static_cast<double>(ours.frames);
+  for (MesaDriver* driver : drivers) {
+    Result& r = theirs[driver];
+    if (driver->ask("covered", &answer)) r.covered = std::strtoll(answer.c_str(), nullptr, 10);
+    results[driver->name()][scene] = r;
+    state.counters[std::string(driver->name()) + " cpu ms"] =
+        1e3 * r.cpu_seconds / static_cast<double>(r.frames);
+  }
+}
 
 void register_benchmarks() {
   for (int scene = 0; scene < kSceneCount; ++scene) {
-    const std::string name = bench_scene_name(scene);
-    benchmark::RegisterBenchmark(("Ours/" + name).c_str(), BM_Ours, scene)
-        ->Iterations(kFrames)
+    benchmark::RegisterBenchmark((std::string("Scene/") + bench_scene_name(scene)).c_str(),
+                                 BM_Scene, scene)
+        ->Iterations(kRounds)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
-#ifdef ZT_MESA_SCENE_SERVER
-    for (MesaDriver* driver : kDrivers) {
-      std::string label = driver->name();
-      label[0] = static_cast<char>(label[0] - 'a' + 'A');
-      benchmark::RegisterBenchmark((label + "/" + name).c_str(), BM_Mesa, driver, scene)
-          ->Iterations(kFrames)
-          ->UseManualTime()
-          ->Unit(benchmark::kMillisecond);
-    }
-#endif
   }
 }
 
 double fps_of(const Result& r) { return static_cast<double>(r.frames) / r.seconds; }
 double cpu_fps_of(const Result& r) { return static_cast<double>(r.frames) / r.cpu_seconds; }
 
-// The report: one line per side and scene, our speed over each Mesa driver's and the check that
-// both drew comparable work.
+// The report: the set-up, one line per side and scene, then our speed over each Mesa driver's
+// and the check that both drew comparable work.
 void report() {
-  std::printf("\nrenderer benchmark: %d x %d RGB565, 16-bit depth, %d frames per scene\n",
-              kBenchWidth, kBenchHeight, kFrames);
+  std::printf("\nrenderer benchmark: %d x %d RGB565, 16-bit depth; per scene %d rounds, in each "
+              "a burst of %d frames of every side, turn about\n",
+              kBenchWidth, kBenchHeight, kRounds, kBurstFrames);
+  std::printf("allocator: %s on both sides\n",
+              malloc_kept ? "freed memory kept (M_TRIM_THRESHOLD, M_MMAP_THRESHOLD 64 MB)"
+                          : "glibc's defaults (ZT_BENCH_MALLOC_DEFAULTS)");
 #ifdef ZT_MESA_SCENE_SERVER
   for (MesaDriver* driver : kDrivers) {
-    if (!driver->renderer().empty()) {
-      std::printf("%s: GL_RENDERER \"%s\"\n", driver->name(), driver->renderer().c_str());
-    }
+    if (driver->renderer().empty()) continue;
+    std::printf("%s: %s", driver->name(), driver->renderer().c_str());
+    if (driver->threads() != nullptr) std::printf(", LP_NUM_THREADS=%s", driver->threads());
+    std::printf("\n");
   }
 #else
   std::printf("Mesa's OSMesa was not found at build time: only our renderer is measured\n");
 #endif
-  std::printf("%-13s %-9s %10s %10s %10s %9s\n", "scene", "side", "fps", "Mtri/s", "cpu fps",
-              "covered");
+  std::printf("%-13s %-9s %7s %10s %10s %10s %9s\n", "scene", "side", "frames", "fps",
+              "cpu fps", "Mtri/cpu s", "covered");
   for (int scene = 0; scene < kSceneCount; ++scene) {
     for (const char* side : {"ours", "llvmpipe", "softpipe"}) {
       auto found = results[side].find(scene);
       if (found == results[side].end() || found->second.frames == 0) continue;
       const Result& r = found->second;
-      const double fps = fps_of(r);
-      std::printf("%-13s %-9s %10.1f %10.3f %10.1f %9lld\n", bench_scene_name(scene), side, fps,
-                  fps * static_cast<double>(bench_scene_triangles(scene)) / 1e6, cpu_fps_of(r),
+      std::printf("%-13s %-9s %7lld %10.1f %10.1f %10.3f %9lld\n", bench_scene_name(scene), side,
+                  static_cast<long long>(r.frames), fps_of(r), cpu_fps_of(r),
+                  cpu_fps_of(r) * static_cast<double>(bench_scene_triangles(scene)) / 1e6,
                   static_cast<long long>(r.covered));
     }
   }
@@ -258,19 +274,21 @@ void report() {
     for (const char* side : {"llvmpipe", "softpipe"}) {
       auto other = results[side].find(scene);
       if (other == results[side].end() || other->second.frames == 0) continue;
-      const double ratio = fps_of(ours->second) / fps_of(other->second);
-      const double cpu_ratio = cpu_fps_of(ours->second) / cpu_fps_of(other->second);
-      const double worse = ratio < cpu_ratio ? ratio : cpu_ratio;
-      const double covered_ours = static_cast<double>(ours->second.covered);
-      const double covered_other = static_cast<double>(other->second.covered);
+      const Result& a = ours->second;
+      const Result& b = other->second;
+      const double cpu_ratio = cpu_fps_of(a) / cpu_fps_of(b);
+      const double ratio = fps_of(a) / fps_of(b);
+      const double covered_ours = static_cast<double>(a.covered);
+      const double covered_other = static_cast<double>(b.covered);
       const double difference =
           covered_other > 0 ? (covered_ours - covered_other) / covered_other : 1.0;
       const bool comparable = std::fabs(difference) <= kCoveredTolerance;
-      const bool goal = std::strcmp(side, "llvmpipe") == 0 &&
-                        (scene == kSceneLitMesh || scene == kSceneTexturedMesh);
-      std::printf("ratio %-13s ours / %-9s fps %6.2fx  cpu %6.2fx", bench_scene_name(scene), side,
-                  ratio, cpu_ratio);
-      if (goal) std::printf("  goal >= %.2fx: %s", kGoal, worse >= kGoal ? "met" : "MISSED");
+      std::printf("ratio %-13s ours / %-9s cpu %6.2fx (%.3f / %.3f ms a frame)  real %6.2fx",
+                  bench_scene_name(scene), side, cpu_ratio, 1e3 / cpu_fps_of(a),
+                  1e3 / cpu_fps_of(b), ratio);
+      if (std::strcmp(side, "llvmpipe") == 0) {
+        std::printf("  goal >= %.2fx: %s", kGoal, cpu_ratio >= kGoal ? "met" : "MISSED");
+      }
       std::printf("  covered %+.1f%%: %s\n", 100.0 * difference,
                   comparable ? "comparable" : "NOT COMPARABLE");
     }

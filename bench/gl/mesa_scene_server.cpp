@@ -1,22 +1,26 @@
 // The benchmark scenes drawn by Mesa's off-screen renderer (OSMesa) on a 320 x 240 RGB565
 // buffer with a 16-bit depth buffer, as a child process of the renderer benchmark: Mesa picks its
-// driver (GALLIUM_DRIVER, LP_NUM_THREADS) once per process, so each driver gets a process.
+// driver (GALLIUM_DRIVER, LP_NUM_THREADS) once per process, so each driver gets a process. The
+// process keeps freed memory as the benchmark's own does (keep_freed_memory), so that both sides
+// run with the same allocator behaviour.
 //
 // Commands, one per line on standard input, each answered with one line on standard output:
-//   setup S      the scene's set-up and a few untimed frames   -> "ok"
-//   frame S F    frame F of scene S drawn and finished, timed  -> seconds of real and of
-//                                                                 process CPU time
-//   covered      pixels of the last frame not the clear colour -> count
-// The first line written, before any command, is the renderer's name.
+//   setup S        the scene's set-up and a few untimed frames    -> "ok"
+//   burst S F N    frames F to F + N - 1 of scene S, each drawn   -> seconds of real and of
+//                  and finished, timed together                      process CPU time
+//   covered        pixels of the last frame not the clear colour  -> count
+// The first line written, before any command, is the renderer's name and version.
 #include <GL/gl.h>
 #include <GL/osmesa.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "bench/gl/bench_scene.h"
+#include "bench/keep_freed_memory.h"
 
 namespace {
 
@@ -28,9 +32,15 @@ void reply(const char* text) {
   std::fflush(stdout);
 }
 
+const char* gl_string(GLenum name) {
+  const auto* text = reinterpret_cast<const char*>(glGetString(name));
+  return text != nullptr ? text : "unknown";
+}
+
 }  // namespace
 
 int main() {
+  keep_freed_memory();
   OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGB_565, 16, 0, 0, nullptr);
   std::vector<uint16_t> picture(kBenchWidth * kBenchHeight);
   if (context == nullptr ||
@@ -39,13 +49,12 @@ int main() {
     reply("error: no OSMesa RGB565 context");
     return 1;
   }
-  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  reply(renderer != nullptr ? renderer : "unknown");
+  reply((std::string(gl_string(GL_RENDERER)) + ", OpenGL " + gl_string(GL_VERSION)).c_str());
 
   char line[128];
   char text[64];
   while (std::fgets(line, sizeof line, stdin) != nullptr) {
-    int scene = 0, frame = 0;
+    int scene = 0, frame = 0, count = 0;
     if (std::sscanf(line, "setup %d", &scene) == 1) {
       bench_scene_setup(scene);
       for (int f = 0; f < kWarmUpFrames; ++f) {
@@ -53,11 +62,13 @@ int main() {
         glFinish();
       }
       reply("ok");
-    } else if (std::sscanf(line, "frame %d %d", &scene, &frame) == 2) {
+    } else if (std::sscanf(line, "burst %d %d %d", &scene, &frame, &count) == 3) {
       const double cpu_start = bench_cpu_seconds();
       const auto start = std::chrono::steady_clock::now();
-      bench_scene_draw(scene, frame);
-      glFinish();
+      for (int f = frame; f < frame + count; ++f) {
+        bench_scene_draw(scene, f);
+        glFinish();
+      }
       const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
       std::snprintf(text, sizeof text, "%.9f %.9f", took.count(),
                     bench_cpu_seconds() - cpu_start);
