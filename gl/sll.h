@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "runtime/core/int128.h"
+
 using sll = int64_t;
 
 // Raw value with the given high (integer) and low (fraction) words.
@@ -75,19 +77,10 @@ inline double sllToDouble(sll a) {
 // sllToDouble rounded to float.
 inline float sllToFloat(sll a) { return static_cast<float>(sllToDouble(a)); }
 
-// Bits 32 to 95 of the exact product: floor(a x b / 2^32), wrapping modulo 2^64. Formed from
-// the 32-bit halves (a = ah 2^32 + al, ah signed): floor(a b / 2^32) = ah bh 2^32 + ah bl +
-// al bh + floor(al bl / 2^32), each term exact in 64 bits (32-bit targets have no 128-bit type).
-inline sll sllMul(sll a, sll b) {
-  const int64_t ah = sllHigh(a);
-  const int64_t bh = sllHigh(b);
-  const uint64_t al = static_cast<uint32_t>(a);
-  const uint64_t bl = static_cast<uint32_t>(b);
-  const uint64_t high = static_cast<uint64_t>(ah * bh) << 32;
-  const uint64_t cross = static_cast<uint64_t>(ah * static_cast<int64_t>(bl)) +
-                         static_cast<uint64_t>(static_cast<int64_t>(al) * bh);
-  return static_cast<sll>(high + cross + ((al * bl) >> 32));
-}
+// Bits 32 to 95 of the exact product: floor(a x b / 2^32), wrapping modulo 2^64 (formed as
+// runtime/core/int128.h forms it on the target: the compiler's 128-bit product where it has one,
+// 32-bit halves elsewhere; the bits are the same).
+inline sll sllMul(sll a, sll b) { return int128_product_shift32(a, b); }
 
 // 1 / v by six Newton steps from a power-of-two estimate never above the true reciprocal; the
 // reciprocal of 0 is -64 raw. The most negative value is taken as the one next to it.

@@ -1,6 +1,7 @@
-// The portable 128-bit integer: products known to the bit, the quotient against its defining
-// inequality, and (where the compiler has a 128-bit type of its own) random operations compared
-// with that type.
+// The 128-bit integers: products known to the bit and the quotient against its defining
+// inequality, for the portable type and for Int128 (the native one where the compiler has a
+// 128-bit type of its own); and, where it has one, random operations of the portable type
+// compared with that type and with NativeInt128.
 #include "runtime/core/int128.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,13 @@ namespace {
 
 constexpr uint64_t kOnes = ~uint64_t{0};
 
-TEST(Int128, ProductsOfExtremeValuesAreExact) {
+template <typename T>
+class Int128Types : public ::testing::Test {};
+using Types = ::testing::Types<PortableInt128, Int128>;
+TYPED_TEST_SUITE(Int128Types, Types);
+
+TYPED_TEST(Int128Types, ProductsOfExtremeValuesAreExact) {
+  using Int128 = TypeParam;
   const struct {
     Int128 product, high_and_low;
   } cases[] = {
@@ -34,7 +41,8 @@ TEST(Int128, ProductsOfExtremeValuesAreExact) {
   }
 }
 
-TEST(Int128, ShiftsComparisonsAndRange) {
+TYPED_TEST(Int128Types, ShiftsComparisonsAndRange) {
+  using Int128 = TypeParam;
   const Int128 minus_one(-1);
   EXPECT_EQ(minus_one >> 100, minus_one);
   EXPECT_EQ(Int128(-5) >> 1, Int128(-3));
@@ -50,7 +58,8 @@ TEST(Int128, ShiftsComparisonsAndRange) {
   EXPECT_EQ((Int128(INT64_MAX) + 1).low64(), INT64_MIN);
 }
 
-TEST(Int128, QuotientsAreFloors) {
+TYPED_TEST(Int128Types, QuotientsAreFloors) {
+  using Int128 = TypeParam;
   std::mt19937_64 rng(7);
   for (int i = 0; i < 20000; ++i) {
     const uint64_t d = rng() >> (rng() % 64) | 1;
@@ -66,24 +75,58 @@ TEST(Int128, QuotientsAreFloors) {
   EXPECT_EQ(int128_quotient(Int128(99), 10), 9u);
 }
 
+TEST(Int128, ProductShift32IsTheMiddleOfTheExactProduct) {
+  const struct {
+    int64_t a, b, expected;
+  } cases[] = {
+      {int64_t{1} << 32, int64_t{1} << 32, int64_t{1} << 32},
+      {-1, 1, -1},
+      {-1, -1, 0},
+      {3, int64_t{1} << 31, 1},
+      {-3, int64_t{1} << 31, -2},
+      // Beyond 64 bits the result wraps: 2^63 x 2^32 / 2^32 = 2^63.
+      {INT64_MIN, -(int64_t{1} << 32), INT64_MIN},
+      {INT64_MAX, INT64_MAX, -(int64_t{1} << 32)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PortableInt128::product_shift32(c.a, c.b), c.expected) << c.a << " x " << c.b;
+    EXPECT_EQ(int128_product_shift32(c.a, c.b), c.expected) << c.a << " x " << c.b;
+  }
+}
+
 #ifdef __SIZEOF_INT128__
 __extension__ using Native = __int128;
 __extension__ using NativeUnsigned = unsigned __int128;
 
-Native native(Int128 v) {
+Native native(PortableInt128 v) {
   return static_cast<Native>((static_cast<NativeUnsigned>(v.high_bits()) << 64) | v.low_bits());
 }
+
+Native native(NativeInt128 v) { return v.value(); }
+
+// Both types, from the same bits.
+struct Pair {
+  PortableInt128 portable;
+  NativeInt128 own;
+};
 
 TEST(Int128, RandomOperationsMatchTheCompilersOwnType) {
   std::mt19937_64 rng(20240101);
   auto value = [&rng]() {
     // Values of every width, signs mixed, half of them 64-bit ones sign-extended.
     const uint64_t low = rng() >> (rng() % 64);
-    if (rng() & 1) return Int128(static_cast<int64_t>(rng() & 1 ? low : 0 - low));
-    return Int128::from_bits(rng() >> (rng() % 64) ^ (rng() & 1 ? kOnes : 0), low);
+    if (rng() & 1) {
+      const auto v = static_cast<int64_t>(rng() & 1 ? low : 0 - low);
+      return Pair{PortableInt128(v), NativeInt128(v)};
+    }
+    const uint64_t high = rng() >> (rng() % 64) ^ (rng() & 1 ? kOnes : 0);
+    return Pair{PortableInt128::from_bits(high, low), NativeInt128::from_bits(high, low)};
   };
   for (int i = 0; i < 100000; ++i) {
-    const Int128 a = value(), b = value();
+    const Pair pa = value(), pb = value();
+    const PortableInt128 a = pa.portable, b = pb.portable;
+    const NativeInt128 na = pa.own, nb = pb.own;
+    ASSERT_EQ(native(a), native(na)) << i;
     const int n = static_cast<int>(rng() % 128);
     const NativeUnsigned ua = static_cast<NativeUnsigned>(native(a));
     const NativeUnsigned ub = static_cast<NativeUnsigned>(native(b));
@@ -96,9 +139,34 @@ TEST(Int128, RandomOperationsMatchTheCompilersOwnType) {
     ASSERT_EQ(a < b, native(a) < native(b)) << i;
     ASSERT_EQ(a == b, native(a) == native(b)) << i;
     ASSERT_EQ(a.fits_int64(), native(a) >= INT64_MIN && native(a) <= INT64_MAX) << i;
+    // NativeInt128 gives the same bits and answers.
+    ASSERT_EQ(native(na + nb), native(a + b)) << i;
+    ASSERT_EQ(native(na - nb), native(a - b)) << i;
+    ASSERT_EQ(native(-na), native(-a)) << i;
+    ASSERT_EQ(native(na * nb), native(a * b)) << i;
+    ASSERT_EQ(native(na >> n), native(a >> n)) << i << " >> " << n;
+    ASSERT_EQ(native(na << n), native(a << n)) << i << " << " << n;
+    ASSERT_EQ(na < nb, a < b) << i;
+    ASSERT_EQ(na <= nb, a <= b) << i;
+    ASSERT_EQ(na == nb, a == b) << i;
+    ASSERT_EQ(na.fits_int64(), a.fits_int64()) << i;
+    ASSERT_EQ(na.negative(), a.negative()) << i;
+    ASSERT_EQ(na.high_bits(), a.high_bits()) << i;
+    ASSERT_EQ(na.low64(), a.low64()) << i;
     const uint64_t x = rng() >> (rng() % 64), y = rng() >> (rng() % 64);
-    ASSERT_EQ(native(Int128::product(x, y)),
+    ASSERT_EQ(native(PortableInt128::product(x, y)),
               static_cast<Native>(static_cast<NativeUnsigned>(x) * y)) << i;
+    ASSERT_EQ(native(NativeInt128::product(x, y)), native(PortableInt128::product(x, y))) << i;
+    const auto sx = static_cast<int64_t>(rng() & 1 ? x : 0 - x);
+    const auto sy = static_cast<int64_t>(rng() & 1 ? y : 0 - y);
+    const auto middle = static_cast<int64_t>(
+        static_cast<uint64_t>(static_cast<NativeUnsigned>(static_cast<Native>(sx) * sy >> 32)));
+    ASSERT_EQ(PortableInt128::product_shift32(sx, sy), middle) << i;
+    ASSERT_EQ(NativeInt128::product_shift32(sx, sy), middle) << i;
+    if (!b.negative() && !a.negative() && b.high_bits() == 0 && b.low_bits() != 0 &&
+        a.high_bits() < b.low_bits()) {
+      ASSERT_EQ(int128_quotient(na, b.low_bits()), int128_quotient(a, b.low_bits())) << i;
+    }
   }
 }
 #endif
