@@ -6,15 +6,28 @@
 #include "gl/gl_assert.h"
 #include "gl/gl_context.h"
 #include "gl/gl_op_builder.h"
+#include "gl/gl_vertex_pipeline.h"
 
 namespace {
 
+// The op, or its values handed to the handler at once where nothing compiles or prints ops
+// (glDirectContext).
 void issue_vertex(sll x, sll y, sll z, sll w) {
-  GLOpBuilder(kOpVertex).s(x).s(y).s(z).s(w).issue();
+  if (GLContext* c = glDirectContext()) {
+    glVertexOp(c, x, y, z, w);
+  } else {
+    GLOpBuilder(kOpVertex).s(x).s(y).s(z).s(w).issue();
+  }
 }
 
 void issue_tex_coord(float s, float t, float r, float q) {
-  GLOpBuilder(kOpTexCoord).f(s).f(t).f(r).f(q).issue();
+  GLOpBuilder op(kOpTexCoord);
+  op.f(s).f(t).f(r).f(q);
+  if (GLContext* c = glDirectContext()) {
+    glopTexCoord(c, op.cells());
+  } else {
+    op.issue();
+  }
 }
 
 // The op's bit of a client array; any other array fails the check.
@@ -31,15 +44,19 @@ int32_t client_array_bit(GLenum array, unsigned line, const char* function) {
 }  // namespace
 
 void glColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
-  GLOpBuilder(kOpColor)
-      .f(red)
+  GLOpBuilder op(kOpColor);
+  op.f(red)
       .f(green)
       .f(blue)
       .f(alpha)
       .u(gl_raster_component(red, 63488.0f, 1024.0f))
       .u(gl_raster_component(green, 64512.0f, 512.0f))
-      .u(gl_raster_component(blue, 63488.0f, 1024.0f))
-      .issue();
+      .u(gl_raster_component(blue, 63488.0f, 1024.0f));
+  if (GLContext* c = glDirectContext()) {
+    glopColor(c, op.cells());
+  } else {
+    op.issue();
+  }
 }
 
 void glColor4fv(const GLfloat* v) { glColor4f(v[0], v[1], v[2], v[3]); }
@@ -60,7 +77,11 @@ void glTexCoord4fv(const GLfloat* v) { issue_tex_coord(v[0], v[1], v[2], v[3]); 
 void glEdgeFlag(GLboolean flag) { GLOpBuilder(kOpEdgeFlag).i(flag).issue(); }
 
 void glNormal3f(GLfloat nx, GLfloat ny, GLfloat nz) {
-  GLOpBuilder(kOpNormal).f(nx).f(ny).f(nz).issue();
+  if (GLContext* c = glDirectContext()) {
+    glNormalOp(c, sllFromFloat(nx), sllFromFloat(ny), sllFromFloat(nz));
+  } else {
+    GLOpBuilder(kOpNormal).f(nx).f(ny).f(nz).issue();
+  }
 }
 
 void glNormal3fv(const GLfloat* v) { glNormal3f(v[0], v[1], v[2]); }
@@ -127,8 +148,8 @@ void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
   glBegin(mode);
   // Elements only executed (not compiled into a list, not printed) go straight to their handler,
   // as glIssueOp would hand them on, without an op built for each.
-  GLContext* c = gl_current_context;
-  const bool direct = c != nullptr && c->execute_flag && !c->compile_flag && !c->print_ops;
+  GLContext* c = glDirectContext();
+  const bool direct = c != nullptr;
   GLParam element[2] = {};
   element[0].op = kOpArrayElement;
   // In 64 bits: first + count may pass the largest index.

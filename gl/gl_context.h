@@ -181,6 +181,13 @@ int glInitSharedState(GLContext* c);
 void glFreeSharedState(GLContext* c);
 // The current context.
 GLContext* glGetCurrentContext();
+// The current context when it executes ops without compiling them into a list or printing them:
+// then an entry point may hand its values to the op's handler at once, as glIssueOp would hand
+// on the op. Null otherwise (and without a context).
+inline GLContext* glDirectContext() {
+  GLContext* c = gl_current_context;
+  return c != nullptr && c->execute_flag && !c->compile_flag && !c->print_ops ? c : nullptr;
+}
 // Turns printing of every issued op on standard error on (1) or off (0).
 void glSetOpPrinting(int flag);
 // Prints the matrix on standard error, one column per line.

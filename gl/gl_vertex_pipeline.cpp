@@ -43,9 +43,26 @@ inline int32_t raster_color(sll component, int64_t scale, int64_t offset) {
   return value < 0 ? 0 : value > 0xFFFF ? 0xFFFF : static_cast<int32_t>(value);
 }
 
+// The sum of the products x row[0] + y row[1] + z row[2] whose matrix entry is not zero. The
+// product with a zero entry is zero and wrapping sums do not depend on their order, so skipping it
+// leaves the sum as it was; the matrices that occur have many zeros.
+inline sll row_times(const sll* row, sll x, sll y, sll z) {
+  sll sum = 0;
+  if (row[0] != 0) sum = sllMul(x, row[0]);
+  if (row[1] != 0) sum = sllAdd(sum, sllMul(y, row[1]));
+  if (row[2] != 0) sum = sllAdd(sum, sllMul(z, row[2]));
+  return sum;
+}
+
 // x m[i][0] + y m[i][1] + z m[i][2] + m[i][3]: row i of m applied to (x, y, z, 1).
 inline sll affine_row(const sll* row, sll x, sll y, sll z) {
-  return sllAdd(sllAdd(sllAdd(sllMul(x, row[0]), sllMul(y, row[1])), sllMul(z, row[2])), row[3]);
+  return sllAdd(row_times(row, x, y, z), row[3]);
+}
+
+// Row i of m applied to (x, y, z, w).
+inline sll full_row(const sll* row, sll x, sll y, sll z, sll w) {
+  const sll sum = row_times(row, x, y, z);
+  return row[3] != 0 ? sllAdd(sum, sllMul(w, row[3])) : sum;
 }
 
 // The derived matrix of the lighting state and the texture matrix's activity.
@@ -95,26 +112,42 @@ void transform(GLContext* c, GLPipelineVertex* v, sll x, sll y, sll z) {
     SllVec4& e = v->eye_pos;
     e = {affine_row(m.m[0], x, y, z), affine_row(m.m[1], x, y, z), affine_row(m.m[2], x, y, z),
          affine_row(m.m[3], x, y, z)};
-    for (int i = 0; i < 4; ++i) {
-      const sll* row = pr.m[i];
-      v->clip_pos[i] = sllAdd(sllAdd(sllAdd(sllMul(e.x, row[0]), sllMul(e.y, row[1])),
-                                     sllMul(e.z, row[2])),
-                              sllMul(e.w, row[3]));
-    }
+    for (int i = 0; i < 4; ++i) v->clip_pos[i] = full_row(pr.m[i], e.x, e.y, e.z, e.w);
     const SllVec4& n = c->cur_normal;
     const SllMat4& nm = c->normal_matrix;
-    for (int i = 0; i < 3; ++i) {
-      const sll* row = nm.m[i];
-      v->normal[i] =
-          sllAdd(sllAdd(sllMul(n.x, row[0]), sllMul(n.y, row[1])), sllMul(n.z, row[2]));
-    }
+    for (int i = 0; i < 3; ++i) v->normal[i] = row_times(nm.m[i], n.x, n.y, n.z);
     if (c->normalize_on) glVec3Normalize(&v->normal);
   } else {
     const SllMat4& q = c->model_projection;
     v->clip_pos.x = affine_row(q.m[0], x, y, z);
     v->clip_pos.y = affine_row(q.m[1], x, y, z);
     v->clip_pos.z = affine_row(q.m[2], x, y, z);
-    v->clip_pos.w = c->w_row_constant ? q.m[3][3] : affine_row(q.m[3], x, y, z);
+    v->clip_pos.w = affine_row(q.m[3], x, y, z);
+  }
+}
+
+// The raster point of glTransformToWindow, with 1 / w already formed.
+void window_point(GLContext* c, GLPipelineVertex* v, sll iw) {
+  const GLViewport& vp = c->viewport;
+  const SllVec4& clip = v->clip_pos;
+  RasterPoint& r = v->raster;
+  r.x = sllHigh(sllAdd(sllMul(sllMul(clip.x, iw), vp.scale.x), vp.offset.x));
+  r.y = sllHigh(sllAdd(sllMul(sllMul(clip.y, iw), vp.scale.y), vp.offset.y));
+  r.z = sllHigh(sllAdd(sllMul(sllMul(clip.z, iw), vp.scale.z), vp.offset.z));
+  if (c->lighting_on) {
+    r.r = raster_color(v->color.x, kRedBlueScale, kRedBlueOffset);
+    r.g = raster_color(v->color.y, kGreenScale, kGreenOffset);
+    r.b = raster_color(v->color.z, kRedBlueScale, kRedBlueOffset);
+  } else {
+    r.r = static_cast<int32_t>(c->cur_color_raster[0]);
+    r.g = static_cast<int32_t>(c->cur_color_raster[1]);
+    r.b = static_cast<int32_t>(c->cur_color_raster[2]);
+  }
+  if (c->texture_2d_on) {
+    r.s = static_cast<int64_t>(static_cast<uint64_t>(kSOffset) +
+                               static_cast<uint64_t>(floor_times(v->tex_coord.x, kSScale)));
+    r.t = static_cast<int64_t>(static_cast<uint64_t>(kTOffset) +
+                               static_cast<uint64_t>(floor_times(v->tex_coord.y, kTScale)));
   }
 }
 
@@ -216,9 +249,7 @@ void glopTexCoord(GLContext* c, GLParam* p) {
 
 void glopEdgeFlag(GLContext* c, GLParam* p) { c->cur_edge_flag = p[1].i; }
 
-void glopNormal(GLContext* c, GLParam* p) {
-  c->cur_normal = glVec4Make(p[1].f, p[2].f, p[3].f, 0);
-}
+void glopNormal(GLContext* c, GLParam* p) { glNormalOp(c, p[1].f, p[2].f, p[3].f); }
 
 void glopBegin(GLContext* c, GLParam* p) {
   gl_check(c->in_begin == 0, "c->in_begin == 0", GL_SOURCE_VERTEX, 81,
@@ -244,7 +275,9 @@ void glopBegin(GLContext* c, GLParam* p) {
   }
 }
 
-void glopVertex(GLContext* c, GLParam* p) {
+void glopVertex(GLContext* c, GLParam* p) { glVertexOp(c, p[1].f, p[2].f, p[3].f, p[4].f); }
+
+void glVertexOp(GLContext* c, sll x, sll y, sll z, sll w) {
   gl_check(c->in_begin != 0, "c->in_begin != 0", GL_SOURCE_VERTEX, 315,
            "void glopVertex(GLContext*, GLParam*)");
   const int32_t n = c->pending_vertices;
@@ -255,10 +288,11 @@ void glopVertex(GLContext* c, GLParam* p) {
     return;
   }
   GLPipelineVertex* v = &c->vertices[n];
-  const sll x = p[1].f, y = p[2].f, z = p[3].f;
-  v->object_pos = glVec4Make(x, y, z, p[4].f);
+  v->object_pos = glVec4Make(x, y, z, w);
   transform(c, v, x, y, z);
   v->outcode = glClipCode(v->clip_pos);
+  // 1 / w first: its chain of dependent products then runs beside the shading.
+  const sll iw = v->outcode == 0 ? sllInverse(v->clip_pos.w) : 0;
   if (c->lighting_on) {
     glShadeVertex(c, v);
   } else {
@@ -271,7 +305,7 @@ void glopVertex(GLContext* c, GLParam* p) {
       v->tex_coord = c->cur_tex_coord;
     }
   }
-  if (v->outcode == 0) glTransformToWindow(c, v);
+  if (v->outcode == 0) window_point(c, v, iw);
   v->edge_flag = c->cur_edge_flag;
   c->pending_vertices = assemble(c, n + 1);
 }
@@ -308,26 +342,5 @@ int32_t glClipCode(const SllVec4& clip) {
 }
 
 void glTransformToWindow(GLContext* c, GLPipelineVertex* v) {
-  const GLViewport& vp = c->viewport;
-  const SllVec4& clip = v->clip_pos;
-  const sll iw = sllInverse(clip.w);
-  RasterPoint& r = v->raster;
-  r.x = sllHigh(sllAdd(sllMul(sllMul(clip.x, iw), vp.scale.x), vp.offset.x));
-  r.y = sllHigh(sllAdd(sllMul(sllMul(clip.y, iw), vp.scale.y), vp.offset.y));
-  r.z = sllHigh(sllAdd(sllMul(sllMul(clip.z, iw), vp.scale.z), vp.offset.z));
-  if (c->lighting_on) {
-    r.r = raster_color(v->color.x, kRedBlueScale, kRedBlueOffset);
-    r.g = raster_color(v->color.y, kGreenScale, kGreenOffset);
-    r.b = raster_color(v->color.z, kRedBlueScale, kRedBlueOffset);
-  } else {
-    r.r = static_cast<int32_t>(c->cur_color_raster[0]);
-    r.g = static_cast<int32_t>(c->cur_color_raster[1]);
-    r.b = static_cast<int32_t>(c->cur_color_raster[2]);
-  }
-  if (c->texture_2d_on) {
-    r.s = static_cast<int64_t>(static_cast<uint64_t>(kSOffset) +
-                               static_cast<uint64_t>(floor_times(v->tex_coord.x, kSScale)));
-    r.t = static_cast<int64_t>(static_cast<uint64_t>(kTOffset) +
-                               static_cast<uint64_t>(floor_times(v->tex_coord.y, kTScale)));
-  }
+  window_point(c, v, sllInverse(v->clip_pos.w));
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "gl/gl_context.h"
 #include "gl/gl_ops.h"
 #include "gl/gl_vertex.h"
 
@@ -23,6 +24,8 @@ void glopTexCoord(GLContext* c, GLParam* p);
 void glopEdgeFlag(GLContext* c, GLParam* p);
 // Op 3: cells 1-3 the normal (w is 0).
 void glopNormal(GLContext* c, GLParam* p);
+// What op 3 does with its three values.
+inline void glNormalOp(GLContext* c, sll x, sll y, sll z) { c->cur_normal = glVec4Make(x, y, z, 0); }
 // Op 4: opens a primitive of type cell 1; refreshes the derived matrices and the viewport
 // mapping when marked changed and chooses the triangle drawers. A primitive already open is a
 // failed check.
@@ -31,6 +34,8 @@ void glopBegin(GLContext* c, GLParam* p);
 // the pipeline and the assembly. Outside a primitive a failed check; when the vertex buffer
 // cannot grow the vertex is dropped.
 void glopVertex(GLContext* c, GLParam* p);
+// What op 5 does with its four values.
+void glVertexOp(GLContext* c, sll x, sll y, sll z, sll w);
 // Op 6: closes the primitive (the line loop's last line, the polygon's fan); vertices of an
 // unfinished primitive are dropped. No primitive open is a failed check.
 void glopEnd(GLContext* c, GLParam* p);

@@ -184,8 +184,14 @@ class NativeInt128 {
   static constexpr NativeInt128 product(uint64_t a, uint64_t b) {
     return wrap(static_cast<Unsigned>(a) * b);
   }
-  static constexpr int64_t product_shift32(int64_t a, int64_t b) {
-    return static_cast<int64_t>(static_cast<uint64_t>(static_cast<Value>(a) * b >> 32));
+  // One widening product. The empty asm statements hide what the compiler could know of the
+  // operands' signs: knowing them (a loop-invariant operand, say) it splits the product into
+  // three. The middle bits are joined by two shifts, which take less time than a double shift.
+  static int64_t product_shift32(int64_t a, int64_t b) {
+    asm("" : "+r"(a), "+r"(b));
+    const auto p = static_cast<Unsigned>(static_cast<Value>(a) * b);
+    return static_cast<int64_t>((static_cast<uint64_t>(p >> 64) << 32) |
+                                (static_cast<uint64_t>(p) >> 32));
   }
 
   constexpr Value value() const { return v_; }
@@ -211,4 +217,4 @@ using Int128 = PortableInt128;
 #endif
 
 // Bits 32 to 95 of the exact product a b: floor(a b / 2^32), wrapping modulo 2^64.
-constexpr int64_t int128_product_shift32(int64_t a, int64_t b) { return Int128::product_shift32(a, b); }
+inline int64_t int128_product_shift32(int64_t a, int64_t b) { return Int128::product_shift32(a, b); }
