@@ -146,22 +146,15 @@ void glArrayElement(GLint i) { GLOpBuilder(kOpArrayElement).i(i).issue(); }
 
 void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
   glBegin(mode);
-  // Elements only executed (not compiled into a list, not printed) go straight to their handler,
-  // as glIssueOp would hand them on, without an op built for each.
-  GLContext* c = glDirectContext();
-  const bool direct = c != nullptr;
-  GLParam element[2] = {};
-  element[0].op = kOpArrayElement;
-  // In 64 bits: first + count may pass the largest index.
-  for (int64_t i = 0; i < count; ++i) {
-    const int64_t index = static_cast<int64_t>(first) + i;
-    if (index > INT32_MAX) break;
-    if (direct) {
-      element[1].i = static_cast<int32_t>(index);
-      gl_op_handlers[kOpArrayElement](c, element);
-    } else {
-      glArrayElement(static_cast<GLint>(index));
-    }
+  // In 64 bits: first + count may pass the largest index, and the elements beyond it are left out.
+  const int64_t end = static_cast<int64_t>(first) + (count > 0 ? count : 0);
+  const int64_t last = end - 1 < INT32_MAX ? end - 1 : INT32_MAX;
+  // Elements only executed (not compiled into a list, not printed) go straight to the pipeline, as
+  // glIssueOp would hand their ops on, without an op built for each.
+  if (GLContext* c = glDirectContext()) {
+    if (last >= first) glArrayElementsOp(c, first, static_cast<int32_t>(last - first + 1));
+  } else {
+    for (int64_t i = first; i <= last; ++i) glArrayElement(static_cast<GLint>(i));
   }
   glEnd();
 }

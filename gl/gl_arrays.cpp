@@ -6,6 +6,7 @@
 #include "gl/gl_context.h"
 #include "gl/gl_lighting.h"
 #include "gl/gl_op_builder.h"
+#include "gl/gl_vertex_pipeline.h"
 
 namespace {
 
@@ -62,9 +63,22 @@ void set_pointer(const GLParam* p, const float** pointer, int32_t* size, int32_t
   *pointer = static_cast<const float*>(p[3].p);
 }
 
+// Whether the bytes of elements first to last of an enabled array may overlap [begin, end).
+bool array_meets(const float* pointer, int32_t stride, int64_t packed, int64_t first, int64_t last,
+                 const void* begin, const void* end) {
+  const int64_t step = stride != 0 ? stride : packed;
+  const auto base = reinterpret_cast<uintptr_t>(pointer);
+  // The span between the lowest and the highest byte read, whatever the stride's sign.
+  const int64_t a = first * step, b = last * step;
+  const uintptr_t low = base + static_cast<uintptr_t>(a < b ? a : b);
+  const uintptr_t high =
+      base + static_cast<uintptr_t>(a < b ? b : a) + static_cast<uintptr_t>(packed);
+  return low < reinterpret_cast<uintptr_t>(end) && reinterpret_cast<uintptr_t>(begin) < high;
+}
+
 }  // namespace
 
-int glReadArrayElement(GLContext* c, int32_t i, GLParam* vertex_op) {
+int glReadArrayElementPosition(GLContext* c, int32_t i, sll* position) {
   const int32_t bits = c->client_state_bits;
   if ((bits & kPositionBit) == 0) return 0;
   if (bits & kColorBit) {
@@ -84,18 +98,40 @@ int glReadArrayElement(GLContext* c, int32_t i, GLParam* vertex_op) {
   }
   const int32_t size = c->vertex_size;
   const Element e(c->vertex_ptr, c->vertex_stride, packed_bytes(size), i);
+  position[0] = sllFromFloat(e.at(0));
+  position[1] = sllFromFloat(e.at(1));
+  position[2] = sllFromFloat(e.at_or(2, size, 0.0f));
+  position[3] = sllFromFloat(e.at_or(3, size, 1.0f));
+  return 1;
+}
+
+int glReadArrayElement(GLContext* c, int32_t i, GLParam* vertex_op) {
+  sll position[4];
+  if (!glReadArrayElementPosition(c, i, position)) return 0;
   vertex_op[0] = GLParam{};
   vertex_op[0].op = kOpVertex;
-  vertex_op[1].f = sllFromFloat(e.at(0));
-  vertex_op[2].f = sllFromFloat(e.at(1));
-  vertex_op[3].f = sllFromFloat(e.at_or(2, size, 0.0f));
-  vertex_op[4].f = sllFromFloat(e.at_or(3, size, 1.0f));
+  for (int k = 0; k < 4; ++k) vertex_op[1 + k].f = position[k];
   return 1;
 }
 
 void glopArrayElement(GLContext* c, GLParam* p) {
-  GLParam vertex[GL_ELEMENT_VERTEX_CELLS];
-  if (glReadArrayElement(c, p[1].i, vertex)) gl_op_handlers[kOpVertex](c, vertex);
+  sll position[4];
+  if (glReadArrayElementPosition(c, p[1].i, position)) {
+    glVertexOp(c, position[0], position[1], position[2], position[3]);
+  }
+}
+
+bool glArraysMeet(const GLContext* c, int64_t first, int64_t last, const void* begin,
+                  const void* end) {
+  const int32_t bits = c->client_state_bits;
+  auto meets = [&](int32_t bit, const float* pointer, int32_t stride, int32_t size) {
+    return (bits & bit) != 0 &&
+           array_meets(pointer, stride, packed_bytes(size), first, last, begin, end);
+  };
+  return meets(kPositionBit, c->vertex_ptr, c->vertex_stride, c->vertex_size) ||
+         meets(kColorBit, c->color_ptr, c->color_stride, c->color_size) ||
+         meets(kNormalBit, c->normal_ptr, c->normal_stride, 3) ||
+         meets(kTexCoordBit, c->tex_coord_ptr, c->tex_coord_stride, c->tex_coord_size);
 }
 
 void glopEnableClientState(GLContext* c, GLParam* p) { c->client_state_bits |= p[1].i; }

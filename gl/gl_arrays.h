@@ -29,3 +29,8 @@ void glopTexCoordPointer(GLContext* c, GLParam* p);
 // fills vertex_op with the vertex op of its position; 0, with nothing applied, when the
 // position array is off.
 int glReadArrayElement(GLContext* c, int32_t i, GLParam* vertex_op);
+// The same with the position as x, y, z, w.
+int glReadArrayElementPosition(GLContext* c, int32_t i, sll* position);
+// Whether what the enabled arrays hold for elements first to last may lie in [begin, end).
+bool glArraysMeet(const GLContext* c, int64_t first, int64_t last, const void* begin,
+                  const void* end);

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "gl/gl_arrays.h"
 #include "gl/gl_assert.h"
 #include "gl/gl_clip.h"
 #include "gl/gl_context.h"
@@ -126,7 +127,8 @@ void transform(GLContext* c, GLPipelineVertex* v, sll x, sll y, sll z) {
   }
 }
 
-// The raster point of glTransformToWindow, with 1 / w already formed.
+// The window position, depth and texture coordinates of the raster point, and its colour while
+// lighting (without lighting the colour is set beforehand), with 1 / w already formed.
 void window_point(GLContext* c, GLPipelineVertex* v, sll iw) {
   const GLViewport& vp = c->viewport;
   const SllVec4& clip = v->clip_pos;
@@ -138,10 +140,6 @@ void window_point(GLContext* c, GLPipelineVertex* v, sll iw) {
     r.r = raster_color(v->color.x, kRedBlueScale, kRedBlueOffset);
     r.g = raster_color(v->color.y, kGreenScale, kGreenOffset);
     r.b = raster_color(v->color.z, kRedBlueScale, kRedBlueOffset);
-  } else {
-    r.r = static_cast<int32_t>(c->cur_color_raster[0]);
-    r.g = static_cast<int32_t>(c->cur_color_raster[1]);
-    r.b = static_cast<int32_t>(c->cur_color_raster[2]);
   }
   if (c->texture_2d_on) {
     r.s = static_cast<int64_t>(static_cast<uint64_t>(kSOffset) +
@@ -149,6 +147,45 @@ void window_point(GLContext* c, GLPipelineVertex* v, sll iw) {
     r.t = static_cast<int64_t>(static_cast<uint64_t>(kTOffset) +
                                static_cast<uint64_t>(floor_times(v->tex_coord.y, kTScale)));
   }
+}
+
+// The unlit raster colour: the current colour's.
+void current_raster_color(const GLContext* c, RasterPoint* r) {
+  r->r = static_cast<int32_t>(c->cur_color_raster[0]);
+  r->g = static_cast<int32_t>(c->cur_color_raster[1]);
+  r->b = static_cast<int32_t>(c->cur_color_raster[2]);
+}
+
+// What a vertex at (x, y, z, w) takes from the current state: its coordinates, the eye normal
+// and the clip code, the unlit colour (its raster colour included), texture coordinates and
+// edge flag. The rest depends on nothing the current vertex state holds.
+void start_vertex(GLContext* c, GLPipelineVertex* v, sll x, sll y, sll z, sll w) {
+  v->object_pos = glVec4Make(x, y, z, w);
+  transform(c, v, x, y, z);
+  v->outcode = glClipCode(v->clip_pos);
+  if (!c->lighting_on) {
+    v->color = c->cur_color;
+    current_raster_color(c, &v->raster);
+  }
+  if (c->texture_2d_on) {
+    if (c->texture_matrix_active) {
+      glMat4MulVec4(&v->tex_coord, c->matrix_stack_ptr[2], &c->cur_tex_coord);
+    } else {
+      v->tex_coord = c->cur_tex_coord;
+    }
+  }
+  v->edge_flag = c->cur_edge_flag;
+}
+
+// 1 / w of a vertex inside the volume (the only ones that get a raster point).
+sll window_inverse(const GLPipelineVertex* v) {
+  return v->outcode == 0 ? sllInverse(v->clip_pos.w) : 0;
+}
+
+// The rest of the vertex: its lit colour and its raster point.
+void finish_vertex(GLContext* c, GLPipelineVertex* v, sll iw) {
+  if (c->lighting_on) glShadeVertex(c, v);
+  if (v->outcode == 0) window_point(c, v, iw);
 }
 
 // Hands the primitive what the new vertex (now n held) completes; returns the vertices held
@@ -226,6 +263,59 @@ int32_t assemble(GLContext* c, int32_t n) {
   }
 }
 
+// Vertices the array path takes through each stage together: the dependent products of one
+// vertex's 1 / w then run beside those of the others.
+constexpr int32_t kBatchVertices = 32;
+
+// The current colour as an element left it.
+struct CurrentColor {
+  SllVec4 color;
+  uint32_t raster[3];
+
+  void keep(const GLContext* c) {
+    color = c->cur_color;
+    for (int i = 0; i < 3; ++i) raster[i] = c->cur_color_raster[i];
+  }
+  void restore(GLContext* c) const {
+    c->cur_color = color;
+    for (int i = 0; i < 3; ++i) c->cur_color_raster[i] = raster[i];
+  }
+};
+
+// Whether elements first to first + count - 1 may go through the pipeline a batch at a time:
+// when no vertex changes what the stages of another one read, nor what drawing writes what a
+// later element reads. The primitive must keep at most four vertices (the vertex buffer never
+// grows), the colour array must not change the material, and the arrays read must not lie in
+// what drawing writes (picture, depth and select buffer).
+bool batched(const GLContext* c, int32_t first, int32_t count) {
+  if ((c->client_state_bits & 1) == 0 || count <= 1) return false;
+  switch (c->begin_mode) {
+    case GL_POINTS:
+    case GL_LINES:
+    case GL_LINE_LOOP:
+    case GL_LINE_STRIP:
+    case GL_TRIANGLES:
+    case GL_TRIANGLE_STRIP:
+    case GL_TRIANGLE_FAN:
+    case GL_QUADS:
+    case GL_QUAD_STRIP:
+      break;
+    default:
+      return false;
+  }
+  if (c->color_material_on && (c->client_state_bits & 2) != 0) return false;
+  const int64_t last = static_cast<int64_t>(first) + count - 1;
+  if (const ZBufferSurface* zb = c->zb) {
+    const int64_t pixels = static_cast<int64_t>(zb->width) * zb->height;
+    if (glArraysMeet(c, first, last, zb->picture, zb->picture + zb->height * zb->line_size) ||
+        glArraysMeet(c, first, last, zb->depth, zb->depth + pixels)) {
+      return false;
+    }
+  }
+  return c->render_mode != GL_SELECT || c->select_buffer == nullptr ||
+         !glArraysMeet(c, first, last, c->select_buffer, c->select_buffer + c->select_capacity);
+}
+
 }  // namespace
 
 void glopColor(GLContext* c, GLParam* p) {
@@ -288,26 +378,46 @@ void glVertexOp(GLContext* c, sll x, sll y, sll z, sll w) {
     return;
   }
   GLPipelineVertex* v = &c->vertices[n];
-  v->object_pos = glVec4Make(x, y, z, w);
-  transform(c, v, x, y, z);
-  v->outcode = glClipCode(v->clip_pos);
+  start_vertex(c, v, x, y, z, w);
   // 1 / w first: its chain of dependent products then runs beside the shading.
-  const sll iw = v->outcode == 0 ? sllInverse(v->clip_pos.w) : 0;
-  if (c->lighting_on) {
-    glShadeVertex(c, v);
-  } else {
-    v->color = c->cur_color;
+  finish_vertex(c, v, window_inverse(v));
+  c->pending_vertices = assemble(c, n + 1);
+}
+
+void glArrayElementsOp(GLContext* c, int32_t first, int32_t count) {
+  if (!batched(c, first, count)) {
+    for (int32_t i = 0; i < count; ++i) {
+      sll p[4];
+      if (glReadArrayElementPosition(c, first + i, p)) glVertexOp(c, p[0], p[1], p[2], p[3]);
+    }
+    return;
   }
-  if (c->texture_2d_on) {
-    if (c->texture_matrix_active) {
-      glMat4MulVec4(&v->tex_coord, c->matrix_stack_ptr[2], &c->cur_tex_coord);
-    } else {
-      v->tex_coord = c->cur_tex_coord;
+  gl_check(c->in_begin != 0, "c->in_begin != 0", GL_SOURCE_VERTEX, 315,
+           "void glopVertex(GLContext*, GLParam*)");
+  GLPipelineVertex batch[kBatchVertices];
+  sll inverse[kBatchVertices];
+  // Drawing reads the current colour (a vertex made by clipping takes it), so each vertex is
+  // handed over with the colour its element left.
+  const bool colors = (c->client_state_bits & 2) != 0;
+  CurrentColor color[kBatchVertices];
+  for (int32_t done = 0; done < count; done += kBatchVertices) {
+    const int32_t n = count - done < kBatchVertices ? count - done : kBatchVertices;
+    for (int32_t k = 0; k < n; ++k) {
+      sll p[4];
+      glReadArrayElementPosition(c, first + done + k, p);
+      start_vertex(c, &batch[k], p[0], p[1], p[2], p[3]);
+      if (colors) color[k].keep(c);
+    }
+    for (int32_t k = 0; k < n; ++k) inverse[k] = window_inverse(&batch[k]);
+    for (int32_t k = 0; k < n; ++k) finish_vertex(c, &batch[k], inverse[k]);
+    for (int32_t k = 0; k < n; ++k) {
+      if (colors) color[k].restore(c);
+      const int32_t held = c->pending_vertices;
+      ++c->vertex_index;
+      c->vertices[held] = batch[k];
+      c->pending_vertices = assemble(c, held + 1);
     }
   }
-  if (v->outcode == 0) window_point(c, v, iw);
-  v->edge_flag = c->cur_edge_flag;
-  c->pending_vertices = assemble(c, n + 1);
 }
 
 void glopEnd(GLContext* c, GLParam*) {
@@ -342,5 +452,6 @@ int32_t glClipCode(const SllVec4& clip) {
 }
 
 void glTransformToWindow(GLContext* c, GLPipelineVertex* v) {
+  if (!c->lighting_on) current_raster_color(c, &v->raster);
   window_point(c, v, sllInverse(v->clip_pos.w));
 }

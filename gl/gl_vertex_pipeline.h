@@ -36,6 +36,10 @@ void glopBegin(GLContext* c, GLParam* p);
 void glopVertex(GLContext* c, GLParam* p);
 // What op 5 does with its four values.
 void glVertexOp(GLContext* c, sll x, sll y, sll z, sll w);
+// What op 44 does for the elements first to first + count - 1 (all at most INT32_MAX), one after
+// the other. Where no vertex can change what another one takes, they go through the pipeline a
+// batch at a time (the same results, with the stages of several vertices side by side).
+void glArrayElementsOp(GLContext* c, int32_t first, int32_t count);
 // Op 6: closes the primitive (the line loop's last line, the polygon's fan); vertices of an
 // unfinished primitive are dropped. No primitive open is a failed check.
 void glopEnd(GLContext* c, GLParam* p);

@@ -1,9 +1,11 @@
 // Client arrays: the pointer and enable ops, what an element applies for every combination of
 // enabled arrays, sizes and their defaults, strides, the rasteriser colour, colour material,
-// display lists reading the arrays of the moment, and odd float values.
+// display lists reading the arrays of the moment, odd float values, and a drawn range of
+// elements (which the pipeline takes a batch at a time) against the same elements one by one.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -260,6 +262,171 @@ TEST_F(GLArrays, AListedElementReadsTheArraysOfTheCall) {
   glCallList(2);
   EXPECT_EQ(c->cur_color.x, sllFromFloat(0.75f));
   EXPECT_EQ(c->cur_color_raster[0], 48640u);
+}
+
+// What drawing left: the picture, the depth buffer, the select buffer and the current state.
+struct Drawn {
+  std::vector<uint16_t> picture, depth;
+  std::vector<GLuint> hits;
+  GLint hit_count = 0;
+  SllVec4 color, normal, tex_coord;
+
+  bool operator==(const Drawn& o) const {
+    return picture == o.picture && depth == o.depth && hits == o.hits &&
+           hit_count == o.hit_count && same(color, o.color) && same(normal, o.normal) &&
+           same(tex_coord, o.tex_coord);
+  }
+};
+
+class GLArrayRange : public GLArrays {
+ protected:
+  // A band of kCount vertices zigzagging across the view and out beyond its edges and its near
+  // and far planes, with colours, normals and texture coordinates of their own.
+  static constexpr int kCount = 38;
+
+  void SetUp() override {
+    GLArrays::SetUp();
+    for (int i = 0; i < kCount; ++i) {
+      const float t = static_cast<float>(i) / (kCount - 1);
+      const float x = -1.4f + 2.8f * t, y = (i % 2 == 0 ? -0.9f : 0.8f) + 0.3f * std::sin(7.0f * t);
+      const float z = -2.0f + 1.9f * std::cos(5.0f * t);
+      positions.insert(positions.end(), {x, y, z});
+      normals.insert(normals.end(), {std::sin(3.0f * t), std::cos(3.0f * t), 0.5f});
+      colors.insert(colors.end(), {t, 1.0f - t, 0.5f + 0.4f * std::sin(9.0f * t), 1.0f});
+      tex_coords.insert(tex_coords.end(), {3.0f * t, 1.0f - 2.0f * t});
+    }
+    glVertexPointer(3, GL_FLOAT, 0, positions.data());
+    glNormalPointer(GL_FLOAT, 0, normals.data());
+    glColorPointer(4, GL_FLOAT, 0, colors.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, tex_coords.data());
+    for (GLenum a : {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_COLOR_ARRAY, GL_TEXTURE_COORD_ARRAY}) {
+      glEnableClientState(a);
+    }
+    glMatrixMode(GL_PROJECTION);
+    glFrustum(-0.6, 0.6, -0.45, 0.45, 0.5, 3.0);
+    glMatrixMode(GL_MODELVIEW);
+    glTranslatef(0.0f, 0.0f, -0.6f);
+    const GLfloat light[4] = {0.3f, 0.5f, 1.0f, 0.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, light);
+    glEnable(GL_LIGHT0);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20.0f);
+    const GLfloat specular[4] = {0.7f, 0.7f, 0.7f, 1.0f};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+    glEnable(GL_DEPTH_TEST);
+    std::vector<uint8_t> texels(64 * 64 * 3);
+    for (size_t k = 0; k < texels.size(); ++k) texels[k] = static_cast<uint8_t>(k * 37 % 251);
+    glBindTexture(GL_TEXTURE_2D, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, 3, 64, 64, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+  }
+
+  // Draws elements 1 to kCount - 1 as the mode, at once (as an application's glDrawArrays runs)
+  // or through a display list (which issues one element op after the other).
+  Drawn draw(GLenum mode, bool listed, bool select) {
+    std::fill(frame.begin(), frame.end(), 0x1234);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    Drawn d;
+    d.hits.assign(512, 0xABCD);
+    if (select) {
+      glSelectBuffer(static_cast<GLsizei>(d.hits.size()), d.hits.data());
+      glRenderMode(GL_SELECT);
+      glInitNames();
+      glPushName(7);
+    }
+    if (listed) {
+      glNewList(3, GL_COMPILE);
+      glDrawArrays(mode, 1, kCount - 1);
+      glEndList();
+      glCallList(3);
+    } else {
+      glDrawArrays(mode, 1, kCount - 1);
+    }
+    if (select) d.hit_count = glRenderMode(GL_RENDER);
+    d.picture = frame;
+    d.depth.assign(c->zb->depth, c->zb->depth + kWidth * kHeight);
+    d.color = c->cur_color;
+    d.normal = c->cur_normal;
+    d.tex_coord = c->cur_tex_coord;
+    return d;
+  }
+
+  std::vector<float> positions, normals, colors, tex_coords;
+};
+
+TEST_F(GLArrayRange, DrawsWhatItsElementsDrawOneByOne) {
+  const GLenum modes[] = {GL_POINTS,         GL_LINES,          GL_LINE_LOOP,
+                          GL_LINE_STRIP,     GL_TRIANGLES,      GL_TRIANGLE_STRIP,
+                          GL_TRIANGLE_FAN,   GL_QUADS,          GL_QUAD_STRIP,
+                          GL_POLYGON};
+  struct State {
+    const char* name;
+    bool lighting, texture, colors, color_material, flat, lines, select;
+  };
+  const State states[] = {
+      {"unlit colours", false, false, true, false, false, false, false},
+      {"unlit current colour", false, false, false, false, false, false, false},
+      {"lit", true, false, false, false, false, false, false},
+      {"lit textured", true, true, true, false, false, false, false},
+      {"colour material", true, false, true, true, false, false, false},
+      {"flat lines", false, false, true, false, true, true, false},
+      {"selection", true, false, true, false, false, false, true},
+  };
+  for (const State& s : states) {
+    s.lighting ? glEnable(GL_LIGHTING) : glDisable(GL_LIGHTING);
+    s.texture ? glEnable(GL_TEXTURE_2D) : glDisable(GL_TEXTURE_2D);
+    s.colors ? glEnableClientState(GL_COLOR_ARRAY) : glDisableClientState(GL_COLOR_ARRAY);
+    s.color_material ? glEnable(GL_COLOR_MATERIAL) : glDisable(GL_COLOR_MATERIAL);
+    glShadeModel(s.flat ? GL_FLAT : GL_SMOOTH);
+    glPolygonMode(GL_FRONT_AND_BACK, s.lines ? GL_LINE : GL_FILL);
+    for (GLenum mode : modes) {
+      glColor4f(0.9f, 0.2f, 0.4f, 1.0f);
+      glNormal3f(0.0f, 0.0f, 1.0f);
+      const Drawn listed = draw(mode, true, s.select);
+      glColor4f(0.9f, 0.2f, 0.4f, 1.0f);
+      glNormal3f(0.0f, 0.0f, 1.0f);
+      const Drawn direct = draw(mode, false, s.select);
+      EXPECT_TRUE(direct == listed) << s.name << ", mode " << mode;
+      // Something was drawn (or hit), so that the comparison means something.
+      const bool drawn = std::any_of(listed.picture.begin(), listed.picture.end(),
+                                     [](uint16_t p) { return p != 0x1234; });
+      EXPECT_TRUE(s.select ? listed.hit_count > 0 : drawn) << s.name << ", mode " << mode;
+    }
+  }
+}
+
+TEST_F(GLArrayRange, ElementsInThePictureAreReadAfterTheTrianglesBeforeThem) {
+  // Two triangles whose positions lie in the picture's last rows: the first covers the whole
+  // view and so overwrites the second one's positions before they are read.
+  // A red triangle, then a blue one.
+  const float red_blue[18] = {1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+  glColorPointer(3, GL_FLOAT, 0, red_blue);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  const float triangles[18] = {-3, -3,    0, 3,     -3,    0, 0,  3,    0,
+                               -0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0, 0.5f, 0};
+  auto draw = [&](bool listed) {
+    std::fill(frame.begin(), frame.end(), 0);
+    uint16_t* data = frame.data() + kWidth * (kHeight - 2);
+    std::memcpy(data, triangles, sizeof triangles);
+    glVertexPointer(3, GL_FLOAT, 0, data);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    if (listed) {
+      glNewList(4, GL_COMPILE);
+      glDrawArrays(GL_TRIANGLES, 0, 6);
+      glEndList();
+      glCallList(4);
+    } else {
+      glDrawArrays(GL_TRIANGLES, 0, 6);
+    }
+    return frame;
+  };
+  const std::vector<uint16_t> listed = draw(true);
+  EXPECT_EQ(draw(false), listed);
+  // The blue triangle was read from red pixels, which put it far outside: all is red.
+  EXPECT_EQ(listed, std::vector<uint16_t>(frame.size(), 0xF800));
 }
 
 }  // namespace
