@@ -26,6 +26,10 @@ struct NetConnections {
   // latest datagram, or the latest time it was found to carry a player.
   int64_t quiet_since_ms[kNetMaxConnections];
   int32_t count;
+  // Connections whose peer a write of this pass found gone; dropped once the pass's packets
+  // are handled.
+  NLsocket gone[kNetMaxConnections];
+  int32_t gone_count;
 };
 
 // One whole pass (steps 1 to 7). False when a fatal accept error ended the game's sockets.
@@ -49,8 +53,11 @@ bool net_serve_connections(NetGame* game, NetConnections* connections);
 // arrival socket; the node is kept by the caller unless the result is kPacket.
 NetDatagram net_queue_datagram(NetGame* game, NetQueueNode* node, int32_t size,
                                NLsocket arrival);
-// Steps 4 to 7 over incoming.
+// Steps 4 to 7 over incoming; then the connections that a write found gone are dropped.
 void net_handle_incoming(NetGame* game, NetConnections* connections);
 // Takes the connection out of the group and the list, closes it and deletes every registered
 // player that joined through it.
 void net_drop_connection(NetGame* game, NetConnections* connections, NLsocket socket);
+// Whether the error of a failed read or write says that the connection's peer is gone: a
+// disconnect, the end of a stream, or (UDP on Linux) the peer's port reported unreachable.
+bool net_peer_gone();

@@ -26,14 +26,6 @@ void build_join_request(const NetPlayer& player, uint8_t* buffer) {
   payload[NET_JOIN_RESERVED] = player.reserved;
 }
 
-// Whether the error of a failed read says that the connection's peer is gone: a disconnect,
-// the end of a stream, or (UDP on Linux) the peer's port reported unreachable.
-bool peer_gone() {
-  const NLenum error = nlGetError();
-  return error == NL_SOCK_DISCONNECT || error == NL_MESSAGE_END ||
-         (error == NL_SYSTEM_ERROR && nlGetSystemError() == ECONNREFUSED);
-}
-
 // Result of one read for the pass: a packet queued, a tagged datagram with a bad length, a
 // short or untagged datagram, nothing (or a zero-length datagram), the peer gone, or another
 // failure.
@@ -46,7 +38,7 @@ Read read_one(NetGame* game, NLsocket socket, NetQueueNode** spare) {
   if (node == nullptr) return Read::kFailed;
   std::memset(node->packet, 0, sizeof node->packet);
   const NLint got = nlRead(socket, node->packet, kNetReadSize);
-  if (got < 0) return peer_gone() ? Read::kGone : Read::kFailed;
+  if (got < 0) return net_peer_gone() ? Read::kGone : Read::kFailed;
   if (got == 0) return Read::kNothing;
   const NetDatagram kind = net_queue_datagram(game, node, got, socket);
   if (kind == NetDatagram::kPacket) {
@@ -144,6 +136,12 @@ void close_game_sockets(NetGame* game) {
 }
 
 }  // namespace
+
+bool net_peer_gone() {
+  const NLenum error = nlGetError();
+  return error == NL_SOCK_DISCONNECT || error == NL_MESSAGE_END ||
+         (error == NL_SYSTEM_ERROR && nlGetSystemError() == ECONNREFUSED);
+}
 
 NetDatagram net_queue_datagram(NetGame* game, NetQueueNode* node, int32_t size,
                                NLsocket arrival) {
@@ -273,6 +271,7 @@ void* net_thread_main(void* argument) {
   NetConnections connections;
   connections.group = nlGroupCreate();
   connections.count = 0;
+  connections.gone_count = 0;
   for (;;) {
     htMutexLock(&game->mutex);
     const bool stop = game->stop_requested != 0;

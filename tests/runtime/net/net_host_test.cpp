@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -381,6 +382,33 @@ TEST_F(NetHostTest, VanishedMachineLosesItsPlayers) {
   EXPECT_EQ(cmd_net_send_message(text("101"), text("103"), text("there?")), 1.0);
   EXPECT_TRUE(eventually([] { return cmd_net_player_count() == 2.0; }));
   EXPECT_STREQ(cmd_net_player_id_at(1).CStr(), "102");
+  EXPECT_EQ(raw::int_of(quiet.Ask(104, 102)), 1);
+}
+
+// Ten machines vanish; texts to everyone follow at once. The host learns that each is gone
+// from the writes of the relay: the two copies for each machine go out in one pass, and the
+// second one's failure is the only report, since it takes the pending error with it.
+TEST_F(NetHostTest, VanishedMachinesAreDroppedWhenARelayWriteFails) {
+  EXPECT_STREQ(cmd_net_add_player(text("alice")).CStr(), "101");
+  raw::Client quiet;
+  ASSERT_EQ(JoinRaw(quiet, "stays"), 102);
+  {
+    std::vector<std::unique_ptr<raw::Client>> gone;
+    for (int i = 0; i < 10; ++i) {
+      gone.push_back(std::make_unique<raw::Client>());
+      ASSERT_EQ(JoinRaw(*gone.back(), "g" + std::to_string(i)), 103 + i);
+    }
+  }
+  ASSERT_EQ(registered_count(), 12);
+  const int descriptors = open_descriptors();
+  quiet.socket.Send(raw::packet(3, -1, 102, raw::text("one")));
+  quiet.socket.Send(raw::packet(3, -1, 102, raw::text("two")));
+  EXPECT_TRUE(eventually([] { return registered_count() == 2; })) << registered_count();
+  EXPECT_EQ(open_descriptors(), descriptors - 10);
+  ASSERT_TRUE(eventually([] { return queued_for(101) == 2; }));
+  EXPECT_EQ(next_message(101), "one");
+  EXPECT_EQ(next_message(101), "two");
+  EXPECT_EQ(cmd_net_player_count(), 2.0);
   EXPECT_EQ(raw::int_of(quiet.Ask(104, 102)), 1);
 }
 
