@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "display/gp2x_display.h"
+#include "engine3d/collision_geometry.h"
 #include "engine3d/rainbows3d.h"
 #include "gfx2d/opengl_rainbows.h"
 #include "gl/gl_context.h"
@@ -599,6 +600,49 @@ TEST_F(ScenePicture, WireSphereFillsItsOutlineAndNoMore) {
   EXPECT_GE(farthest, outline - 1.5);
   // Eighty loops of three chords: far more pixels than one ring round the outline.
   EXPECT_GT(drawn, static_cast<int64_t>(4 * outline * M_PI));
+}
+
+TEST_F(ScenePicture, ALowerViewRectangleIsDrawnWhereItLiesAndPickedThere) {
+  // The view rectangle 160 x 80 at (40, 140), y from the top; a square far larger than the view
+  // fills it.
+  renderer->view_x = 40;
+  renderer->view_y = 140;
+  renderer->view_width = 160;
+  renderer->view_height = 80;
+  scene->StartObject(15, 0);
+  for (const auto& [x, y] : {std::pair{-50, -50}, {50, -50}, {50, 50}, {-50, -50}, {50, 50}, {-50, 50}}) {
+    scene->AddVertex(static_cast<float>(x), static_cast<float>(y), 0, 0, 0, 0xFFFFFF);
+  }
+  scene->EndObject();
+  BeginFrame();
+  scene->DrawObject(15, 0, 0, 0, 0);
+  const Image got = Picture("lower-view");
+  for (int32_t y = 0; y < kH; ++y) {
+    for (int32_t x = 0; x < kW; ++x) {
+      const bool in_view = x >= 40 && x < 200 && y >= 140 && y < 220;
+      ASSERT_EQ(got.depth[y * kW + x] != 0, in_view) << x << ", " << y;
+    }
+  }
+
+  // Picking finds a point where it is drawn.
+  OpenGLRainbows* const saved = renderer_2d;
+  renderer_2d = renderer.get();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  scene->DrawPoint({1.5f, -1, 2}, 0xFFFFFF, 1);
+  float wx = 0, wy = 0, depth = 0;
+  ASSERT_TRUE(project_world_point(1.5f, -1, 2, &wx, &wy, &depth));
+  renderer_2d = saved;
+  const Image point = Picture("lower-view-point");
+  int64_t lit = 0;
+  for (int32_t y = 0; y < kH; ++y) {
+    for (int32_t x = 0; x < kW; ++x) {
+      if (point.depth[y * kW + x] == 0) continue;
+      ++lit;
+      EXPECT_NEAR(x + 0.5, wx, 1.0) << y;
+      EXPECT_NEAR(y + 0.5, wy, 1.0) << x;
+    }
+  }
+  EXPECT_EQ(lit, 1);
 }
 
 }  // namespace
