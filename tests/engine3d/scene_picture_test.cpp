@@ -69,14 +69,17 @@ Matrix view(int32_t tx, int32_t ty, int32_t tz) {
 // The vertices drawn for a mesh at frames a, b, factor f and tween, as the drawing rules choose
 // and mix them: the picture is FA + (FB - FA) x factor, so factor 0 draws FA (going down at a
 // whole position, FA is the frame at that position); positions and normals are mixed, every
-// other field comes from FA.
+// other field comes from FA. A factor that is not finite is 0; a position below 0 is 0.
 std::vector<MeshVertex> drawn_vertices(const MeshObjectX& mesh, int32_t a, int32_t b, float f,
                                        bool tween) {
   int64_t first = a, second = b;
-  float factor = f;
+  float factor = std::isfinite(f) ? f : 0.0f;
   if (tween) {
-    if (f > 1.0f || f < 0.0f) factor = static_cast<float>(std::fabs(std::fmod(double{f}, 1.0)));
-    const float pos = static_cast<float>(a) + static_cast<float>(b - a) * factor;
+    if (factor > 1.0f || factor < 0.0f) {
+      factor = static_cast<float>(std::fabs(std::fmod(double{factor}, 1.0)));
+    }
+    const float pos =
+        std::max(0.0f, static_cast<float>(a) + static_cast<float>(int64_t{b} - a) * factor);
     const int64_t i = static_cast<int64_t>(pos);
     if (a < b) {
       factor = 1.0f - (pos - static_cast<float>(i)), second = i, first = i + 1;
@@ -289,11 +292,14 @@ TEST_F(ScenePicture, AFrameAndATweenBetweenTwoFramesEqualTheModel) {
   };
   // Frame 2 alone; halfway between frames 1 and 2 (tween 0 to 3 at 0.5); a factor beyond 1
   // taken modulo 1 (1.25 as 0.25), moved left by the transform stack; frame 0 mixed toward
-  // frame 3 without tween; and tween from 2 down to 0 at factor 0, which lies on frame 2.
+  // frame 3 without tween; two tweens that draw frame 0, one at the position -0.5, one whose
+  // factor is not a number; and tween from 2 down to 0 at factor 0, which lies on frame 2.
   const Case cases[] = {{"frame2", 2, 2, 0.0f, 0, 0},
                         {"tween-0-3-half", 0, 3, 0.5f, 1, 0},
                         {"tween-0-1-five-quarters", 0, 1, 1.25f, 1, -2},
                         {"mix-0-3-third", 0, 3, 1.0f / 3.0f, 0, 1},
+                        {"tween-before-frame0", -1, 1, 0.25f, 1, 0},
+                        {"tween-nan", 0, 3, NAN, 1, 0},
                         {"tween-2-0-start", 2, 0, 0.0f, 1, 0}};
   std::vector<uint16_t> frame2;
   for (const Case& k : cases) {
