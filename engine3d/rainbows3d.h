@@ -102,7 +102,8 @@ class Rainbows3D {
   // Finishes the object being built: packed, normals by smoothing_mode, arrays and bounds; with
   // two or fewer records it is cleared.
   void EndObject();
-  // A cube of edge s centred on the origin, as one white strip.
+  // A closed cube of edge s centred on the origin: twelve white triangles, each face turning
+  // clockwise seen from outside, so that its built normals point outward.
   void BuildCube(int32_t slot, float s);
 
   // ---- Transform stack (the level current_level) ----

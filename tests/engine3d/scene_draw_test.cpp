@@ -129,7 +129,7 @@ TEST_F(Drawing, OneFrameDrawsStraightFromTheFramesRenderArray) {
   const char* base = reinterpret_cast<const char*>(cube.frames[0].render_vertices.items);
   // Built vertices keep white as 0xFDFDFD, a colour of its own: the colour array is given.
   ASSERT_EQ(cube.has_colours, 1);
-  EXPECT_EQ(Draw(1), plain_draw(base, 42,
+  EXPECT_EQ(Draw(1), plain_draw(base, 36,
                                 [&] {
                                   glEnableClientState(GL_COLOR_ARRAY);
                                   glColorPointer(3, GL_FLOAT, 88, base + 76);

@@ -424,6 +424,73 @@ TEST_F(ScenePicture, SceneFileObjectsDrawWithTheirOwnTextures) {
   EXPECT_EQ(c->texture_2d_on, 0);
 }
 
+TEST_F(ScenePicture, TheBuiltCubeIsClosedWithItsBackFacesCulled) {
+  // A cube of edge 4 about (3, 3, -4), seen from the eye on the z axis: its front, left and
+  // lower faces show. Its faces turn clockwise seen from outside, so cull mode 1 keeps them.
+  scene->BuildCube(11, 4.0f);
+  BeginFrame();
+  scene->SetCullMode(1);
+  scene->Translate(3, 3, -4);
+  scene->DrawObject(11, 0, 0, 0, 0);
+  const Matrix q = product(Projection(), view(3, 3, -4));
+  fill_list(&model, unlit_points(drawn_vertices(Mesh(11), 0, 0, 0, false), q, true, false), 1,
+            nullptr);
+  const Image got = Picture("closed-cube");
+  EXPECT_EQ(got.pixels, model.pixels);
+  EXPECT_EQ(got.depth, model.depth);
+
+  // Closed: every pixel well inside the outline of the eight corners is covered, and nothing
+  // well outside it. The outline is their convex hull (monotone chain, anticlockwise).
+  std::vector<std::array<double, 2>> points;
+  for (int n = 0; n < 8; ++n) {
+    Row clip{};
+    const sll x = sllFromInt(n & 1 ? 2 : -2), y = sllFromInt(n & 2 ? 2 : -2),
+              z = sllFromInt(n & 4 ? 2 : -2);
+    for (int i = 0; i < 4; ++i) clip[i] = row_times(q[i], x, y, z, SLL_ONE);
+    const RasterPoint w = to_window(clip);
+    points.push_back({static_cast<double>(w.x), static_cast<double>(w.y)});
+  }
+  std::sort(points.begin(), points.end());
+  const auto turn = [](const std::array<double, 2>& o, const std::array<double, 2>& a,
+                       const std::array<double, 2>& b) {
+    return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
+  };
+  std::vector<std::array<double, 2>> hull;
+  for (int pass = 0; pass < 2; ++pass) {
+    const size_t start = hull.size();
+    for (const auto& p : points) {
+      while (hull.size() >= start + 2 && turn(hull[hull.size() - 2], hull.back(), p) <= 0) {
+        hull.pop_back();
+      }
+      hull.push_back(p);
+    }
+    hull.pop_back();
+    std::reverse(points.begin(), points.end());
+  }
+  ASSERT_GE(hull.size(), 4u);
+  int64_t inside = 0;
+  for (int32_t y = 0; y < kH; ++y) {
+    for (int32_t x = 0; x < kW; ++x) {
+      // The least distance of the pixel's centre inside the hull's edges (negative outside).
+      double least = 1e9;
+      for (size_t i = 0; i < hull.size(); ++i) {
+        const auto& a = hull[i];
+        const auto& b = hull[(i + 1) % hull.size()];
+        const double length = std::hypot(b[0] - a[0], b[1] - a[1]);
+        least = std::min(least, turn(a, b, {x + 0.5, y + 0.5}) / length);
+      }
+      const bool covered = got.depth[y * kW + x] != 0;
+      if (least > 1.5) {
+        ++inside;
+        EXPECT_TRUE(covered) << "open at " << x << ", " << y;
+      } else if (least < -1.5) {
+        EXPECT_FALSE(covered) << "drawn outside at " << x << ", " << y;
+      }
+    }
+  }
+  EXPECT_GT(inside, 3000);
+}
+
 // The light of the lit picture: a directional light along (-1, -1, -2), colour 0x80C0FF.
 constexpr double kLightColour[3] = {1.0, 192.0 / 255, 128.0 / 255};
 
