@@ -291,6 +291,32 @@ TEST_F(SceneObjects, SavedObjectLoadsBackIntoAnotherSlot) {
   EXPECT_EQ(slot.meshes[0].frames[0].radius, scene->object_slots[10].meshes[0].frames[0].radius);
 }
 
+TEST_F(SceneObjects, AModelWhoseQuantisationIsNotFiniteIsNotSavedAndTheOldFileStays) {
+  scene->BuildCube(13, 1.0f);
+  ASSERT_EQ(scene->SaveObject(dir.at("model.qmd").c_str(), 13), 1);
+  const std::string before = read_file(dir.at("model.qmd"));
+  // x from -3e38 to 3e38: the span, and with it the scale, overflows to infinity.
+  scene->StartObject(14, 0);
+  scene->AddVertex(-3e38f, 0, 0, 0, 0, 0xFFFFFF);
+  scene->AddVertex(3e38f, 0, 0, 0, 0, 0xFFFFFF);
+  scene->AddVertex(0, 1, 0, 0, 0, 0xFFFFFF);
+  scene->EndObject();
+  ASSERT_FALSE(std::isfinite(scene->object_slots[14].meshes[0].frames[0].scale.x));
+  Quiet([&] { EXPECT_EQ(scene->SaveObject(dir.at("model.qmd").c_str(), 14), 0); });
+  EXPECT_EQ(read_file(dir.at("model.qmd")), before);
+  EXPECT_EQ(scene->LoadObject(dir.at("model.qmd").c_str(), 15), 1);
+  // At the edge of the float range with a finite scale the model is saved and loads back.
+  scene->StartObject(14, 0);
+  scene->AddVertex(0, 0, 0, 0, 0, 0xFFFFFF);
+  scene->AddVertex(3e38f, 0, 0, 0, 0, 0xFFFFFF);
+  scene->AddVertex(0, 1, 0, 0, 0, 0xFFFFFF);
+  scene->EndObject();
+  ASSERT_EQ(scene->SaveObject(dir.at("model.qmd").c_str(), 14), 1);
+  EXPECT_EQ(scene->LoadObject(dir.at("model.qmd").c_str(), 15), 1);
+  mesh_test::expect_same_packed_mesh(scene->object_slots[15].meshes[0],
+                                     scene->object_slots[14].meshes[0]);
+}
+
 TEST_F(SceneObjects, FailedLoadsAnswerZeroAndLeaveOneEmptyMesh) {
   // A model without frames, a missing file and a text model that is not one.
   mesh_test::ModelBytes empty;
