@@ -122,7 +122,8 @@ class Rainbows3D {
   void MultiplyMatrix(const float* m);
   // Multiplies the current GL matrix by the stack, levels 0 to current_level.
   void ApplyTransformStack() const;
-  // The same product in single precision on m (column order), without GL.
+  // The same product in single precision on m (column order), without GL; each rotation's
+  // angle, sine and cosine are the GL's own, so the product follows the GL's at any angle.
   void MultiplyByTransformStack(float m[16]) const;
 
   // ---- Frame set-up, camera, lights, fog, culling ----

@@ -17,7 +17,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -673,6 +675,47 @@ TEST_F(ScenePicture, WireSphereFillsItsOutlineAndNoMore) {
   EXPECT_GE(farthest, outline - 1.5);
   // Eighty loops of three chords: far more pixels than one ring round the outline.
   EXPECT_GT(drawn, static_cast<int64_t>(4 * outline * M_PI));
+}
+
+TEST_F(ScenePicture, TheCullKeepsWhatTheGlDrawsAtEveryAngle) {
+  // A small cube swung round a pivot by a level-0 rotation of a huge angle (where the GL's
+  // fixed-point angle wraps): drawn by the scene, it must cover what the same triangles cover
+  // when handed to the GL directly under the same transform.
+  scene->BuildCube(13, 1.0f);
+  const GrowArray<MeshVertex>& triangles = Mesh(13).frames[0].render_vertices;
+  BeginFrame();
+  const auto covered = [&](const std::function<void()>& draw) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw();
+    return Covered(pipeline_test::surface_image(c->zb));
+  };
+  std::mt19937 random(94);
+  std::uniform_real_distribution<float> huge(6e8f, 2.2e9f), unit(-1.0f, 1.0f);
+  int visible = 0, hidden = 0;
+  for (int n = 0; n < 1000; ++n) {
+    const float angle = (n % 2 != 0 ? -1.0f : 1.0f) * (n < 990 ? huge(random) : 1e10f * n);
+    const float ax = n % 3 == 0 ? 0.0f : unit(random), ay = 1.0f, az = n % 3 == 0 ? 0.0f : unit(random);
+    scene->Translate(2 * unit(random), 2 * unit(random), -4);
+    scene->Rotate(angle, ax, ay, az);
+    scene->PushTransform();
+    scene->Translate(11, 0, 0);
+    const int64_t by_scene = covered([&] { scene->DrawObject(13, 0, 0, 0, 0); });
+    const int64_t by_gl = covered([&] {
+      scene->ApplyTransformStack();
+      glBegin(GL_TRIANGLES);
+      for (int32_t i = 0; i < triangles.used; ++i) {
+        const Float3& p = triangles[i].position;
+        glVertex3f(p.x, p.y, p.z);
+      }
+      glEnd();
+    });
+    scene->PopTransform();
+    EXPECT_EQ(by_scene, by_gl) << "angle " << angle << " about " << ax << ", " << ay << ", " << az;
+    (by_gl > 0 ? visible : hidden) += 1;
+  }
+  // Both roads are taken often.
+  EXPECT_GT(visible, 200);
+  EXPECT_GT(hidden, 200);
 }
 
 TEST_F(ScenePicture, ALowerViewRectangleIsDrawnWhereItLiesAndPickedThere) {
