@@ -311,6 +311,19 @@ TEST_F(Commands3D, CollisionCommandsAndTheirDebugShapes) {
     ASSERT_FALSE(colours.empty());
     EXPECT_EQ(colours.front(), c.colour);
   }
+  // The widths (this GL draws every line 1 wide, so they show in no picture): a sphere or box
+  // that touches 1 and one that does not 5, a ray that hits 5 and one that hits nothing 1.
+  struct Style {
+    bool ray, hit;
+    uint32_t colour;
+    float width;
+  };
+  for (const Style& s : {Style{false, true, 0x0000FF, 1}, Style{false, false, 0x00FF00, 5},
+                         Style{true, true, 0x0000FF, 5}, Style{true, false, 0x00FF00, 1}}) {
+    const DebugShapeStyle got = debug_shape_style(s.ray, s.hit);
+    EXPECT_EQ(got.colour, s.colour) << s.ray << s.hit;
+    EXPECT_EQ(got.width, s.width) << s.ray << s.hit;
+  }
   // The ray is drawn from its start along the unit direction to the hit, or 1000 without one.
   const auto ray_ends = [](const std::function<void()>& command) {
     Strings ends;
