@@ -112,9 +112,9 @@ void draw_frame(Rainbows3D& scene, OpenGLRainbows& renderer, int frame, int fram
   scene.SetCullMode(-1);
   scene.DrawObject(kSceneSlot, 0, 1, 0.5f + 0.5f * std::sin(6.2831853f * turn), 1);
 
-  // The built cube, textured through a sprite slot, beside the pyramid; its strip turns its
-  // faces both ways, so it is drawn without culling.
-  scene.SetCullMode(0);
+  // The built cube, textured through a sprite slot, beside the pyramid; its faces turn
+  // clockwise seen from outside, so culling keeps the clockwise ones.
+  scene.SetCullMode(1);
   renderer.BindSpriteTexture(kCheckerSprite, -1, 0, nullptr);
   scene.PushTransform();
   scene.Translate(7, 0, 0);
