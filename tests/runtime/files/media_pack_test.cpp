@@ -15,7 +15,7 @@
 #include <string>
 
 #include "runtime/core/rt_string.h"
-#include "tests/runtime/files/pack_writer.h"
+#include "tests/support/pack_writer.h"
 
 namespace {
 
