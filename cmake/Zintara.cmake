@@ -34,7 +34,6 @@ function(zt_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} zt_test_support GTest::gtest GTest::gtest_main
                                           Threads::Threads)
-  target_compile_definitions(${T_NAME} PRIVATE ZT_TEST_TMP="${CMAKE_BINARY_DIR}/test-tmp")
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 120
                        PROPERTIES TIMEOUT 300 ENVIRONMENT "ZT_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
