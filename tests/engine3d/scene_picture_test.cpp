@@ -399,7 +399,7 @@ TEST_F(ScenePicture, SceneFileObjectsDrawWithTheirOwnTextures) {
   ASSERT_EQ(Load("pair.scn", 7), 1);
   const ObjectSlot& slot = scene->object_slots[7];
   ASSERT_EQ(slot.gl_textures.used, 1);
-  const GLTextureObject* texture = scene_test::texture_object(static_cast<GLuint>(slot.gl_textures[0]));
+  const GLTextureObject* texture = gl_peek_texture_object(static_cast<GLuint>(slot.gl_textures[0]));
   ASSERT_NE(texture, nullptr);
   ASSERT_EQ(texture->images[0].width, 256);
   ASSERT_EQ(texture->images[0].height, 256);

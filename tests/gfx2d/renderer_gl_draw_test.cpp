@@ -13,6 +13,7 @@
 #include "gfx2d/opengl_rainbows.h"
 #include "gfx2d/polygon_list.h"
 #include "gl/gl_context.h"
+#include "gl/gl_test_access.h"
 #include "gl/gl_textures.h"
 #include "runtime/core/rt_string.h"
 #include "tests/gfx2d/image_fixtures.h"
@@ -67,15 +68,6 @@ void fill(Expected* e, int x0, int y0, int x1, int y1, int32_t v) {
 void save(const std::string& name, const std::vector<uint16_t>& frame) {
   EXPECT_TRUE(gl_test::save_picture("renderer-gl-" + name, frame.data(), kTestScreenW,
                                     kTestScreenH, kTestScreenW));
-}
-
-// The context's texture object of the name, or null.
-const GLTextureObject* texture_object(GLuint name) {
-  for (const GLTextureObject* t = gl_current_context->texture_buckets[name % GL_TEXTURE_BUCKETS];
-       t != nullptr; t = t->next) {
-    if (t->handle == static_cast<int32_t>(name)) return t;
-  }
-  return nullptr;
 }
 
 // A BMP sprite of w x h pixels, colour(x, y) each, loaded into the slot with the command.
@@ -416,7 +408,7 @@ TEST_F(RendererGl, AGrabDropsTheSlotsTextureAndTheNextBindUploadsTheNewPicture) 
     cmd_grab_sprite(82, 0, 0, 16, 16);
     r->BindSpriteTexture(82, -1, 0, nullptr);
     const GLuint name = static_cast<GLuint>(r->texture_names[82].first);
-    const GLTextureObject* object = texture_object(name);
+    const GLTextureObject* object = gl_peek_texture_object(name);
     EXPECT_TRUE(object != nullptr && object->images[0].pixels[0] == colour) << colour;
     return name;
   };
@@ -426,7 +418,7 @@ TEST_F(RendererGl, AGrabDropsTheSlotsTextureAndTheNextBindUploadsTheNewPicture) 
   EXPECT_EQ(static_cast<GLuint>(r->texture_names[82].first), first);
   // Grabbed again: the old texture is deleted and the bind uploads the new picture.
   const GLuint second = grab_and_bind(kBlue);
-  EXPECT_TRUE(texture_object(first) == nullptr || first == second);
+  EXPECT_TRUE(gl_peek_texture_object(first) == nullptr || first == second);
 
   // Grabbed wholly off the screen the slot has no picture: it binds no texture.
   cmd_grab_sprite(82, -100, -100, 16, 16);
