@@ -45,7 +45,7 @@ bool exists(const std::string& path) {
 class MediaPackTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = make_test_folder("pack");
+    dir_ = make_short_test_folder("pack");
     ASSERT_FALSE(dir_.empty());
     ASSERT_NE(getcwd(old_cwd_, sizeof old_cwd_), nullptr);
     ASSERT_EQ(chdir(dir_.c_str()), 0);
@@ -409,7 +409,7 @@ TEST(MediaPackRecords, CreationResetAndDeletion) {
     EXPECT_STREQ(p->temp_path, "");
   }
 
-  const std::string dir = make_test_folder("records");
+  const std::string dir = make_short_test_folder("records");
   ASSERT_FALSE(dir.empty());
   const std::string entry = "zt" + std::to_string(getpid()) + "_rec";
   PackWriter writer(true);
