@@ -316,9 +316,7 @@ void glTransformToWindow(GLContext* c, GLPipelineVertex* v) {
   r.y = sllHigh(sllAdd(sllMul(sllMul(clip.y, iw), vp.scale.y), vp.offset.y));
   r.z = sllHigh(sllAdd(sllMul(sllMul(clip.z, iw), vp.scale.z), vp.offset.z));
   if (c->lighting_on) {
-    r.r = raster_color(v->color.x, kRedBlueScale, kRedBlueOffset);
-    r.g = raster_color(v->color.y, kGreenScale, kGreenOffset);
-    r.b = raster_color(v->color.z, kRedBlueScale, kRedBlueOffset);
+    glRasterColorOfVertex(v);
   } else {
     r.r = static_cast<int32_t>(c->cur_color_raster[0]);
     r.g = static_cast<int32_t>(c->cur_color_raster[1]);
@@ -330,4 +328,11 @@ void glTransformToWindow(GLContext* c, GLPipelineVertex* v) {
     r.t = static_cast<int64_t>(static_cast<uint64_t>(kTOffset) +
                                static_cast<uint64_t>(floor_times(v->tex_coord.y, kTScale)));
   }
+}
+
+void glRasterColorOfVertex(GLPipelineVertex* v) {
+  RasterPoint& r = v->raster;
+  r.r = raster_color(v->color.x, kRedBlueScale, kRedBlueOffset);
+  r.g = raster_color(v->color.y, kGreenScale, kGreenOffset);
+  r.b = raster_color(v->color.z, kRedBlueScale, kRedBlueOffset);
 }

@@ -1,8 +1,9 @@
 // Clipping: the plane procedures, the worked triangle with its pieces, colours and edge flags,
 // the cut with two vertices outside, pieces of a triangle beyond several planes and of one
 // crossing the near plane against an independent coverage model, the worked line and the
-// rejected ones, lines in select mode, and hostile input (every plane, huge, degenerate and NaN
-// coordinates, huge viewports) that must never crash or write outside the surface.
+// rejected ones, the colours of unlit cuts, lines in select mode, and hostile input (every
+// plane, huge, degenerate and NaN coordinates, huge viewports) that must never crash or write
+// outside the surface.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -111,10 +112,12 @@ TEST_F(GLClip, OneVertexOutsideGivesTwoPiecesWithTheWorkedColoursAndFlags) {
   expect_vertex(second[0], 1, -0.5, 0.4, 0.6, 0, 1, "second cut");
   expect_vertex(second[1], 1, -0.1, 0, 0.6, 0.4, 0, "first cut again");
   expect_vertex(second[2], -0.5, -0.5, 1, 0, 0, 1, "red in the second piece");
-  // The cut points are at x = w exactly; unlit, they take the current colour's components.
+  // The cut points are at x = w exactly; unlit, they take the rasteriser colour of their
+  // interpolated colour (0, 0.6, 0.4), not the current colour's.
   EXPECT_EQ(first[0].clip_pos.x, SLL_ONE);
   EXPECT_EQ(first[0].raster.r, 1024);
-  EXPECT_EQ(first[0].raster.b, 64512);
+  EXPECT_EQ(first[0].raster.g, 39219);
+  EXPECT_EQ(first[0].raster.b, 26419);
   EXPECT_EQ(first[0].raster.x, 319);
   // The caller's vertex has its edge flag back.
   EXPECT_EQ(c->vertices[0].edge_flag, 1);
@@ -310,18 +313,70 @@ TEST_F(GLClipLine, WorkedLineEndsAtTheVolumeWithItsColourInterpolated) {
   const Image got = pipeline_test::surface_image(c->zb);
   gl_test::save_picture("clip-worked-line", picture.pixels.data(), 320, 240, 320);
   EXPECT_EQ(pipeline_test::differing_pixels(got, want), 0);
+}
 
-  // Through glBegin, unlit: both ends in the current colour.
-  glClear(GL_COLOR_BUFFER_BIT);
-  glColor3f(0.0f, 1.0f, 0.0f);
-  glBegin(GL_LINES);
-  glVertex3f(-0.5f, -0.5f, 0.0f);
-  glVertex3f(2.0f, 0.5f, 0.5f);
-  glEnd();
-  Image flat(320, 240, 0, 0);
-  raster_model::line(&flat, pipeline_test::raster_point(79, 179, 0, 0, 0, 0),
-                     pipeline_test::raster_point(319, 107, 0, 0, 0, 0), false, false, 0x07E0);
-  EXPECT_EQ(pipeline_test::differing_pixels(pipeline_test::surface_image(c->zb), flat), 0);
+TEST_F(GLClipLine, UnlitCutsTakeTheColourInterpolatedAtTheCut) {
+  // A vertex as issued with its colour: 0 red, 1 green, 2 blue. In the model, ends inside the
+  // volume keep the rasteriser colour issued with them; a cut takes 1024 + floor(c x 63488) and
+  // 512 + floor(c x 64512) of the colour interpolated there, as with lighting on.
+  struct Corner {
+    float x, y, z;
+    int colour;
+  };
+  const float colours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  const RasterPoint red = pipeline_test::raster_point(79, 179, 0, 64512, 512, 1024);
+  const RasterPoint blue = pipeline_test::raster_point(79, 59, 0, 1024, 512, 64512);
+  // The worked triangle's cuts at x = w: (0, 0.6, 0.4) at t = 0.4 of green-blue and
+  // (0.4, 0.6, 0) at t = 0.6 of green-red, in 1024 + c x 63488 and 512 + c x 64512.
+  const RasterPoint cut_blue = pipeline_test::raster_point(319, 131, 0, 1024, 39219, 26419);
+  const RasterPoint cut_red = pipeline_test::raster_point(319, 179, 0, 26419, 39219, 1024);
+  struct Case {
+    const char* name;
+    GLenum primitive;
+    std::vector<Corner> corners;
+    // The model: smooth lines of two points, smooth triangles of three.
+    std::vector<std::vector<RasterPoint>> pieces;
+  };
+  const Case cases[] = {
+      // The red start is inside and stays red; the cut at t = 0.6 is (0.4, 0, 0.6).
+      {"line leaving through x = w",
+       GL_LINES,
+       {{-0.5f, -0.5f, 0, 0}, {2, 0.5f, 0.5f, 2}},
+       {{red, pipeline_test::raster_point(319, 107, 0, 26419, 512, 39116)}}},
+      // In through x = w at t = 1/3, out through y = -w at t = 0.6.
+      {"line through x = w and y = -w",
+       GL_LINES,
+       {{2, 0.5f, 0, 0}, {-1, -2, 0, 2}},
+       {{pipeline_test::raster_point(319, 159, 0, 43349, 512, 22186),
+         pipeline_test::raster_point(191, 239, 0, 26419, 512, 39116)}}},
+      // The pieces in the order and winding the worked cut gives them.
+      {"triangle with its green corner beyond x = w",
+       GL_TRIANGLES,
+       {{-0.5f, -0.5f, 0, 0}, {2, -0.5f, 0, 1}, {-0.5f, 0.5f, 0, 2}},
+       {{cut_blue, blue, red}, {cut_red, cut_blue, red}}},
+  };
+  for (const Case& k : cases) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBegin(k.primitive);
+    for (const Corner& v : k.corners) {
+      glColor3fv(colours[v.colour]);
+      glVertex3f(v.x, v.y, v.z);
+    }
+    glEnd();
+    Image want(320, 240, 0, 0);
+    for (std::vector<RasterPoint> piece : k.pieces) {
+      for (RasterPoint& p : piece) p.z = pipeline_test::kRasterZAtZero;
+      if (piece.size() == 2) {
+        raster_model::line(&want, piece[0], piece[1], false, true, 0);
+      } else {
+        raster_model::fill(&want, raster_model::Fill::kSmooth, piece, nullptr);
+      }
+    }
+    const Image got = pipeline_test::surface_image(c->zb);
+    gl_test::save_picture("clip-unlit-" + std::to_string(&k - cases), picture.pixels.data(), 320,
+                          240, 320);
+    EXPECT_EQ(pipeline_test::differing_pixels(got, want), 0) << k.name;
+  }
 }
 
 TEST_F(GLClipLine, LinesOutsideAPlaneDrawNothing) {
