@@ -18,6 +18,7 @@
 #include "gl/gl_clip.h"
 #include "gl/gl_vertex_pipeline.h"
 #include "tests/gl/gl_test_support.h"
+#include "tests/gl/pipeline_model.h"
 #include "tests/gl/pipeline_test_support.h"
 
 namespace {
@@ -260,7 +261,7 @@ TEST_F(GLClip, TriangleThroughTheNearPlaneShowsWhatLiesBeforeTheEye) {
   EXPECT_EQ(differences_off_the_edges(got, want), 0);
 }
 
-// A 320 x 240 surface of its own for the worked line.
+// A 320 x 240 surface of its own for the worked line, the unlit cuts and the huge triangles.
 class GLClipLine : public gl_test::UpperMemoryTest {
  protected:
   void SetUp() override {
@@ -376,6 +377,131 @@ TEST_F(GLClipLine, UnlitCutsTakeTheColourInterpolatedAtTheCut) {
     gl_test::save_picture("clip-unlit-" + std::to_string(&k - cases), picture.pixels.data(), 320,
                           240, 320);
     EXPECT_EQ(pipeline_test::differing_pixels(got, want), 0) << k.name;
+  }
+}
+
+// Triangles of viewports so large that their window coordinates or area are beyond the
+// triangle set-up's 32-bit arithmetic, against the exact triangle of their raster points: every
+// pixel it covers (those next to an edge aside) drawn, in the colour interpolated there within
+// one level (smooth), the lowest corner's (flat) or the texture's.
+TEST_F(GLClipLine, HugeTrianglesAreDrawnWhereTheyCoverTheSurface) {
+  struct Case {
+    const char* name;
+    int32_t viewport[4];
+    float corners[3][2];
+    GLenum shading;
+    bool textured;
+    // Pixels the model covers at the least.
+    int64_t covered;
+  };
+  constexpr int32_t kBig = 2147483647;
+  const Case cases[] = {
+      {"over the screen", {-40000, -40000, 80000, 80000}, {{-1, -1}, {1, -1}, {0, 1}},
+       GL_SMOOTH, false, 320 * 240},
+      {"over the screen, flat", {-40000, -40000, 80000, 80000}, {{-1, -1}, {1, -1}, {0, 1}},
+       GL_FLAT, false, 320 * 240},
+      {"over the screen, textured", {-40000, -40000, 80000, 80000}, {{-1, -1}, {1, -1}, {0, 1}},
+       GL_SMOOTH, true, 320 * 240},
+      // The edge from (-39000, -29250) to (39000, 29250) runs through the screen's corners.
+      {"an edge across the screen",
+       {-40000, -40000, 80000, 80000},
+       {{39000.75f / 39999.75f, 38999.25f / 39999.75f},
+        {-38999.25f / 39999.75f, 29249.25f / 39999.75f},
+        {39000.75f / 39999.75f, -29250.75f / 39999.75f}},
+       GL_SMOOTH, false, 320 * 240 / 2 - 400},
+      // Corners 2e9 pixels off the screen, beyond 2^30.
+      {"coordinates beyond 2^30", {-2000000000, -2000000000, kBig, kBig},
+       {{-1, -1}, {1, -1}, {1, 1}}, GL_SMOOTH, false, 320 * 240},
+  };
+  const float colours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  const uint8_t green_texels[12] = {0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0};
+  glBindTexture(GL_TEXTURE_2D, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, 3, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, green_texels);
+  for (const Case& k : cases) {
+    glViewport(k.viewport[0], k.viewport[1], k.viewport[2], k.viewport[3]);
+    glShadeModel(k.shading);
+    k.textured ? glEnable(GL_TEXTURE_2D) : glDisable(GL_TEXTURE_2D);
+    auto issue = [&] {
+      for (int i = 0; i < 3; ++i) {
+        glColor3fv(colours[i]);
+        glTexCoord2f(k.corners[i][0], k.corners[i][1]);
+        glVertex3f(k.corners[i][0], k.corners[i][1], 0.0f);
+      }
+    };
+    pipeline_test::begin_recording(c, GL_TRIANGLES);
+    issue();
+    glEnd();
+    ASSERT_EQ(pipeline_test::drawn_triangles().size(), 1u) << k.name;
+    RasterPoint p[3];
+    for (int i = 0; i < 3; ++i) p[i] = pipeline_test::drawn_triangles()[0].v[i].raster;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBegin(GL_TRIANGLES);
+    issue();
+    glEnd();
+    const Image got = pipeline_test::surface_image(c->zb);
+    gl_test::save_picture("clip-huge-" + std::to_string(&k - cases), picture.pixels.data(), 320,
+                          240, 320);
+
+    // Twice the signed area of (a, b, q), exact.
+    auto side = [](const RasterPoint& a, const RasterPoint& b, int64_t x, int64_t y) {
+      return Int128(int64_t{b.x} - a.x) * (y - a.y) - Int128(int64_t{b.y} - a.y) * (x - a.x);
+    };
+    auto covered = [&](int64_t x, int64_t y) {
+      const Int128 s0 = side(p[0], p[1], x, y), s1 = side(p[1], p[2], x, y);
+      const Int128 s2 = side(p[2], p[0], x, y);
+      const Int128 zero(0);
+      return (s0 >= zero && s1 >= zero && s2 >= zero) || (s0 <= zero && s1 <= zero && s2 <= zero);
+    };
+    auto as_double = [](Int128 v) {
+      return static_cast<double>(static_cast<int64_t>(v.high_bits())) * 18446744073709551616.0 +
+             static_cast<double>(v.low_bits());
+    };
+    // The lowest corner, of two on one row the later.
+    const RasterPoint& lowest = p[2].y >= std::max(p[0].y, p[1].y) ? p[2]
+                                : p[1].y >= p[0].y                  ? p[1]
+                                                                    : p[0];
+    int64_t model_covered = 0, wrong = 0;
+    for (int32_t y = 0; y < 240; ++y) {
+      for (int32_t x = 0; x < 320; ++x) {
+        const bool in = covered(x, y);
+        model_covered += in;
+        bool edge = false;
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) edge |= covered(x + dx, y + dy) != in;
+        }
+        if (edge) continue;
+        const uint16_t pixel = got.pixels[y * 320 + x];
+        if (!in) {
+          wrong += pixel != 0;
+          continue;
+        }
+        if (k.textured) {
+          wrong += pixel != 0x07E0;
+          continue;
+        }
+        if (k.shading == GL_FLAT) {
+          wrong += pixel != zb_rgb565(lowest.r, lowest.g, lowest.b);
+          continue;
+        }
+        // Barycentric weights of the pixel, and the colour's levels there.
+        const double area = as_double(side(p[0], p[1], p[2].x, p[2].y));
+        const double w0 = as_double(side(p[1], p[2], x, y)) / area;
+        const double w1 = as_double(side(p[2], p[0], x, y)) / area;
+        const double w2 = 1 - w0 - w1;
+        const double r = w0 * p[0].r + w1 * p[1].r + w2 * p[2].r;
+        const double g = w0 * p[0].g + w1 * p[1].g + w2 * p[2].g;
+        const double b = w0 * p[0].b + w1 * p[1].b + w2 * p[2].b;
+        const double want[3] = {r / 2048, g / 1024, b / 2048};
+        for (int channel = 0; channel < 3; ++channel) {
+          if (std::fabs(pipeline_model::channel(pixel, channel) + 0.5 - want[channel]) > 1) {
+            ++wrong;
+            break;
+          }
+        }
+      }
+    }
+    EXPECT_GE(model_covered, k.covered) << k.name;
+    EXPECT_EQ(wrong, 0) << k.name;
   }
 }
 
