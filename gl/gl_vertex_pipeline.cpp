@@ -168,11 +168,12 @@ int32_t assemble(GLContext* c, int32_t n) {
       }
       return n;
     case GL_QUADS:
-      // The diagonal V0-V2 is an inner edge of both halves.
+      // The diagonal V0-V2 is an inner edge of both halves; V2-V3 keeps V2's own flag.
       if (n == 4) {
+        const int32_t v2_flag = v[2].edge_flag;
         v[2].edge_flag = 0;
         glDrawTriangle(c, &v[0], &v[1], &v[2]);
-        v[2].edge_flag = 1;
+        v[2].edge_flag = v2_flag;
         v[0].edge_flag = 0;
         glDrawTriangle(c, &v[0], &v[2], &v[3]);
         return 0;
@@ -284,7 +285,17 @@ void glopEnd(GLContext* c, GLParam*) {
     // From the last vertex (slot 0) back to the first (kept in slot 2).
     glDrawLine(c, &v[0], &v[2]);
   } else if (c->begin_mode == GL_POLYGON && c->vertex_index >= 3) {
-    for (int32_t i = c->vertex_index - 1; i >= 2; --i) glDrawTriangle(c, &v[i], &v[0], &v[i - 1]);
+    // The fan's triangle (Vi, V0, Vi-1) holds the outline edge from Vi-1 to Vi. Its edge from Vi
+    // to V0 is the closing edge only for the last vertex, and the one from V0 to Vi-1 the first
+    // edge only for i = 2; the others are inner edges, drawn by no polygon mode.
+    const int32_t last = c->vertex_index - 1;
+    const int32_t v0_flag = v[0].edge_flag;
+    for (int32_t i = last; i >= 2; --i) {
+      // Vi's own edge, to Vi+1, belonged to the triangle drawn before.
+      if (i != last) v[i].edge_flag = 0;
+      v[0].edge_flag = i == 2 ? v0_flag : 0;
+      glDrawTriangle(c, &v[i], &v[0], &v[i - 1]);
+    }
   }
   c->in_begin = 0;
 }
@@ -316,9 +327,7 @@ void glTransformToWindow(GLContext* c, GLPipelineVertex* v) {
   r.y = sllHigh(sllAdd(sllMul(sllMul(clip.y, iw), vp.scale.y), vp.offset.y));
   r.z = sllHigh(sllAdd(sllMul(sllMul(clip.z, iw), vp.scale.z), vp.offset.z));
   if (c->lighting_on) {
-    r.r = raster_color(v->color.x, kRedBlueScale, kRedBlueOffset);
-    r.g = raster_color(v->color.y, kGreenScale, kGreenOffset);
-    r.b = raster_color(v->color.z, kRedBlueScale, kRedBlueOffset);
+    glRasterColorOfVertex(v);
   } else {
     r.r = static_cast<int32_t>(c->cur_color_raster[0]);
     r.g = static_cast<int32_t>(c->cur_color_raster[1]);
@@ -330,4 +339,11 @@ void glTransformToWindow(GLContext* c, GLPipelineVertex* v) {
     r.t = static_cast<int64_t>(static_cast<uint64_t>(kTOffset) +
                                static_cast<uint64_t>(floor_times(v->tex_coord.y, kTScale)));
   }
+}
+
+void glRasterColorOfVertex(GLPipelineVertex* v) {
+  RasterPoint& r = v->raster;
+  r.r = raster_color(v->color.x, kRedBlueScale, kRedBlueOffset);
+  r.g = raster_color(v->color.y, kGreenScale, kGreenOffset);
+  r.b = raster_color(v->color.z, kRedBlueScale, kRedBlueOffset);
 }

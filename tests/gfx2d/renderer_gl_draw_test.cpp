@@ -22,7 +22,7 @@
 
 namespace {
 
-// The frame buffer the GL renderer draws into: the back buffer when the display opened.
+// The back buffer when the display opened, which the GL renderer draws into until a flip.
 constexpr uint32_t kGlBuffer = 0x3381000;
 
 constexpr uint16_t kRed = 0xF800;
@@ -213,7 +213,7 @@ TEST_F(RendererGl, AFanNeedsThreeVerticesAndTheListOutlivesTheDraw) {
   EXPECT_EQ(polygon_list.used, 0);
 }
 
-TEST_F(RendererGl, GlDrawingLandsInItsBufferAndShowsOnTheFrameThatShowsIt) {
+TEST_F(RendererGl, GlDrawingGoesToTheBackBufferOfEveryFrame) {
   if (back_phys != kGlBuffer) r->ShowScreen();
   ASSERT_EQ(back_phys, kGlBuffer);
   fill_back(0);
@@ -232,13 +232,20 @@ TEST_F(RendererGl, GlDrawingLandsInItsBufferAndShowsOnTheFrameThatShowsIt) {
   EXPECT_EQ(front_phys, kGlBuffer);
   EXPECT_TRUE(matches(shown_frame(), want, {}));
 
-  // The next frame's 2D drawing goes to the other buffer; GL drawing still goes to this one.
-  const std::vector<uint16_t> other_before = back_frame();
+  // The next frame's GL drawing goes with its 2D drawing to the other buffer, which the next
+  // flip shows; the buffer on the screen stays as it was shown.
+  cmd_draw_sprite(78, 100, 150);
   cmd_begin_polygon(-1);
   rectangle(10, 10, 20, 20, 0xFF0000);
   cmd_end_polygon();
-  EXPECT_TRUE(frames_equal(back_frame(), other_before));
-  EXPECT_EQ(frame_at(kGlBuffer)[15 * kTestScreenW + 15], kBlue);
+  EXPECT_TRUE(matches(frame_at(kGlBuffer), want, {}));
+  Expected next = blank();
+  fill(&next, window_at(10, kTestScreenW), window_at(10, kTestScreenH),
+       window_at(20, kTestScreenW), window_at(20, kTestScreenH), kBlue);
+  fill(&next, 100, 150, 107, 157, kBlue);
+  r->ShowScreen();
+  EXPECT_NE(front_phys, kGlBuffer);
+  EXPECT_TRUE(matches(shown_frame(), next, {}));
   save("shown", shown_frame());
   cmd_load_sprite(78, RtString());
 }
