@@ -25,7 +25,8 @@ function(zt_library)
 endfunction()
 
 # zt_test(NAME <exe> SOURCES ... [LIBS ...])
-# A GoogleTest executable; each test case becomes a CTest test.
+# A GoogleTest executable; each test case becomes a CTest test, labelled with the calling
+# folder below tests/ (ctest -L gl runs the GL's tests, -L runtime/files those of the files).
 function(zt_test)
   if(NOT ZT_TESTS)
     return()
@@ -34,9 +35,10 @@ function(zt_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} zt_test_support GTest::gtest GTest::gtest_main
                                           Threads::Threads)
-  target_compile_definitions(${T_NAME} PRIVATE ZT_TEST_TMP="${CMAKE_BINARY_DIR}/test-tmp")
+  file(RELATIVE_PATH label ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 120
-                       PROPERTIES TIMEOUT 300 ENVIRONMENT "ZT_BUILD_DIR=${CMAKE_BINARY_DIR}")
+                       PROPERTIES TIMEOUT 300 ENVIRONMENT "ZT_BUILD_DIR=${CMAKE_BINARY_DIR}"
+                                  LABELS ${label})
 endfunction()
 
 # zt_fuzzer(NAME <exe> SOURCES ... [LIBS ...])

@@ -119,7 +119,7 @@ void Gp2xDisplay::Open(int32_t mode_value, int32_t screen_width, int32_t screen_
   ClearBackBuffer();
 
   std::printf("BackBuffer is %p (virtual)\n", static_cast<void*>(back_buffer));
-  glCreateDisplayContext(width, height, back_buffer);
+  glCreateDisplayContext(width, height, back_buffer, front_buffer);
   flush_cpu_caches();
 }
 
@@ -130,6 +130,8 @@ void flip_buffers() {
   uint16_t* buffer = display.back_buffer;
   display.back_buffer = display.front_buffer;
   display.front_buffer = buffer;
+  // GL drawing follows the back buffer, as 2D drawing does.
+  glMakeDisplayBufferCurrent(display.back_buffer);
 
   // Vertical sync is a level: wait while the status bit is not the polarity's.
   if (vsync_polarity != 0) {

@@ -1,5 +1,5 @@
 // The GP2X display: two 320 x 240 RGB565 frame buffers in upper memory, one shown while all 2D
-// drawing goes to the other, swapped at vertical sync; the 2D blitter (copy, keyed copy, fill,
+// and GL drawing goes to the other, swapped at vertical sync; the 2D blitter (copy, keyed copy, fill,
 // clear) and the processor primitives (pixels in three alpha modes, lines, rectangles).
 // Registers are reached only through the platform seam. Main thread only. The register layout
 // and the display's own steps are in display_internal.h.
@@ -26,9 +26,11 @@ class Gp2xDisplay {
   ~Gp2xDisplay();
 
   // Maps upper memory, the registers and the frame buffers, shows 0x3101000, clears the back
-  // buffer 0x3381000 and builds the GL context on it.
+  // buffer 0x3381000 and builds the GL context with a surface on each frame buffer, drawing
+  // into the back buffer.
   void Open(int32_t mode, int32_t width, int32_t height, uint8_t rotated);
-  // Shows the back buffer at the next vertical sync, draws into the other one; plain drawing.
+  // Shows the back buffer at the next vertical sync, draws into the other one (2D and GL);
+  // plain drawing.
   void Flip();
   // Blitter clear of the whole back buffer to black.
   void ClearBackBuffer();

@@ -1,7 +1,4 @@
 // The frame step, and the renderer queries the input module reaches through renderer_link.h.
-#include <GL/gl.h>
-
-#include "display/gp2x_display.h"
 #include "engine3d/commands_3d.h"
 #include "gfx2d/engine_link.h"
 #include "gfx2d/opengl_rainbows.h"
@@ -29,13 +26,7 @@ void show_frame() {
 
   scene_clear_frame_flag();
   if (renderer_2d == nullptr) return;
-  renderer_2d->ShowScreen();
-
-  display.SetAlphaMode(0);
-  renderer_2d->color_factor = 1.0f;
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  renderer_2d->DrawScreenSurface(0);
-  renderer_2d->SetViewport(0, 0, 0, 0);
+  renderer_2d->PresentFrame();
   cmd_set_second_texture_mode(0);
 }
 

@@ -32,12 +32,19 @@ void transform4(const float m[16], const float v[4], float out[4]) {
 }
 
 // Window rows are counted from the top of the screen: the 2D renderer's screen height, or the
-// viewport's top edge when there is no renderer.
+// viewport's lower edge when there is no renderer.
 float screen_height_for(const GLint viewport[4]) {
   if (renderer_2d != nullptr && renderer_2d->screen_height > 0) {
     return static_cast<float>(renderer_2d->screen_height);
   }
   return static_cast<float>(viewport[1]) + static_cast<float>(viewport[3]);
+}
+
+// The GL counts the viewport's y from the top of the screen, as the 2D renderer does; the
+// conversions count rows from the bottom: the row of the viewport's lower edge from there.
+float viewport_bottom(const GLint viewport[4]) {
+  return screen_height_for(viewport) - static_cast<float>(viewport[1]) -
+         static_cast<float>(viewport[3]);
 }
 
 }  // namespace
@@ -50,7 +57,7 @@ bool project_world_point(float x, float y, float z, float* win_x, float* win_y, 
   transform4(s.projection, eye, clip);
   if (clip[3] == 0.0f) return false;
   const float nx = clip[0] / clip[3], ny = clip[1] / clip[3], nz = clip[2] / clip[3];
-  const float vx = static_cast<float>(s.viewport[0]), vy = static_cast<float>(s.viewport[1]);
+  const float vx = static_cast<float>(s.viewport[0]), vy = viewport_bottom(s.viewport);
   const float vw = static_cast<float>(s.viewport[2]), vh = static_cast<float>(s.viewport[3]);
   const float wx = vx + (nx + 1.0f) * vw / 2.0f;
   const float wy = screen_height_for(s.viewport) - (vy + (ny + 1.0f) * vh / 2.0f);
@@ -78,7 +85,7 @@ bool unproject_screen_point(float win_x, float win_y, float depth, float* x, flo
   double inverse[16];
   if (!invert_matrix4(product, inverse)) return false;
   const double in[4] = {2.0 * (win_x - s.viewport[0]) / s.viewport[2] - 1.0,
-                        2.0 * (win_y - s.viewport[1]) / s.viewport[3] - 1.0,
+                        2.0 * (win_y - viewport_bottom(s.viewport)) / s.viewport[3] - 1.0,
                         2.0 * depth - 1.0, 1.0};
   double out[4];
   for (int row = 0; row < 4; ++row) {

@@ -94,6 +94,14 @@ void cmd_debug_print(const char* text);
 // ---- Collision and picking (debug_output on: the tested shape is drawn, red on a hit,
 // green otherwise) ----
 
+// The colour (0xBBGGRR) and line width of a tested shape's debug drawing: red on a hit, green
+// otherwise; a sphere or box 1 wide on a hit and 5 wide otherwise, a ray the other way round.
+struct DebugShapeStyle {
+  uint32_t colour;
+  float width;
+};
+DebugShapeStyle debug_shape_style(bool ray, bool hit);
+
 // 1.0 when the sphere touches the slot's object at the frame, else 0.0.
 double cmd_collide_sphere(double slot, double frame, double radius, double x, double y,
                           double z);

@@ -17,8 +17,8 @@ namespace {
 // Debug colours (0xBBGGRR) and line widths of a tested shape.
 constexpr uint32_t kHitColour = 0x0000FF;
 constexpr uint32_t kMissColour = 0x00FF00;
-constexpr int16_t kHitWidth = 1;
-constexpr int16_t kMissWidth = 5;
+constexpr float kThinWidth = 1.0f;
+constexpr float kThickWidth = 5.0f;
 // Length of a debug ray that hits nothing.
 constexpr float kMissRayLength = 1000.0f;
 // Line widths and point sizes are limited to this range.
@@ -36,6 +36,11 @@ Float3 point_of(double x, double y, double z) {
 }
 
 }  // namespace
+
+DebugShapeStyle debug_shape_style(bool ray, bool hit) {
+  const bool thin = ray ? !hit : hit;
+  return DebugShapeStyle{hit ? kHitColour : kMissColour, thin ? kThinWidth : kThickWidth};
+}
 
 void cmd_draw_axes(double x, double y, double z) {
   if (scene_3d != nullptr) scene_3d->DrawAxes(command_float(x), command_float(y), command_float(z));
@@ -65,8 +70,8 @@ double cmd_collide_sphere(double slot, double frame, double radius, double x, do
   const Float3 c = point_of(x, y, z);
   const int hit = scene_3d->CollideSphere(to_int32(slot), to_int32(frame), r, c.x, c.y, c.z);
   if (debug_output != 0) {
-    scene_3d->DrawDebugSphere(c, r, hit != 0 ? kHitColour : kMissColour,
-                              hit != 0 ? kHitWidth : kMissWidth);
+    const DebugShapeStyle style = debug_shape_style(false, hit != 0);
+    scene_3d->DrawDebugSphere(c, r, style.colour, static_cast<int16_t>(style.width));
   }
   return truth(hit != 0);
 }
@@ -80,8 +85,8 @@ double cmd_collide_box(double slot, double frame, double x, double y, double z, 
                h = {0.0f, half_height, 0.0f};
   const int hit = scene_3d->CollideBox(to_int32(slot), to_int32(frame), &c, &a, &b, &h);
   if (debug_output != 0) {
-    scene_3d->DrawBox(c, a, b, h, hit != 0 ? kHitColour : kMissColour,
-                      hit != 0 ? kHitWidth : kMissWidth);
+    const DebugShapeStyle style = debug_shape_style(false, hit != 0);
+    scene_3d->DrawBox(c, a, b, h, style.colour, static_cast<int16_t>(style.width));
   }
   return truth(hit != 0);
 }
@@ -98,8 +103,8 @@ double cmd_collide_ray(double slot, double frame, double sx, double sy, double s
     const Float3 u = normalise_checked(d);
     const float k = distance != 0.0f ? distance : kMissRayLength;
     const Float3 end = {s.x + u.x * k, s.y + u.y * k, s.z + u.z * k};
-    scene_3d->DrawLine(s, end, distance != 0.0f ? kHitColour : kMissColour,
-                       distance != 0.0f ? kHitWidth : kMissWidth);
+    const DebugShapeStyle style = debug_shape_style(true, distance != 0.0f);
+    scene_3d->DrawLine(s, end, style.colour, style.width);
   }
   return static_cast<double>(distance);
 }

@@ -277,6 +277,18 @@ char* save_target(const char* file_name) {
   return strdup(file_name);
 }
 
+bool finite3(const Float3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// True when every frame's offset and scale are finite, as a load requires them to be.
+bool finite_quantisation(const MeshObject& mesh) {
+  for (int32_t f = 0; f < mesh.frames.used; ++f) {
+    if (!finite3(mesh.frames[f].offset) || !finite3(mesh.frames[f].scale)) return false;
+  }
+  return true;
+}
+
 // Writes the mesh into a new file beside target and renames it over target; false when any
 // step fails (the temporary file is then removed and target left as it was).
 bool replace_with_model(const MeshObject& mesh, const char* target) {
@@ -292,7 +304,8 @@ bool replace_with_model(const MeshObject& mesh, const char* target) {
 
 int MeshObject::Save(const char* file_name) const {
   if (file_name == nullptr) return 0;
-  char* target = save_target(file_name);
+  // A model the load would refuse is not written: the old file stays.
+  char* target = finite_quantisation(*this) ? save_target(file_name) : nullptr;
   const bool saved = target != nullptr && replace_with_model(*this, target);
   std::free(target);
   if (saved) return 1;

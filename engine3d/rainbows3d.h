@@ -102,7 +102,8 @@ class Rainbows3D {
   // Finishes the object being built: packed, normals by smoothing_mode, arrays and bounds; with
   // two or fewer records it is cleared.
   void EndObject();
-  // A cube of edge s centred on the origin, as one white strip.
+  // A closed cube of edge s centred on the origin: twelve white triangles, each face turning
+  // clockwise seen from outside, so that its built normals point outward.
   void BuildCube(int32_t slot, float s);
 
   // ---- Transform stack (the level current_level) ----
@@ -121,7 +122,8 @@ class Rainbows3D {
   void MultiplyMatrix(const float* m);
   // Multiplies the current GL matrix by the stack, levels 0 to current_level.
   void ApplyTransformStack() const;
-  // The same product in single precision on m (column order), without GL.
+  // The same product in single precision on m (column order), without GL; each rotation's
+  // angle, sine and cosine are the GL's own, so the product follows the GL's at any angle.
   void MultiplyByTransformStack(float m[16]) const;
 
   // ---- Frame set-up, camera, lights, fog, culling ----

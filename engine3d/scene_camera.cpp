@@ -11,10 +11,6 @@
 
 namespace {
 
-int32_t saturate_int32(int64_t v) {
-  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
-}
-
 float length_of(Float3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 // v divided by its length when that is not 0.
@@ -39,13 +35,11 @@ void Rainbows3D::Begin3D(float near, float far, float fov) {
   camera_up[1] = 1.0f;
   camera_up[2] = 0.0f;
 
-  // The 2D renderer counts y from the top, GL from the bottom.
+  // The 2D renderer and this GL both count the viewport's y from the top of the screen.
   float aspect = 1.0f;
   if (renderer != nullptr) {
     const OpenGLRainbows& r = *renderer;
-    glViewport(r.view_x,
-               saturate_int32(int64_t{r.screen_height} - r.view_y - int64_t{r.view_height}),
-               r.view_width, r.view_height);
+    glViewport(r.view_x, r.view_y, r.view_width, r.view_height);
     if (r.view_height != 0) {
       aspect = static_cast<float>(r.view_width) / static_cast<float>(r.view_height);
     }
@@ -105,14 +99,16 @@ void Rainbows3D::SetCamera(float eye_x, float eye_y, float eye_z, float target_x
   camera_target[0] = target_x;
   camera_target[1] = target_y;
   camera_target[2] = target_z;
-  glLoadIdentity();
-  LookAt(eye_x, eye_y, eye_z, target_x, target_y, target_z, camera_up[0], camera_up[1],
-         camera_up[2]);
-  glGetFloatv(GL_MODELVIEW_MATRIX, view_matrix);
+  // The pushed levels go first, so that the camera is set on the GL matrix of level 0 and
+  // holds for every level pushed after it.
   while (current_level > 0) {
     --current_level;
     glPopMatrix();
   }
+  glLoadIdentity();
+  LookAt(eye_x, eye_y, eye_z, target_x, target_y, target_z, camera_up[0], camera_up[1],
+         camera_up[2]);
+  glGetFloatv(GL_MODELVIEW_MATRIX, view_matrix);
   TransformLevel& level = levels[0];
   level.rotation_count = 0;
   level.scale[0] = level.scale[1] = level.scale[2] = 1.0f;

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "gl/sll.h"
+#include "gl/sll_matrix.h"
+
 float float_from_bits(uint32_t bits) {
   float f;
   std::memcpy(&f, &bits, sizeof f);
@@ -73,13 +76,27 @@ void matrix_translate(float m[16], float x, float y, float z) {
 }
 
 void matrix_rotate(float m[16], float angle, float x, float y, float z) {
-  const float length = std::sqrt(x * x + y * y + z * z);
-  if (!(length > 0.0f)) return;
-  x /= length;
-  y /= length;
-  z /= length;
-  const float radians = angle * 3.14159265f / 180.0f;
-  const float c = std::cos(radians), s = std::sin(radians), k = 1.0f - c;
+  // The rotation the GL makes of the same arguments: the angle in its fixed-point radians
+  // (whose product wraps for angles beyond about 6.8e8 degrees, so that nothing else would
+  // match it there) with its sine and cosine; a coordinate axis by its sign, any other axis
+  // normalised in fixed point, an axis too short for that giving no rotation.
+  sll radians = sllDivide(sllMul(sllFromFloat(angle), SLL_PI), sllFromInt(180));
+  SllVec3 axis = glVec3Make(sllFromFloat(x), sllFromFloat(y), sllFromFloat(z));
+  const int nonzero = (axis.x != 0) + (axis.y != 0) + (axis.z != 0);
+  if (nonzero == 0) return;
+  if (nonzero == 1) {
+    const sll component = axis.x != 0 ? axis.x : axis.y != 0 ? axis.y : axis.z;
+    if (component < 0) radians = sllNeg(radians);
+    x = axis.x != 0 ? 1.0f : 0.0f;
+    y = axis.y != 0 ? 1.0f : 0.0f;
+    z = axis.z != 0 ? 1.0f : 0.0f;
+  } else {
+    if (glVec3Normalize(&axis) != 0) return;
+    x = sllToFloat(axis.x);
+    y = sllToFloat(axis.y);
+    z = sllToFloat(axis.z);
+  }
+  const float c = sllToFloat(sllCos(radians)), s = sllToFloat(sllSin(radians)), k = 1.0f - c;
   const float r[16] = {x * x * k + c,     y * x * k + z * s, x * z * k - y * s, 0.0f,
                        x * y * k - z * s, y * y * k + c,     y * z * k + x * s, 0.0f,
                        x * z * k + y * s, y * z * k - x * s, z * z * k + c,     0.0f,

@@ -38,7 +38,8 @@ void matrix_identity(float m[16]);
 // m := m x n (n may not be m).
 void matrix_multiply(float m[16], const float n[16]);
 // m := m x the translation, the rotation (degrees about the axis, none for a zero axis) or the
-// scale, as glTranslatef, glRotatef and glScalef change the GL matrix.
+// scale, as glTranslatef, glRotatef and glScalef change the GL matrix; the rotation takes its
+// angle, sine and cosine as the GL does, so that they agree at every angle.
 void matrix_translate(float m[16], float x, float y, float z);
 void matrix_rotate(float m[16], float angle, float x, float y, float z);
 void matrix_scale(float m[16], float x, float y, float z);

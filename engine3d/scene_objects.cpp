@@ -135,12 +135,18 @@ void Rainbows3D::BuildCube(int32_t slot, float s) {
   const float h = s / 2.0f;
   const Float3 corners[8] = {{-h, -h, -h}, {h, -h, -h}, {-h, h, -h}, {h, h, -h},
                              {h, h, h},    {h, -h, h},  {-h, h, h},  {-h, -h, h}};
-  // One strip round the cube.
-  constexpr int kOrder[16] = {5, 7, 4, 6, 3, 4, 1, 5, 0, 7, 2, 0, 3, 1, 2, 6};
-  StartObject(slot, 1);
-  for (int corner : kOrder) {
-    const Float3& p = corners[corner];
-    AddVertex(p.x, p.y, p.z, 0.0f, 0.0f, kColourWhite);
+  // The faces at x = -h, x = h, y = -h, y = h, z = -h and z = h, each a quad of corners
+  // turning clockwise seen from outside, the side a face's built normal points to; each quad
+  // is the two triangles (0, 1, 2) and (0, 2, 3).
+  constexpr int kFaces[6][4] = {{0, 2, 6, 7}, {1, 5, 4, 3}, {0, 7, 5, 1},
+                                {2, 3, 4, 6}, {0, 1, 3, 2}, {4, 5, 7, 6}};
+  constexpr int kTriangles[6] = {0, 1, 2, 0, 2, 3};
+  StartObject(slot, 0);
+  for (const auto& face : kFaces) {
+    for (int k : kTriangles) {
+      const Float3& p = corners[face[k]];
+      AddVertex(p.x, p.y, p.z, 0.0f, 0.0f, kColourWhite);
+    }
   }
   EndObject();
 }

@@ -1,6 +1,9 @@
 // OpenGLRainbows: construction and destruction, the screen set-up, the frame (flip, new back
-// buffer, frame pacing), the viewport and the active flag; the renderer's globals.
+// buffer, frame pacing, the frame step's reset of the drawing state), the viewport and the
+// active flag; the renderer's globals.
 #include "gfx2d/opengl_rainbows.h"
+
+#include <GL/gl.h>
 
 #include <cmath>
 
@@ -68,6 +71,15 @@ double OpenGLRainbows::ShowScreen() {
     if (t > next_frame_time) next_frame_time = t;
   }
   return t - t0 + 1.0;
+}
+
+void OpenGLRainbows::PresentFrame() {
+  ShowScreen();
+  display.SetAlphaMode(0);
+  color_factor = 1.0f;
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  DrawScreenSurface(0);
+  SetViewport(0, 0, 0, 0);
 }
 
 void OpenGLRainbows::SetFrameRateLimit(int32_t fps) {

@@ -46,6 +46,10 @@ class OpenGLRainbows {
   // Flips, prepares the new back buffer (background copy or black) and waits for the frame
   // deadline; returns the milliseconds spent waiting plus 1.0.
   double ShowScreen();
+  // The renderer's part of the frame step: ShowScreen, then the per-frame drawing state put
+  // back in this order: alpha mode 0, colour factor 1.0, GL colour white, screen surface 0
+  // (the background) drawn, the full-screen viewport.
+  void PresentFrame();
   // frame_period = 1000 / fps, or 2.0 when fps <= 0.
   void SetFrameRateLimit(int32_t fps);
   // time_base = the clock source's reading now.

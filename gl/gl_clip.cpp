@@ -18,6 +18,13 @@ constexpr int32_t kPlaneCount = 6;
 // a + t (b - a).
 inline sll lerp(sll a, sll b, sll t) { return sllAdd(a, sllMul(t, sllSub(b, a))); }
 
+// The raster point of a vertex made by a cut. Its colour is the one interpolated at the cut also
+// while lighting is off, where vertices as issued take the current colour's rasteriser components.
+void transform_cut_vertex(GLContext* c, GLPipelineVertex* q) {
+  glTransformToWindow(c, q);
+  if (!c->lighting_on) glRasterColorOfVertex(q);
+}
+
 // The cut of edge a-b with the plane k = s w (coordinate K, sign positive or negative).
 template <int K, bool kPositive>
 sll clip_plane(SllVec4* result, const SllVec4* a, const SllVec4* b) {
@@ -53,7 +60,7 @@ void complete_vertex(GLContext* c, GLPipelineVertex* q, const GLPipelineVertex* 
     q->tex_coord.y = lerp(p->tex_coord.y, p2->tex_coord.y, t);
   }
   q->outcode = glClipCode(q->clip_pos);
-  if (q->outcode == 0) glTransformToWindow(c, q);
+  if (q->outcode == 0) transform_cut_vertex(c, q);
 }
 
 // The cut of edge from-to with plane `plane` into q.
@@ -93,7 +100,7 @@ void line_point(GLContext* c, GLPipelineVertex* q, const GLPipelineVertex* p1,
     q->tex_coord.x = lerp(p1->tex_coord.x, p2->tex_coord.x, t);
     q->tex_coord.y = lerp(p1->tex_coord.y, p2->tex_coord.y, t);
   }
-  glTransformToWindow(c, q);
+  transform_cut_vertex(c, q);
 }
 
 // A line inside the volume: its hit in select mode, otherwise drawn.
@@ -201,8 +208,17 @@ void glDrawLine(GLContext* c, GLPipelineVertex* p1, GLPipelineVertex* p2) {
   for (const auto& pair : pairs) {
     if (!clip_line_step(pair[0], pair[1], &tmin, &tmax)) return;
   }
+  // An end inside the volume is drawn as it came, in its own colour; only cut ends are made.
   GLPipelineVertex q1{}, q2{};
-  line_point(c, &q1, p1, p2, d, tmin);
-  line_point(c, &q2, p1, p2, d, tmax);
-  draw_visible_line(c, &q1.raster, &q2.raster);
+  const RasterPoint* start = &p1->raster;
+  const RasterPoint* end = &p2->raster;
+  if (tmin != 0 || c1 != 0) {
+    line_point(c, &q1, p1, p2, d, tmin);
+    start = &q1.raster;
+  }
+  if (tmax != SLL_ONE || c2 != 0) {
+    line_point(c, &q2, p1, p2, d, tmax);
+    end = &q2.raster;
+  }
+  draw_visible_line(c, start, end);
 }

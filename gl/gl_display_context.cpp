@@ -82,12 +82,21 @@ void glDeleteRenderTarget(RenderTarget* target) {
   if (gl_render_target_count == 0) glCloseContext();
 }
 
-int glCreateDisplayContext(int32_t width, int32_t height, uint16_t* frame_buffer) {
+int glCreateDisplayContext(int32_t width, int32_t height, uint16_t* back_buffer,
+                           uint16_t* front_buffer) {
   UpperInit();
-  uint16_t* const buffers[1] = {frame_buffer};
-  RenderTarget* target = glCreateRenderTarget(width, height, buffers, 1);
+  uint16_t* const buffers[2] = {back_buffer, front_buffer};
+  RenderTarget* target = glCreateRenderTarget(width, height, buffers, 2);
   if (target == nullptr) return 0;
   glMakeRenderTargetCurrent(target, 0);
   gl_render_target = target;
   return 1;
+}
+
+void glMakeDisplayBufferCurrent(const uint16_t* frame_buffer) {
+  RenderTarget* target = gl_render_target;
+  if (target == nullptr) return;
+  for (int32_t i = 0; i < target->count; ++i) {
+    if (target->frame_buffers[i] == frame_buffer) glMakeRenderTargetCurrent(target, i);
+  }
 }

@@ -1,7 +1,9 @@
 // Render targets: sets of drawing surfaces, one per frame buffer, sharing the one GL context.
 // The first target created also creates the context and the last one deleted destroys it. The
-// display open builds the system's only target on its back buffer (glCreateDisplayContext) and
-// the GL shutdown step deletes it.
+// display open builds the system's only target with a surface on each of its two frame buffers
+// (glCreateDisplayContext), every flip makes the surface of the new back buffer current
+// (glMakeDisplayBufferCurrent), so that GL drawing goes where 2D drawing goes, and the GL
+// shutdown step deletes the target.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +27,15 @@ extern RenderTarget* gl_render_target;
 // Number of live render targets.
 extern int32_t gl_render_target_count;
 
-// Maps upper memory and builds the display's one-surface render target on frame_buffer (an
-// RGB565 picture of width x height), makes its surface current and keeps the target in
-// gl_render_target; returns 1, or 0 when upper memory ran out (no target, no context then).
-int glCreateDisplayContext(int32_t width, int32_t height, uint16_t* frame_buffer);
+// Maps upper memory and builds the display's render target of two surfaces, 0 on back_buffer
+// and 1 on front_buffer (RGB565 pictures of width x height), makes surface 0 current and keeps
+// the target in gl_render_target; returns 1, or 0 when upper memory ran out (no target, no
+// context then).
+int glCreateDisplayContext(int32_t width, int32_t height, uint16_t* back_buffer,
+                           uint16_t* front_buffer);
+// Makes the surface of gl_render_target that draws into frame_buffer the current one; nothing
+// when there is no target or no surface on that buffer.
+void glMakeDisplayBufferCurrent(const uint16_t* frame_buffer);
 
 // A target of count RGB565 surfaces of width x height on the given frame buffers (a null buffer
 // gets a picture of its own); the first target creates the context on its surface 0. Null when

@@ -136,11 +136,7 @@ void window_point(GLContext* c, GLPipelineVertex* v, sll iw) {
   r.x = sllHigh(sllAdd(sllMul(sllMul(clip.x, iw), vp.scale.x), vp.offset.x));
   r.y = sllHigh(sllAdd(sllMul(sllMul(clip.y, iw), vp.scale.y), vp.offset.y));
   r.z = sllHigh(sllAdd(sllMul(sllMul(clip.z, iw), vp.scale.z), vp.offset.z));
-  if (c->lighting_on) {
-    r.r = raster_color(v->color.x, kRedBlueScale, kRedBlueOffset);
-    r.g = raster_color(v->color.y, kGreenScale, kGreenOffset);
-    r.b = raster_color(v->color.z, kRedBlueScale, kRedBlueOffset);
-  }
+  if (c->lighting_on) glRasterColorOfVertex(v);
   if (c->texture_2d_on) {
     r.s = static_cast<int64_t>(static_cast<uint64_t>(kSOffset) +
                                static_cast<uint64_t>(floor_times(v->tex_coord.x, kSScale)));
@@ -238,11 +234,12 @@ int32_t assemble(GLContext* c, int32_t n) {
       }
       return n;
     case GL_QUADS:
-      // The diagonal V0-V2 is an inner edge of both halves.
+      // The diagonal V0-V2 is an inner edge of both halves; V2-V3 keeps V2's own flag.
       if (n == 4) {
+        const int32_t v2_flag = v[2].edge_flag;
         v[2].edge_flag = 0;
         glDrawTriangle(c, &v[0], &v[1], &v[2]);
-        v[2].edge_flag = 1;
+        v[2].edge_flag = v2_flag;
         v[0].edge_flag = 0;
         glDrawTriangle(c, &v[0], &v[2], &v[3]);
         return 0;
@@ -267,26 +264,13 @@ int32_t assemble(GLContext* c, int32_t n) {
 // vertex's 1 / w then run beside those of the others.
 constexpr int32_t kBatchVertices = 32;
 
-// The current colour as an element left it.
-struct CurrentColor {
-  SllVec4 color;
-  uint32_t raster[3];
-
-  void keep(const GLContext* c) {
-    color = c->cur_color;
-    for (int i = 0; i < 3; ++i) raster[i] = c->cur_color_raster[i];
-  }
-  void restore(GLContext* c) const {
-    c->cur_color = color;
-    for (int i = 0; i < 3; ++i) c->cur_color_raster[i] = raster[i];
-  }
-};
-
 // Whether elements first to first + count - 1 may go through the pipeline a batch at a time:
-// when no vertex changes what the stages of another one read, nor what drawing writes what a
-// later element reads. The primitive must keep at most four vertices (the vertex buffer never
-// grows), the colour array must not change the material, and the arrays read must not lie in
-// what drawing writes (picture, depth and select buffer).
+// every element's attributes are then applied before the vertices before it are drawn. That
+// changes nothing where drawing reads none of the current vertex state (vertices made by
+// clipping take the colour interpolated at the cut), no element changes what the stages of
+// another one read, and drawing writes nothing an element reads. So the primitive must keep at
+// most four vertices (the vertex buffer never grows), the colour array must not change the
+// material, and the arrays read must not lie in the picture, the depth or the select buffer.
 bool batched(const GLContext* c, int32_t first, int32_t count) {
   if ((c->client_state_bits & 1) == 0 || count <= 1) return false;
   switch (c->begin_mode) {
@@ -396,22 +380,16 @@ void glArrayElementsOp(GLContext* c, int32_t first, int32_t count) {
            "void glopVertex(GLContext*, GLParam*)");
   GLPipelineVertex batch[kBatchVertices];
   sll inverse[kBatchVertices];
-  // Drawing reads the current colour (a vertex made by clipping takes it), so each vertex is
-  // handed over with the colour its element left.
-  const bool colors = (c->client_state_bits & 2) != 0;
-  CurrentColor color[kBatchVertices];
   for (int32_t done = 0; done < count; done += kBatchVertices) {
     const int32_t n = count - done < kBatchVertices ? count - done : kBatchVertices;
     for (int32_t k = 0; k < n; ++k) {
       sll p[4];
       glReadArrayElementPosition(c, first + done + k, p);
       start_vertex(c, &batch[k], p[0], p[1], p[2], p[3]);
-      if (colors) color[k].keep(c);
     }
     for (int32_t k = 0; k < n; ++k) inverse[k] = window_inverse(&batch[k]);
     for (int32_t k = 0; k < n; ++k) finish_vertex(c, &batch[k], inverse[k]);
     for (int32_t k = 0; k < n; ++k) {
-      if (colors) color[k].restore(c);
       const int32_t held = c->pending_vertices;
       ++c->vertex_index;
       c->vertices[held] = batch[k];
@@ -428,7 +406,17 @@ void glopEnd(GLContext* c, GLParam*) {
     // From the last vertex (slot 0) back to the first (kept in slot 2).
     glDrawLine(c, &v[0], &v[2]);
   } else if (c->begin_mode == GL_POLYGON && c->vertex_index >= 3) {
-    for (int32_t i = c->vertex_index - 1; i >= 2; --i) glDrawTriangle(c, &v[i], &v[0], &v[i - 1]);
+    // The fan's triangle (Vi, V0, Vi-1) holds the outline edge from Vi-1 to Vi. Its edge from Vi
+    // to V0 is the closing edge only for the last vertex, and the one from V0 to Vi-1 the first
+    // edge only for i = 2; the others are inner edges, drawn by no polygon mode.
+    const int32_t last = c->vertex_index - 1;
+    const int32_t v0_flag = v[0].edge_flag;
+    for (int32_t i = last; i >= 2; --i) {
+      // Vi's own edge, to Vi+1, belonged to the triangle drawn before.
+      if (i != last) v[i].edge_flag = 0;
+      v[0].edge_flag = i == 2 ? v0_flag : 0;
+      glDrawTriangle(c, &v[i], &v[0], &v[i - 1]);
+    }
   }
   c->in_begin = 0;
 }
@@ -454,4 +442,11 @@ int32_t glClipCode(const SllVec4& clip) {
 void glTransformToWindow(GLContext* c, GLPipelineVertex* v) {
   if (!c->lighting_on) current_raster_color(c, &v->raster);
   window_point(c, v, sllInverse(v->clip_pos.w));
+}
+
+void glRasterColorOfVertex(GLPipelineVertex* v) {
+  RasterPoint& r = v->raster;
+  r.r = raster_color(v->color.x, kRedBlueScale, kRedBlueOffset);
+  r.g = raster_color(v->color.y, kGreenScale, kGreenOffset);
+  r.b = raster_color(v->color.z, kRedBlueScale, kRedBlueOffset);
 }

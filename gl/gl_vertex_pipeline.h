@@ -51,6 +51,9 @@ void glUpdateViewport(GLContext* c);
 int32_t glClipCode(const SllVec4& clip);
 // The vertex's raster point from its clip coordinates, colour and texture coordinates.
 void glTransformToWindow(GLContext* c, GLPipelineVertex* v);
+// The raster colour of the vertex's own colour, as the window transform forms it while lighting
+// is on (vertices that clipping makes take it whatever the lighting).
+void glRasterColorOfVertex(GLPipelineVertex* v);
 
 // The point of GL_POINTS: nothing outside the view volume; a hit in select mode; otherwise one
 // depth-tested pixel.

@@ -4,9 +4,7 @@
 // It builds its two sprites by drawing them and grabbing them from the screen (a ball with a
 // transparent background, a checkerboard), then draws each frame: a background, a smooth
 // coloured hexagon and a turning quad textured with the checkerboard through the GL renderer,
-// then the sprites and the text. GL drawing lands in the frame buffer that was the back buffer
-// when the display opened, which after engine start is the back buffer of every odd frame;
-// the program draws an odd number of frames so that the last one shown holds everything.
+// then the sprites and the text; GL drawing goes to the back buffer as the 2D drawing does.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>

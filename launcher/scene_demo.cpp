@@ -5,10 +5,6 @@
 // renders a few frames (the number is its first argument, 25 without one) with an orbiting
 // camera, a light, fog and face culling, the pyramid tweened between its frames. It prints a
 // line per frame and ends through the end handler, like every program of the engine.
-//
-// The GL draws into the frame buffer that was the back buffer when the display opened, whatever
-// the flips do, so its pictures are shown by every odd frame only; an even count is rounded up
-// so that the last frame shown is a 3D one.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -112,9 +108,9 @@ void draw_frame(Rainbows3D& scene, OpenGLRainbows& renderer, int frame, int fram
   scene.SetCullMode(-1);
   scene.DrawObject(kSceneSlot, 0, 1, 0.5f + 0.5f * std::sin(6.2831853f * turn), 1);
 
-  // The built cube, textured through a sprite slot, beside the pyramid; its strip turns its
-  // faces both ways, so it is drawn without culling.
-  scene.SetCullMode(0);
+  // The built cube, textured through a sprite slot, beside the pyramid; its faces turn
+  // clockwise seen from outside, so culling keeps the clockwise ones.
+  scene.SetCullMode(1);
   renderer.BindSpriteTexture(kCheckerSprite, -1, 0, nullptr);
   scene.PushTransform();
   scene.Translate(7, 0, 0);
@@ -135,8 +131,7 @@ int main(int argc, char** argv) {
     command_line.AppendCString(argv[i]);
     command_line.AppendCString(" ");
   }
-  int frames = argc > 1 && std::atoi(argv[1]) > 0 ? std::atoi(argv[1]) : kDefaultFrames;
-  if (frames % 2 == 0 && frames < 1000000) ++frames;
+  const int frames = argc > 1 && std::atoi(argv[1]) > 0 ? std::atoi(argv[1]) : kDefaultFrames;
   screen_width = 320;
   screen_height = 240;
   start_renderer_active = 1;

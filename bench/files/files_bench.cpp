@@ -17,7 +17,7 @@
 
 #include "runtime/files/media_pack.h"
 #include "runtime/files/pack_stream.h"
-#include "tests/runtime/files/pack_writer.h"
+#include "tests/support/pack_writer.h"
 
 namespace {
 

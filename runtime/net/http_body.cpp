@@ -7,6 +7,7 @@ void HttpBodyWriter::Take(const uint8_t* data, size_t size) {
   size_t at = 0;
   while (!header_ended_ && at < size) {
     const uint8_t byte = data[at++];
+    ++header_bytes_;
     if (byte == '\n') {
       header_ended_ = ++line_feeds_ == 2;
     } else if (byte != '\r') {

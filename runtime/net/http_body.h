@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstdio>
 
+// The most bytes a header may have, its last line feed included: a download whose answer has
+// not ended its header within them fails.
+constexpr uint64_t kHttpHeaderLimit = 64 * 1024;
+
 class HttpBodyWriter {
  public:
   // Writes the body to file; with a null file the body is taken in and dropped.
@@ -20,6 +24,8 @@ class HttpBodyWriter {
 
   // Whether the empty line that ends the header has been seen.
   bool header_ended() const { return header_ended_; }
+  // Whether the header, as far as it has been taken, is longer than kHttpHeaderLimit bytes.
+  bool header_too_long() const { return header_bytes_ > kHttpHeaderLimit; }
   // Whether every write of the body was complete (true while nothing had to be written).
   bool written() const { return written_; }
 
@@ -28,6 +34,8 @@ class HttpBodyWriter {
 
   FILE* file_;
   int32_t line_feeds_ = 0;
+  // Bytes taken while the header lasted, its last line feed included.
+  uint64_t header_bytes_ = 0;
   bool header_ended_ = false;
   bool written_ = true;
 };

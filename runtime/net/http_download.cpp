@@ -24,6 +24,8 @@ enum class HttpEnd : uint8_t {
   kBroken,
   // No data came for kHttpReadWaitMs.
   kStalled,
+  // The header went on past kHttpHeaderLimit bytes.
+  kHeaderTooLong,
 };
 
 // Waits until the socket has data, an end or an error to report, up to timeout_ms.
@@ -55,6 +57,7 @@ HttpEnd read_answer(NLsocket socket, uint8_t* buffer, HttpBodyWriter* body) {
     if (got < 0) return nlGetError() == NL_MESSAGE_END ? HttpEnd::kClosed : HttpEnd::kBroken;
     // A read of nothing is repeated.
     if (got > 0) body->Take(buffer, static_cast<size_t>(got));
+    if (body->header_too_long()) return HttpEnd::kHeaderTooLong;
   }
 }
 

@@ -17,8 +17,9 @@ constexpr int32_t kHttpReadWaitMs = 30000;
 // Sends "GET <path> HTTP/1.0" with the headers "Host:<host>" (no blank), "Accept: */*" and
 // "User-Agent: Zintara game" to host (a name or a.b.c.d) on port (cut to 16 bits) and saves
 // the body of the answer as file_name. 1 when the server closed the connection after the
-// header's end and the whole body was saved, which replaces the old file; 0 otherwise, with
-// the old file untouched and no new file left. A file that cannot be written is reported on
+// header's end and the whole body was saved, which replaces the old file; 0 otherwise (a
+// header that has not ended within its first 64 KiB stops the download at once), with the old
+// file untouched and no new file left. A file that cannot be written is reported on
 // standard output ("can't write to file: <name>") and the answer read to its end all the same.
 // Host and path too long for the request buffer give 0 before any connection. The layer is
 // started and shut down around the call; a network game's sockets outlive it. The game object

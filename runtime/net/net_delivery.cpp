@@ -28,11 +28,29 @@ NetPlayer* registered_on(const NetGame* game, int32_t id, NLsocket socket) {
   return nullptr;
 }
 
-// Writes the packet on the socket with the mutex released around the write.
-void write_unlocked(NetGame* game, NLsocket socket, uint8_t* packet) {
+// Writes the packet on the socket with the mutex released around the write; false when the
+// write failed.
+bool write_unlocked(NetGame* game, NLsocket socket, uint8_t* packet) {
   htMutexUnlock(&game->mutex);
-  net_write_packet(socket, packet);
+  const bool written = net_write_packet(socket, packet) != 0;
   htMutexLock(&game->mutex);
+  return written;
+}
+
+// Writes the packet on one of the host's connections. A write that fails because the peer is
+// gone (the error may surface here rather than on a read, and the write takes it) marks the
+// connection to be dropped once the pass's packets are handled.
+void write_to_connection(NetGame* game, NetConnections* connections, NLsocket socket,
+                         uint8_t* packet) {
+  if (write_unlocked(game, socket, packet) || !net_peer_gone()) return;
+  for (int32_t i = 0; i < connections->gone_count; ++i) {
+    if (connections->gone[i] == socket) return;
+  }
+  for (int32_t i = 0; i < connections->count; ++i) {
+    if (connections->sockets[i] != socket) continue;
+    connections->gone[connections->gone_count++] = socket;
+    return;
+  }
 }
 
 void deliver(NetPlayer* player, NetQueueNode* node) {
@@ -75,19 +93,21 @@ void deliver_texts(NetGame* game) {
   }
 }
 
-// An answer of the host: the request's type, destination the requester, sender 0.
-void answer(NetGame* game, NLsocket socket, uint8_t type, int32_t requester,
-            const void* payload, int32_t length) {
+// An answer of the host on the connection: the request's type, destination the requester,
+// sender 0.
+void answer(NetGame* game, NetConnections* connections, NLsocket socket, uint8_t type,
+            int32_t requester, const void* payload, int32_t length) {
   uint8_t packet[kNetPacketBufferSize] = {};
   net_build_header(packet, type, length, requester, 0);
   if (length > 0) std::memcpy(packet + NET_PAYLOAD, payload, static_cast<size_t>(length));
-  write_unlocked(game, socket, packet);
+  write_to_connection(game, connections, socket, packet);
 }
 
-void answer_int(NetGame* game, NLsocket socket, uint8_t type, int32_t requester, int32_t value) {
+void answer_int(NetGame* game, NetConnections* connections, NLsocket socket, uint8_t type,
+                int32_t requester, int32_t value) {
   uint8_t payload[4];
   net_put_int32(payload, value);
-  answer(game, socket, type, requester, payload, 4);
+  answer(game, connections, socket, type, requester, payload, 4);
 }
 
 int32_t visible_count(const NetGame* game) {
@@ -115,16 +135,18 @@ void relay_text(NetGame* game, NetConnections* connections, NetQueueNode* node) 
     NLsocket targets[kNetMaxConnections];
     const int32_t count = connections->count;
     std::memcpy(targets, connections->sockets, sizeof(NLsocket) * static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) write_unlocked(game, targets[i], node->packet);
+    for (int32_t i = 0; i < count; ++i) {
+      write_to_connection(game, connections, targets[i], node->packet);
+    }
     return;
   }
   const NetPlayer* target = find_player(game->registered_players, destination);
   if (target != nullptr && target->socket != -1) {
-    write_unlocked(game, target->socket, node->packet);
+    write_to_connection(game, connections, target->socket, node->packet);
   }
 }
 
-void register_player(NetGame* game, const NetQueueNode* node) {
+void register_player(NetGame* game, NetConnections* connections, const NetQueueNode* node) {
   if (net_length(node->packet) < kNetJoinPayloadSize) return;
   if (game->registered_players.count >= kNetMaxRegisteredPlayers || game->next_id == INT32_MAX) {
     return;
@@ -139,7 +161,7 @@ void register_player(NetGame* game, const NetQueueNode* node) {
   net_player_append(&game->registered_players, player);
   uint8_t packet[kNetPacketBufferSize] = {};
   net_build_header(packet, NET_JOIN_ANSWER, 0, player->id, 0);
-  write_unlocked(game, node->arrival, packet);
+  write_to_connection(game, connections, node->arrival, packet);
 }
 
 void remove_registered(NetGame* game, int32_t id, NLsocket socket) {
@@ -154,7 +176,7 @@ void remove_registered(NetGame* game, int32_t id, NLsocket socket) {
 }
 
 // Answers a query (types 101 to 104) when its sender joined through the connection it came on.
-void answer_query(NetGame* game, const NetQueueNode* node) {
+void answer_query(NetGame* game, NetConnections* connections, const NetQueueNode* node) {
   const uint8_t type = net_type(node->packet);
   const int32_t length = net_length(node->packet);
   const int32_t requester = net_sender(node->packet);
@@ -163,19 +185,21 @@ void answer_query(NetGame* game, const NetQueueNode* node) {
   const int32_t argument = net_get_int32(node->packet + NET_PAYLOAD);
   switch (type) {
     case NET_COUNT_PLAYERS:
-      answer_int(game, node->arrival, type, requester, visible_count(game));
+      answer_int(game, connections, node->arrival, type, requester, visible_count(game));
       break;
     case NET_PLAYER_ID_AT:
-      answer_int(game, node->arrival, type, requester, visible_id_at(game, argument));
+      answer_int(game, connections, node->arrival, type, requester,
+                 visible_id_at(game, argument));
       break;
     case NET_PLAYER_NAME: {
       const NetPlayer* player = find_player(game->registered_players, argument);
       const char* name = player != nullptr ? player->name : "";
-      answer(game, node->arrival, type, requester, name, static_cast<int32_t>(std::strlen(name)));
+      answer(game, connections, node->arrival, type, requester, name,
+             static_cast<int32_t>(std::strlen(name)));
       break;
     }
     case NET_REGISTRATION_CHECK:
-      answer_int(game, node->arrival, type, requester, 1);
+      answer_int(game, connections, node->arrival, type, requester, 1);
       break;
     default:
       break;
@@ -196,11 +220,11 @@ void serve_host(NetGame* game, NetConnections* connections) {
       relay_text(game, connections, node);
     } else if (net_destination(node->packet) == 0) {
       if (type == NET_JOIN_REQUEST) {
-        register_player(game, node);
+        register_player(game, connections, node);
       } else if (type == NET_LEAVE) {
         remove_registered(game, net_sender(node->packet), node->arrival);
       } else {
-        answer_query(game, node);
+        answer_query(game, connections, node);
       }
     }
     net_queue_delete(&game->incoming, node);
@@ -247,4 +271,8 @@ void net_handle_incoming(NetGame* game, NetConnections* connections) {
   take_answers(game);
   htMutexUnlock(&game->mutex);
   net_queue_clear(&game->incoming);
+  for (int32_t i = 0; i < connections->gone_count; ++i) {
+    net_drop_connection(game, connections, connections->gone[i]);
+  }
+  connections->gone_count = 0;
 }

@@ -15,11 +15,21 @@
 
 #include "runtime/net/net_game.h"
 
+// A connection that has no registered player is reclaimed after this long without a datagram.
+constexpr int64_t kNetSilenceLimitMs = 5000;
+
 // The host's accepted connections: the poll group and the connections in accepting order.
 struct NetConnections {
   NLint group;
   NLsocket sockets[kNetMaxConnections];
+  // For each connection, when its silence began (ms of the monotonic clock): its accept, its
+  // latest datagram, or the latest time it was found to carry a player.
+  int64_t quiet_since_ms[kNetMaxConnections];
   int32_t count;
+  // Connections whose peer a write of this pass found gone; dropped once the pass's packets
+  // are handled.
+  NLsocket gone[kNetMaxConnections];
+  int32_t gone_count;
 };
 
 // One whole pass (steps 1 to 7). False when a fatal accept error ended the game's sockets.
@@ -31,17 +41,23 @@ void net_send_join_requests(NetGame* game);
 // Step 2: reads the own socket (at most kNetReadsPerPass datagrams), stopping at the first
 // datagram that is short or untagged.
 void net_read_own_socket(NetGame* game);
-// Step 3: accepts one connection (the 101st is closed at once) and reads the ready ones, in
-// turn, at most kNetReadsPerPass datagrams in all. A connection whose peer is gone is dropped
-// with all its players. False after a fatal accept error: both sockets are then closed and
-// cleared and "Cannot Accept connection" is printed.
+// Step 3: accepts one connection and reads the ready ones, in turn, at most kNetReadsPerPass
+// datagrams in all. A connection whose peer is gone is dropped with all its players. When all
+// kNetMaxConnections are taken, the oldest connection without a registered player makes room
+// for the new one, and without such a connection the new one is closed at once. Connections
+// without a registered player that have been silent for kNetSilenceLimitMs are dropped; the
+// host's own connection (from `socket`) is never taken for a stray. False after a fatal accept
+// error: both sockets are then closed and cleared and "Cannot Accept connection" is printed.
 bool net_serve_connections(NetGame* game, NetConnections* connections);
 // Checks the datagram of size bytes read into the node and queues it on incoming with its
 // arrival socket; the node is kept by the caller unless the result is kPacket.
 NetDatagram net_queue_datagram(NetGame* game, NetQueueNode* node, int32_t size,
                                NLsocket arrival);
-// Steps 4 to 7 over incoming.
+// Steps 4 to 7 over incoming; then the connections that a write found gone are dropped.
 void net_handle_incoming(NetGame* game, NetConnections* connections);
 // Takes the connection out of the group and the list, closes it and deletes every registered
 // player that joined through it.
 void net_drop_connection(NetGame* game, NetConnections* connections, NLsocket socket);
+// Whether the error of a failed read or write says that the connection's peer is gone: a
+// disconnect, the end of a stream, or (UDP on Linux) the peer's port reported unreachable.
+bool net_peer_gone();

@@ -1,11 +1,15 @@
 // The network thread: its body and the first three steps of a pass (joins sent, the own
 // socket read, the host's connections accepted and read). Steps 4 to 7 are in
 // net_delivery.cpp.
+#include <arpa/inet.h>
 #include <errno.h>
+#include <sys/socket.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstring>
 
+#include "runtime/net/hawknl_sockets.h"
 #include "runtime/net/net_lists.h"
 #include "runtime/net/net_pass.h"
 
@@ -22,14 +26,6 @@ void build_join_request(const NetPlayer& player, uint8_t* buffer) {
   payload[NET_JOIN_RESERVED] = player.reserved;
 }
 
-// Whether the error of a failed read says that the connection's peer is gone: a disconnect,
-// the end of a stream, or (UDP on Linux) the peer's port reported unreachable.
-bool peer_gone() {
-  const NLenum error = nlGetError();
-  return error == NL_SOCK_DISCONNECT || error == NL_MESSAGE_END ||
-         (error == NL_SYSTEM_ERROR && nlGetSystemError() == ECONNREFUSED);
-}
-
 // Result of one read for the pass: a packet queued, a tagged datagram with a bad length, a
 // short or untagged datagram, nothing (or a zero-length datagram), the peer gone, or another
 // failure.
@@ -42,7 +38,7 @@ Read read_one(NetGame* game, NLsocket socket, NetQueueNode** spare) {
   if (node == nullptr) return Read::kFailed;
   std::memset(node->packet, 0, sizeof node->packet);
   const NLint got = nlRead(socket, node->packet, kNetReadSize);
-  if (got < 0) return peer_gone() ? Read::kGone : Read::kFailed;
+  if (got < 0) return net_peer_gone() ? Read::kGone : Read::kFailed;
   if (got == 0) return Read::kNothing;
   const NetDatagram kind = net_queue_datagram(game, node, got, socket);
   if (kind == NetDatagram::kPacket) {
@@ -50,6 +46,83 @@ Read read_one(NetGame* game, NLsocket socket, NetQueueNode** spare) {
     return Read::kQueued;
   }
   return kind == NetDatagram::kForeign ? Read::kForeign : Read::kBadLength;
+}
+
+int64_t now_ms() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The port of the socket's own address, or of its peer's; 0 when it has none.
+uint16_t port_of(NLsocket socket, bool peer) {
+  NlSocketRecord* record = nl_acquire(socket);
+  if (record == nullptr) return 0;
+  sockaddr_in address = {};
+  socklen_t size = sizeof address;
+  sockaddr* where = reinterpret_cast<sockaddr*>(&address);
+  const int done =
+      peer ? getpeername(record->fd, where, &size) : getsockname(record->fd, where, &size);
+  nl_release(record);
+  return done == 0 && address.sin_family == AF_INET ? ntohs(address.sin_port) : 0;
+}
+
+// Which connection the host's own socket talks to, as the port that socket is connected to
+// (the connection's own port, which no other socket here has); 0 while it is not connected.
+uint16_t own_connection_port(const NetGame* game) { return port_of(game->socket, true); }
+
+// Whether the connection may be taken for a stray: no registered player joined through it and
+// it is not the host's own.
+bool stray(NetGame* game, NLsocket connection, uint16_t own_port) {
+  htMutexLock(&game->mutex);
+  bool players = false;
+  for (const NetPlayer* p = game->registered_players.head; p != nullptr && !players;
+       p = p->next) {
+    players = p->socket == connection;
+  }
+  htMutexUnlock(&game->mutex);
+  return !players && (own_port == 0 || port_of(connection, false) != own_port);
+}
+
+// Drops the oldest stray connection; false when there is none.
+bool make_room(NetGame* game, NetConnections* connections) {
+  const uint16_t own_port = own_connection_port(game);
+  for (int32_t i = 0; i < connections->count; ++i) {
+    if (!stray(game, connections->sockets[i], own_port)) continue;
+    net_drop_connection(game, connections, connections->sockets[i]);
+    return true;
+  }
+  return false;
+}
+
+// Drops the stray connections that have been silent for the limit. A connection that is no
+// stray starts a new silence, so that it is looked at again only after another limit.
+void reclaim_silent(NetGame* game, NetConnections* connections, int64_t now) {
+  bool own_known = false;
+  uint16_t own_port = 0;
+  int32_t i = 0;
+  while (i < connections->count) {
+    if (now - connections->quiet_since_ms[i] < kNetSilenceLimitMs) {
+      ++i;
+      continue;
+    }
+    if (!own_known) {
+      own_port = own_connection_port(game);
+      own_known = true;
+    }
+    if (stray(game, connections->sockets[i], own_port)) {
+      net_drop_connection(game, connections, connections->sockets[i]);
+    } else {
+      connections->quiet_since_ms[i++] = now;
+    }
+  }
+}
+
+// Notes a datagram from the connection.
+void heard_from(NetConnections* connections, NLsocket socket, int64_t now) {
+  for (int32_t i = 0; i < connections->count; ++i) {
+    if (connections->sockets[i] == socket) connections->quiet_since_ms[i] = now;
+  }
 }
 
 void close_game_sockets(NetGame* game) {
@@ -63,6 +136,12 @@ void close_game_sockets(NetGame* game) {
 }
 
 }  // namespace
+
+bool net_peer_gone() {
+  const NLenum error = nlGetError();
+  return error == NL_SOCK_DISCONNECT || error == NL_MESSAGE_END ||
+         (error == NL_SYSTEM_ERROR && nlGetSystemError() == ECONNREFUSED);
+}
 
 NetDatagram net_queue_datagram(NetGame* game, NetQueueNode* node, int32_t size,
                                NLsocket arrival) {
@@ -111,6 +190,7 @@ void net_drop_connection(NetGame* game, NetConnections* connections, NLsocket so
     if (connections->sockets[i] != socket) continue;
     for (int32_t j = i + 1; j < connections->count; ++j) {
       connections->sockets[j - 1] = connections->sockets[j];
+      connections->quiet_since_ms[j - 1] = connections->quiet_since_ms[j];
     }
     --connections->count;
     break;
@@ -127,23 +207,30 @@ void net_drop_connection(NetGame* game, NetConnections* connections, NLsocket so
 
 bool net_serve_connections(NetGame* game, NetConnections* connections) {
   const NLsocket accepted = nlAcceptConnection(game->listen_socket);
+  if (accepted == NL_INVALID &&
+      (nlGetError() == NL_SYSTEM_ERROR || nlGetError() == NL_NOT_LISTEN)) {
+    close_game_sockets(game);
+    std::puts("Cannot Accept connection");
+    return false;
+  }
+  const int64_t now = now_ms();
   if (accepted != NL_INVALID) {
-    if (connections->count < kNetMaxConnections &&
+    if ((connections->count < kNetMaxConnections || make_room(game, connections)) &&
         nlGroupAddSocket(connections->group, accepted)) {
+      connections->quiet_since_ms[connections->count] = now;
       connections->sockets[connections->count++] = accepted;
     } else {
       nlClose(accepted);
     }
-  } else if (nlGetError() == NL_SYSTEM_ERROR || nlGetError() == NL_NOT_LISTEN) {
-    close_game_sockets(game);
-    std::puts("Cannot Accept connection");
-    return false;
   }
 
   NLsocket ready[kNetMaxConnections];
   const NLint count =
       nlPollGroup(connections->group, NL_READ_STATUS, ready, kNetMaxConnections, 0);
-  if (count <= 0) return true;
+  if (count <= 0) {
+    reclaim_silent(game, connections, now);
+    return true;
+  }
   // Ready connections are read in turn, one datagram each round, so that a flooding peer
   // cannot starve the others of the pass's reads.
   bool active[kNetMaxConnections];
@@ -159,10 +246,12 @@ bool net_serve_connections(NetGame* game, NetConnections* connections) {
       const Read read = read_one(game, ready[i], &spare);
       if (read == Read::kGone) net_drop_connection(game, connections, ready[i]);
       active[i] = read == Read::kQueued || read == Read::kBadLength || read == Read::kForeign;
+      if (active[i]) heard_from(connections, ready[i], now);
       any = any || active[i];
     }
   }
   delete spare;
+  reclaim_silent(game, connections, now);
   return true;
 }
 
@@ -182,6 +271,7 @@ void* net_thread_main(void* argument) {
   NetConnections connections;
   connections.group = nlGroupCreate();
   connections.count = 0;
+  connections.gone_count = 0;
   for (;;) {
     htMutexLock(&game->mutex);
     const bool stop = game->stop_requested != 0;

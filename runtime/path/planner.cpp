@@ -2,6 +2,7 @@
 // and the result queries shared by the planners.
 #include "runtime/path/planner.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -16,11 +17,12 @@ int32_t bits_for_cells(int64_t cells) {
   return bits;
 }
 
-// The float value of a map cell, or kBlockedCell when the cell is blocked. (IEEE floats
-// include the infinities, so values beyond the float range convert to infinity.)
+// The float value of a map cell, or kBlockedCell when the cell is blocked. Finite values
+// beyond the float range are a huge cost, the largest float, not a wall.
 float cell_value(double v) {
-  float f = static_cast<float>(v);
-  return f > 0.0f && !std::isinf(f) ? f : kBlockedCell;
+  if (!(v > 0.0) || std::isinf(v)) return kBlockedCell;  // NaN too
+  const float f = v >= static_cast<double>(FLT_MAX) ? FLT_MAX : static_cast<float>(v);
+  return f > 0.0f ? f : kBlockedCell;
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 // the node pool, the open list, the closed set and, for finding a cell's node at once, an index
 // from each cell to the node standing for it.
 //
-// Costs: a map value v (converted to float) at or below 0, NaN or infinite makes its cell
-// blocked (-1.0); every other cell costs v / max + 1, in (1, 2], max being the largest such v.
+// Costs: a map value v (converted to float, values beyond the float range to the largest
+// float) at or below 0, NaN or infinite makes its cell blocked (-1.0); every other cell costs
+// v / max + 1, from 1 to 2, max being the largest such v.
 // Cell (x, y) is map element x + y * width.
 #pragma once
 

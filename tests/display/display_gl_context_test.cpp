@@ -1,6 +1,6 @@
-// The GL context the display open creates on its back buffer: where it draws (that buffer, also
-// after flips), that closing leaves none of its memory behind, and that a second open after a
-// close builds a fresh one.
+// The GL context the display open creates with a surface on each frame buffer: where it draws
+// (the back buffer, which every flip changes), that closing leaves none of its memory behind,
+// and that a second open after a close builds a fresh one.
 #include <gtest/gtest.h>
 
 #include "display/gp2x_display.h"
@@ -20,7 +20,7 @@ int runs_beyond_the_reserved() {
   return runs - 4;
 }
 
-TEST_F(DisplayGlContext, DrawsIntoTheBackBufferOfTheOpenAlsoAfterFlips) {
+TEST_F(DisplayGlContext, DrawsIntoTheBackBufferOfEveryFrame) {
   GLContext* c = gl_current_context;
   ASSERT_NE(c, nullptr);
   ASSERT_NE(c->zb, nullptr);
@@ -34,12 +34,19 @@ TEST_F(DisplayGlContext, DrawsIntoTheBackBufferOfTheOpenAlsoAfterFlips) {
   EXPECT_EQ(c->viewport.height, kH);
   EXPECT_GT(runs_beyond_the_reserved(), 0);
 
-  display.Flip();
-  display.Flip();
-  display.Flip();
-  zbClear(c->zb, 1, 0, 1, 0xFFFF, 0, 0);
-  EXPECT_TRUE(differences(frame_at(kBackAtOpen), Frame(kW * kH, 0xF800)).empty());
-  EXPECT_TRUE(differences(frame_at(kShownAtOpen), Frame(kW * kH, 0)).empty());
+  // Each flip makes the new back buffer's surface current: a clear in red, green, blue, white
+  // lands in the buffer the next flip shows, never in the one on the screen.
+  const uint16_t colours[4] = {0xF800, 0x07E0, 0x001F, 0xFFFF};
+  const int32_t components[4][3] = {
+      {0xFFFF, 0, 0}, {0, 0xFFFF, 0}, {0, 0, 0xFFFF}, {0xFFFF, 0xFFFF, 0xFFFF}};
+  for (int frame = 0; frame < 4; ++frame) {
+    display.Flip();
+    const Frame shown = frame_at(front_phys);
+    ASSERT_EQ(c->zb->picture, reinterpret_cast<uint8_t*>(display.back_buffer));
+    zbClear(c->zb, 1, 0, 1, components[frame][0], components[frame][1], components[frame][2]);
+    EXPECT_TRUE(differences(frame_at(back_phys), Frame(kW * kH, colours[frame])).empty());
+    EXPECT_TRUE(differences(frame_at(front_phys), shown).empty()) << frame;
+  }
 }
 
 TEST_F(DisplayGlContext, CloseFreesItAllAndASecondOpenStartsAfresh) {

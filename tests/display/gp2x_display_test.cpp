@@ -10,6 +10,7 @@
 
 #include "display/display_internal.h"
 #include "display/gl_shutdown.h"
+#include "gl/gl_context.h"
 #include "gl/gl_display_context.h"
 #include "platform/host/host_model_test_access.h"
 #include "tests/display/display_fixture.h"
@@ -77,12 +78,14 @@ TEST_F(Gp2xDisplayOpen, SetsRegistersShowsBufferZeroAndClearsTheBackBuffer) {
   EXPECT_EQ(host_model_counters().write_buffer_drains, 1u);
 }
 
-TEST_F(Gp2xDisplayOpen, BuildsTheGlRenderTargetOnTheBackBuffer) {
+TEST_F(Gp2xDisplayOpen, BuildsTheGlRenderTargetOnBothFrameBuffers) {
   ASSERT_NE(gl_render_target, nullptr);
-  EXPECT_EQ(gl_render_target->count, 1);
+  EXPECT_EQ(gl_render_target->count, 2);
   EXPECT_EQ(gl_render_target->width, kW);
   EXPECT_EQ(gl_render_target->height, kH);
   EXPECT_EQ(gl_render_target->frame_buffers[0], display.back_buffer);
+  EXPECT_EQ(gl_render_target->frame_buffers[1], display.front_buffer);
+  EXPECT_EQ(gl_current_context->zb, gl_render_target->surfaces[0]);
 
   display.Close();
   EXPECT_EQ(display.back_buffer, nullptr);

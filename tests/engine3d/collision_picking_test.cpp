@@ -49,7 +49,7 @@ void model_projection(const float p[3], double out[3]) {
     clip[r] = pr[r] * eye[0] + pr[4 + r] * eye[1] + pr[8 + r] * eye[2] + pr[12 + r] * eye[3];
   }
   out[0] = v[0] + (clip[0] / clip[3] + 1) * v[2] / 2;
-  out[1] = 240 - (v[1] + (clip[1] / clip[3] + 1) * v[3] / 2);
+  out[1] = v[1] + (1 - clip[1] / clip[3]) * v[3] / 2;
   out[2] = (clip[2] / clip[3] + 1) / 2;
 }
 
@@ -73,9 +73,9 @@ TEST_F(Picking, ProjectsAndComesBack) {
 }
 
 TEST_F(Picking, RowsCountFromTheTopOfTheScreenInAPartialViewport) {
-  // The lower half of the screen (GL rows 0..119): the view's centre is 60 rows above the
-  // bottom, row 180 from the top.
-  glViewport(0, 0, 320, 120);
+  // The lower half of the screen (its y counted from the top, as the GL counts it): the view's
+  // centre is 60 rows above the bottom, row 180 from the top.
+  glViewport(0, 120, 320, 120);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   glMatrixMode(GL_MODELVIEW);

@@ -19,7 +19,7 @@
 #include "runtime/files/media_pack.h"
 #include "tests/engine3d/commands_3d_test_support.h"
 #include "tests/engine3d/mesh_test_support.h"
-#include "tests/runtime/files/pack_writer.h"
+#include "tests/support/pack_writer.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -119,7 +119,7 @@ TEST_F(Commands3D, EveryCommandTakesEdgeValues) {
       EXPECT_EQ(scene->current_level, 0);
       EXPECT_EQ(building_slot, -1);
       // The edge values never reach slot 5.
-      EXPECT_EQ(cmd_get_face_count(5), 42.0);
+      EXPECT_EQ(cmd_get_face_count(5), 36.0);
     }
   }
   remove_test_folder(folder);
@@ -249,11 +249,11 @@ TEST_F(Commands3D, LoadWritesTheResolvedPathIntoTheName) {
   RtString plain("cube.qmd");
   mesh_test::stdout_of([&] { cmd_load_object(plain, 8); });
   EXPECT_STREQ(plain.CStr(), "cube.qmd");
-  EXPECT_EQ(cmd_get_face_count(8), 42.0);
+  EXPECT_EQ(cmd_get_face_count(8), 36.0);
   // Missing: nothing happens to the slot.
   RtString missing("gone.qmd");
   mesh_test::stdout_of([&] { cmd_load_object(missing, 8); });
-  EXPECT_EQ(cmd_get_face_count(8), 42.0);
+  EXPECT_EQ(cmd_get_face_count(8), 36.0);
 
   // From a media pack: the string holds the unpacked file's path, with its length.
   PackWriter writer(false);
@@ -267,7 +267,7 @@ TEST_F(Commands3D, LoadWritesTheResolvedPathIntoTheName) {
   mesh_test::stdout_of([&] { cmd_load_object(packed, 9); });
   EXPECT_NE(std::string(packed.CStr()), "packed.qmd");
   EXPECT_EQ(packed.Length(), static_cast<int32_t>(std::strlen(packed.CStr())));
-  EXPECT_EQ(cmd_get_face_count(9), 42.0);
+  EXPECT_EQ(cmd_get_face_count(9), 36.0);
   delete_media_pack(media_packs[1]);
   media_packs[1] = saved;
   remove_test_folder(folder);
@@ -310,6 +310,19 @@ TEST_F(Commands3D, CollisionCommandsAndTheirDebugShapes) {
     const Strings colours = colours_of(printed_ops(c.command));
     ASSERT_FALSE(colours.empty());
     EXPECT_EQ(colours.front(), c.colour);
+  }
+  // The widths (this GL draws every line 1 wide, so they show in no picture): a sphere or box
+  // that touches 1 and one that does not 5, a ray that hits 5 and one that hits nothing 1.
+  struct Style {
+    bool ray, hit;
+    uint32_t colour;
+    float width;
+  };
+  for (const Style& s : {Style{false, true, 0x0000FF, 1}, Style{false, false, 0x00FF00, 5},
+                         Style{true, true, 0x0000FF, 5}, Style{true, false, 0x00FF00, 1}}) {
+    const DebugShapeStyle got = debug_shape_style(s.ray, s.hit);
+    EXPECT_EQ(got.colour, s.colour) << s.ray << s.hit;
+    EXPECT_EQ(got.width, s.width) << s.ray << s.hit;
   }
   // The ray is drawn from its start along the unit direction to the hit, or 1000 without one.
   const auto ray_ends = [](const std::function<void()>& command) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -137,16 +138,71 @@ TEST_F(ObjectBuilder, EndFinishesTheMeshByTheSmoothingMode) {
     EXPECT_EQ(slot.scene_textures, 0);
     ASSERT_EQ(slot.meshes.used, 1);
     const MeshObjectX& mesh = slot.meshes[0];
-    // One strip of 16 vertices: 14 triangles.
+    // Twelve triangles.
     ASSERT_EQ(mesh.frames.used, 1);
     EXPECT_EQ(mesh.frames[0].source_vertices.used, 0);
-    EXPECT_EQ(mesh.frames[0].render_vertices.used, 42) << mode;
-    EXPECT_EQ(mesh.work_vertices.used, 42);
+    EXPECT_EQ(mesh.frames[0].render_vertices.used, 36) << mode;
+    EXPECT_EQ(mesh.work_vertices.used, 36);
     EXPECT_EQ(mesh.normals_built, mode == 1 || mode == 2 ? 1 : 0) << mode;
-    // The centre is the mean of the 42 records, not quite the cube's; the sphere holds every
+    // The centre is the mean of the 36 records, not quite the cube's; the sphere holds every
     // corner.
     EXPECT_GE(mesh.frames[0].radius, std::sqrt(3.0f) - 0.02f);
     EXPECT_LT(mesh.frames[0].radius, 2.0f);
+  }
+}
+
+TEST_F(ObjectBuilder, TheCubeIsClosedAndEveryFaceIsTurnedOutward) {
+  const float h = 1.5f;
+  scene->BuildCube(12, 2 * h);
+  const MeshObjectX& mesh = scene->object_slots[12].meshes[0];
+  const GrowArray<MeshVertex>& v = mesh.frames[0].render_vertices;
+  ASSERT_EQ(v.used, 36);
+  // Each corner by the signs of its coordinates (bit 0 x, 1 y, 2 z).
+  const auto corner = [&](const Float3& p) {
+    int n = 0;
+    const float c[3] = {p.x, p.y, p.z};
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(std::fabs(c[k]), h, 1e-5f);
+      if (c[k] > 0) n |= 1 << k;
+    }
+    return n;
+  };
+  std::map<std::pair<int, int>, int> edges;
+  double face_area[6] = {};
+  for (int32_t t = 0; t < v.used; t += 3) {
+    const Float3 p[3] = {v[t].position, v[t + 1].position, v[t + 2].position};
+    const int n[3] = {corner(p[0]), corner(p[1]), corner(p[2])};
+    for (int k = 0; k < 3; ++k) ++edges[{n[k], n[(k + 1) % 3]}];
+    // On a face: one coordinate the same at all three corners (none is a diagonal through the
+    // inside).
+    int face = -1;
+    for (int axis = 0; axis < 3; ++axis) {
+      const int bit = 1 << axis;
+      if ((n[0] & bit) == (n[1] & bit) && (n[1] & bit) == (n[2] & bit)) {
+        face = 2 * axis + ((n[0] & bit) != 0 ? 1 : 0);
+      }
+    }
+    ASSERT_GE(face, 0) << "triangle " << t / 3 << " crosses the inside";
+    // The side the builder's normals take, (P2 - P1) x (P1 - P0), points away from the centre.
+    const double a[3] = {p[1].x - p[0].x, p[1].y - p[0].y, p[1].z - p[0].z};
+    const double b[3] = {p[2].x - p[1].x, p[2].y - p[1].y, p[2].z - p[1].z};
+    const double f[3] = {b[1] * a[2] - b[2] * a[1], b[2] * a[0] - b[0] * a[2],
+                         b[0] * a[1] - b[1] * a[0]};
+    const double outward = f[face / 2] * (face % 2 != 0 ? 1 : -1);
+    EXPECT_GT(outward, 0) << "triangle " << t / 3 << " faces inward";
+    face_area[face] += std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]) / 2;
+  }
+  // Closed and turned one way: every edge is met once in each direction.
+  for (const auto& [edge, count] : edges) {
+    EXPECT_EQ(count, 1) << edge.first << "-" << edge.second;
+    EXPECT_EQ(edges.count({edge.second, edge.first}), 1u) << edge.first << "-" << edge.second;
+  }
+  for (double area : face_area) EXPECT_NEAR(area, 4 * h * h, 1e-4);
+  // The built (smoothed) normals point outward.
+  for (int32_t i = 0; i < v.used; ++i) {
+    const Float3& p = v[i].position;
+    const Float3& q = v[i].normal;
+    EXPECT_GT(p.x * q.x + p.y * q.y + p.z * q.z, 0.5f) << i;
   }
 }
 
@@ -201,7 +257,7 @@ TEST_F(ObjectBuilder, ResizeMeshesGrowsByCopyAndLeavesSharedGlNamesAlone) {
   ASSERT_TRUE(slot.ResizeMeshes(3));
   EXPECT_EQ(slot.meshes.capacity, 3);
   EXPECT_EQ(slot.meshes.used, 1);
-  EXPECT_EQ(slot.meshes[0].frames[0].render_vertices.used, 42);
+  EXPECT_EQ(slot.meshes[0].frames[0].render_vertices.used, 36);
   EXPECT_EQ(slot.meshes[0].second_texture, texture);
   EXPECT_TRUE(scene_test::texture_exists(texture));
   // Below the capacity nothing changes.
@@ -231,8 +287,34 @@ TEST_F(SceneObjects, SavedObjectLoadsBackIntoAnotherSlot) {
   EXPECT_EQ(slot.scene_textures, 0);
   ASSERT_EQ(slot.meshes.used, 1);
   mesh_test::expect_same_packed_mesh(slot.meshes[0], scene->object_slots[10].meshes[0]);
-  EXPECT_EQ(slot.meshes[0].frames[0].render_vertices.used, 42);
+  EXPECT_EQ(slot.meshes[0].frames[0].render_vertices.used, 36);
   EXPECT_EQ(slot.meshes[0].frames[0].radius, scene->object_slots[10].meshes[0].frames[0].radius);
+}
+
+TEST_F(SceneObjects, AModelWhoseQuantisationIsNotFiniteIsNotSavedAndTheOldFileStays) {
+  scene->BuildCube(13, 1.0f);
+  ASSERT_EQ(scene->SaveObject(dir.at("model.qmd").c_str(), 13), 1);
+  const std::string before = read_file(dir.at("model.qmd"));
+  // x from -3e38 to 3e38: the span, and with it the scale, overflows to infinity.
+  scene->StartObject(14, 0);
+  scene->AddVertex(-3e38f, 0, 0, 0, 0, 0xFFFFFF);
+  scene->AddVertex(3e38f, 0, 0, 0, 0, 0xFFFFFF);
+  scene->AddVertex(0, 1, 0, 0, 0, 0xFFFFFF);
+  scene->EndObject();
+  ASSERT_FALSE(std::isfinite(scene->object_slots[14].meshes[0].frames[0].scale.x));
+  Quiet([&] { EXPECT_EQ(scene->SaveObject(dir.at("model.qmd").c_str(), 14), 0); });
+  EXPECT_EQ(read_file(dir.at("model.qmd")), before);
+  EXPECT_EQ(scene->LoadObject(dir.at("model.qmd").c_str(), 15), 1);
+  // At the edge of the float range with a finite scale the model is saved and loads back.
+  scene->StartObject(14, 0);
+  scene->AddVertex(0, 0, 0, 0, 0, 0xFFFFFF);
+  scene->AddVertex(3e38f, 0, 0, 0, 0, 0xFFFFFF);
+  scene->AddVertex(0, 1, 0, 0, 0, 0xFFFFFF);
+  scene->EndObject();
+  ASSERT_EQ(scene->SaveObject(dir.at("model.qmd").c_str(), 14), 1);
+  EXPECT_EQ(scene->LoadObject(dir.at("model.qmd").c_str(), 15), 1);
+  mesh_test::expect_same_packed_mesh(scene->object_slots[15].meshes[0],
+                                     scene->object_slots[14].meshes[0]);
 }
 
 TEST_F(SceneObjects, FailedLoadsAnswerZeroAndLeaveOneEmptyMesh) {

@@ -1,6 +1,6 @@
-// The 3D frame set-up, camera, lights, fog and face culling: the GL calls each issues (compared
-// with the calls the test makes itself, in the order the scene must make them) and the
-// matrices they leave.
+// The 3D frame set-up, camera, lights, fog and face culling: the GL calls each issues (the
+// frame set-up's as a table of the op rows it must print, the others compared with the calls
+// the test makes itself, in the order the scene must make them) and the matrices they leave.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,15 +18,6 @@ using scene_test::printed_ops;
 using scene_test::SceneTest;
 
 using Strings = std::vector<std::string>;
-
-// The rows without those of the named op.
-Strings without(const Strings& rows, const std::string& name) {
-  Strings kept;
-  for (const std::string& r : rows) {
-    if (r.compare(0, name.size() + 1, name + " ") != 0) kept.push_back(r);
-  }
-  return kept;
-}
 
 std::vector<float> projection() {
   std::vector<float> m(16, 0.0f);
@@ -47,38 +38,48 @@ TEST_F(FrameSetUp, IssuesTheViewportProjectionAndDefaultStateInOrder) {
   scene->PushTransform();
   scene->state_flag = 1;
   const Strings got = printed_ops([&] { scene->Begin3D(2.0f, 500.0f, 45.0f); });
-  const Strings want = printed_ops([] {
-    glViewport(10, 240 - 20 - 50, 100, 50);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    // No sprite slot: texturing off, colour material on.
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_COLOR_MATERIAL);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glFrontFace(GL_CCW);
-    glEnable(GL_ALPHA_TEST);
-    glColor4f(1, 1, 1, 1);
-    glClearColor(0, 0, 0, 1);
-    for (GLenum cap : {GL_FOG, GL_LINE_SMOOTH, GL_POINT_SMOOTH, GL_POLYGON_SMOOTH,
-                       GL_STENCIL_TEST, GL_POLYGON_OFFSET_POINT, GL_AUTO_NORMAL, GL_NORMALIZE,
-                       GL_LIGHTING}) {
-      glDisable(cap);
-    }
-    glShadeModel(GL_SMOOTH);
-    glEnable(GL_COLOR_MATERIAL);
-    glEnable(GL_DITHER);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glPopMatrix();
-    glPopMatrix();
-  });
-  EXPECT_EQ(without(got, "glFrustum"), want);
-  EXPECT_EQ(got.size(), want.size() + 1);
+  // The op rows of the set-up, each the start of the row printed (the colour op carries the
+  // raster colour after the four components). The depth and alpha functions and the read-back
+  // of the modelview matrix make no op.
+  const Strings want = {
+      "glViewport \"10 20 100 50\"",  // the view rectangle, y from the top as the GL counts it
+      "glMatrixMode \"5889\"",        // GL_PROJECTION
+      "glLoadIdentity \"\"",
+      // Half-height 2 x tan(22.5 degrees), aspect 100 / 50.
+      "glFrustum \"-1.65685 1.65685 -0.828427 0.828427 2 500\"",
+      "glMatrixMode \"5888\"",  // GL_MODELVIEW
+      "glLoadIdentity \"\"",
+      "glEnableDisable \"3553 0\"",  // no sprite slot: GL_TEXTURE_2D off,
+      "glEnableDisable \"2903 1\"",  // GL_COLOR_MATERIAL on
+      "glEnableDisable \"2929 1\"",  // GL_DEPTH_TEST
+      "glEnableDisable \"2884 1\"",  // GL_CULL_FACE
+      "glFrontFace \"0\"",           // GL_CCW
+      "glEnableDisable \"3008 1\"",  // GL_ALPHA_TEST
+      "glColor \"1 1 1 1",
+      "glClearColor \"0 0 0 1\"",
+      "glEnableDisable \"2912 0\"",   // GL_FOG
+      "glEnableDisable \"2848 0\"",   // GL_LINE_SMOOTH
+      "glEnableDisable \"2832 0\"",   // GL_POINT_SMOOTH
+      "glEnableDisable \"2881 0\"",   // GL_POLYGON_SMOOTH
+      "glEnableDisable \"2960 0\"",   // GL_STENCIL_TEST
+      "glEnableDisable \"10753 0\"",  // GL_POLYGON_OFFSET_POINT
+      "glEnableDisable \"3456 0\"",   // GL_AUTO_NORMAL
+      "glEnableDisable \"2977 0\"",   // GL_NORMALIZE
+      "glEnableDisable \"2896 0\"",   // GL_LIGHTING
+      "glShadeModel \"7425\"",        // GL_SMOOTH
+      "glEnableDisable \"2903 1\"",   // GL_COLOR_MATERIAL
+      "glEnableDisable \"3024 1\"",   // GL_DITHER
+      "glHint \"3152 4354\"",         // GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST
+      "glHint \"3155 4354\"",         // GL_POLYGON_SMOOTH_HINT, GL_NICEST
+      "glEnableDisable \"2929 1\"",   // GL_DEPTH_TEST again
+      "glEnableDisable \"2884 0\"",   // cull mode 0: GL_CULL_FACE off
+      "glPopMatrix \"\"",             // the two pushed levels
+      "glPopMatrix \"\"",
+  };
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(got[i].compare(0, want[i].size(), want[i]), 0) << i << ": " << got[i];
+  }
   EXPECT_EQ(scene->current_level, 0);
   EXPECT_EQ(scene->state_flag, 0);
   EXPECT_EQ(renderer->bound_slot, -1);
@@ -198,14 +199,42 @@ TEST_F(Camera, ResetsTheLevelsAndLevelZeroButKeepsItsMatrices) {
   scene->levels[0].translation[2] = 7.0f;
   scene->PushTransform();
   const Strings got = printed_ops([&] { scene->SetCamera(0, 0, 10, 0, 0, 0); });
-  EXPECT_EQ(got.back(), "glPopMatrix \"\"");
-  EXPECT_EQ(got.front(), "glLoadIdentity \"\"");
+  // The pushed level goes before the camera is set.
+  ASSERT_GE(got.size(), 2u);
+  EXPECT_EQ(got[0], "glPopMatrix \"\"");
+  EXPECT_EQ(got[1], "glLoadIdentity \"\"");
   EXPECT_EQ(scene->current_level, 0);
   const TransformLevel& level = scene->levels[0];
   EXPECT_EQ(level.rotation_count, 0);
   EXPECT_EQ(level.scale[1], 1.0f);
   EXPECT_EQ(level.translation[2], 0.0f);
   EXPECT_EQ(level.matrix_count, 1);
+}
+
+TEST_F(Camera, ACameraSetUnderPushedLevelsHoldsAfterThem) {
+  scene->Begin3D(1.0f, 100.0f, 60.0f);
+  scene->SetCamera(0, 0, 10, 0, 0, 0);
+  for (int pushed : {1, 3}) {
+    for (int i = 0; i < pushed; ++i) scene->PushTransform();
+    scene->Translate(4, 0, 0);
+    scene->SetCamera(5, 0, 0, 0, 0, 0);
+    EXPECT_EQ(scene->current_level, 0);
+    // The modelview holds the new camera, the one the debug axes are drawn under: the eye at
+    // the origin looking along -z at the target 5 units away.
+    const std::vector<float> m = scene_test::modelview();
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(m[i], scene->view_matrix[i]) << pushed << " " << i;
+    const Float3 eye = eye_point(Float3{5, 0, 0}), target = eye_point(Float3{0, 0, 0});
+    EXPECT_NEAR(eye.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(eye.z, 0.0f, 1e-4f);
+    EXPECT_NEAR(target.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(target.z, -5.0f, 1e-4f) << pushed;
+    // And it stays the base of levels pushed later.
+    scene->PushTransform();
+    const Float3 later = eye_point(Float3{0, 0, 0});
+    EXPECT_NEAR(later.z, -5.0f, 1e-4f) << pushed;
+    scene->PopTransform();
+    scene->SetCamera(0, 0, 10, 0, 0, 0);
+  }
 }
 
 TEST_F(Camera, EyeOnTheTargetDegeneratesWithoutDividingByZero) {

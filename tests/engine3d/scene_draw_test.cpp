@@ -47,6 +47,17 @@ TEST(FrameChoice, TweenFindsTheTwoFramesAroundThePositionAndClamps) {
       // The widest spans: pos 0 (in 64 bits, no overflow), clamped to the frames there are.
       {INT32_MIN, INT32_MAX, 0.5f, 1, 3, {1, 0, 1.0f}},
       {INT32_MAX, INT32_MIN, 0.5f, 1, 3, {0, 1, 0.0f}},
+      // Positions before frame 0 draw frame 0 with weights in 0..1: pos -0.5 going up, -2
+      // going up, -1 going down.
+      {-1, 1, 0.25f, 1, 4, {1, 0, 1.0f}},
+      {-3, -1, 0.5f, 1, 4, {1, 0, 1.0f}},
+      {1, -3, 0.5f, 1, 4, {0, 1, 0.0f}},
+      // A factor that is not a number, or infinite, is 0, with tween or without.
+      {0, 3, NAN, 1, 10, {1, 0, 1.0f}},
+      {0, 3, INFINITY, 1, 10, {1, 0, 1.0f}},
+      {3, 0, -INFINITY, 1, 10, {3, 4, 0.0f}},
+      {2, 5, NAN, 0, 10, {2, 5, 0.0f}},
+      {2, 5, INFINITY, 0, 10, {2, 5, 0.0f}},
   };
   for (const Case& c : cases) {
     const FrameChoice got = choose_frames(c.a, c.b, c.factor, c.tween, c.count);
@@ -118,7 +129,7 @@ TEST_F(Drawing, OneFrameDrawsStraightFromTheFramesRenderArray) {
   const char* base = reinterpret_cast<const char*>(cube.frames[0].render_vertices.items);
   // Built vertices keep white as 0xFDFDFD, a colour of its own: the colour array is given.
   ASSERT_EQ(cube.has_colours, 1);
-  EXPECT_EQ(Draw(1), plain_draw(base, 42,
+  EXPECT_EQ(Draw(1), plain_draw(base, 36,
                                 [&] {
                                   glEnableClientState(GL_COLOR_ARRAY);
                                   glColorPointer(3, GL_FLOAT, 88, base + 76);

@@ -14,7 +14,7 @@
 #include "runtime/files/media_pack.h"
 #include "tests/engine3d/mesh_test_support.h"
 #include "tests/engine3d/scene_test_support.h"
-#include "tests/runtime/files/pack_writer.h"
+#include "tests/support/pack_writer.h"
 #include "tests/support/png_file_writer.h"
 #include "tests/support/test_folder.h"
 

@@ -17,11 +17,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "display/gp2x_display.h"
+#include "engine3d/collision_geometry.h"
 #include "engine3d/rainbows3d.h"
 #include "gfx2d/opengl_rainbows.h"
 #include "gl/gl_context.h"
@@ -68,14 +71,17 @@ Matrix view(int32_t tx, int32_t ty, int32_t tz) {
 // The vertices drawn for a mesh at frames a, b, factor f and tween, as the drawing rules choose
 // and mix them: the picture is FA + (FB - FA) x factor, so factor 0 draws FA (going down at a
 // whole position, FA is the frame at that position); positions and normals are mixed, every
-// other field comes from FA.
+// other field comes from FA. A factor that is not finite is 0; a position below 0 is 0.
 std::vector<MeshVertex> drawn_vertices(const MeshObjectX& mesh, int32_t a, int32_t b, float f,
                                        bool tween) {
   int64_t first = a, second = b;
-  float factor = f;
+  float factor = std::isfinite(f) ? f : 0.0f;
   if (tween) {
-    if (f > 1.0f || f < 0.0f) factor = static_cast<float>(std::fabs(std::fmod(double{f}, 1.0)));
-    const float pos = static_cast<float>(a) + static_cast<float>(b - a) * factor;
+    if (factor > 1.0f || factor < 0.0f) {
+      factor = static_cast<float>(std::fabs(std::fmod(double{factor}, 1.0)));
+    }
+    const float pos =
+        std::max(0.0f, static_cast<float>(a) + static_cast<float>(int64_t{b} - a) * factor);
     const int64_t i = static_cast<int64_t>(pos);
     if (a < b) {
       factor = 1.0f - (pos - static_cast<float>(i)), second = i, first = i + 1;
@@ -288,11 +294,14 @@ TEST_F(ScenePicture, AFrameAndATweenBetweenTwoFramesEqualTheModel) {
   };
   // Frame 2 alone; halfway between frames 1 and 2 (tween 0 to 3 at 0.5); a factor beyond 1
   // taken modulo 1 (1.25 as 0.25), moved left by the transform stack; frame 0 mixed toward
-  // frame 3 without tween; and tween from 2 down to 0 at factor 0, which lies on frame 2.
+  // frame 3 without tween; two tweens that draw frame 0, one at the position -0.5, one whose
+  // factor is not a number; and tween from 2 down to 0 at factor 0, which lies on frame 2.
   const Case cases[] = {{"frame2", 2, 2, 0.0f, 0, 0},
                         {"tween-0-3-half", 0, 3, 0.5f, 1, 0},
                         {"tween-0-1-five-quarters", 0, 1, 1.25f, 1, -2},
                         {"mix-0-3-third", 0, 3, 1.0f / 3.0f, 0, 1},
+                        {"tween-before-frame0", -1, 1, 0.25f, 1, 0},
+                        {"tween-nan", 0, 3, NAN, 1, 0},
                         {"tween-2-0-start", 2, 0, 0.0f, 1, 0}};
   std::vector<uint16_t> frame2;
   for (const Case& k : cases) {
@@ -390,7 +399,7 @@ TEST_F(ScenePicture, SceneFileObjectsDrawWithTheirOwnTextures) {
   ASSERT_EQ(Load("pair.scn", 7), 1);
   const ObjectSlot& slot = scene->object_slots[7];
   ASSERT_EQ(slot.gl_textures.used, 1);
-  const GLTextureObject* texture = scene_test::texture_object(static_cast<GLuint>(slot.gl_textures[0]));
+  const GLTextureObject* texture = gl_peek_texture_object(static_cast<GLuint>(slot.gl_textures[0]));
   ASSERT_NE(texture, nullptr);
   ASSERT_EQ(texture->images[0].width, 256);
   ASSERT_EQ(texture->images[0].height, 256);
@@ -415,6 +424,73 @@ TEST_F(ScenePicture, SceneFileObjectsDrawWithTheirOwnTextures) {
   // The program's binding (none) is back and texturing is off after the draw.
   EXPECT_EQ(renderer->bound_slot, -1);
   EXPECT_EQ(c->texture_2d_on, 0);
+}
+
+TEST_F(ScenePicture, TheBuiltCubeIsClosedWithItsBackFacesCulled) {
+  // A cube of edge 4 about (3, 3, -4), seen from the eye on the z axis: its front, left and
+  // lower faces show. Its faces turn clockwise seen from outside, so cull mode 1 keeps them.
+  scene->BuildCube(11, 4.0f);
+  BeginFrame();
+  scene->SetCullMode(1);
+  scene->Translate(3, 3, -4);
+  scene->DrawObject(11, 0, 0, 0, 0);
+  const Matrix q = product(Projection(), view(3, 3, -4));
+  fill_list(&model, unlit_points(drawn_vertices(Mesh(11), 0, 0, 0, false), q, true, false), 1,
+            nullptr);
+  const Image got = Picture("closed-cube");
+  EXPECT_EQ(got.pixels, model.pixels);
+  EXPECT_EQ(got.depth, model.depth);
+
+  // Closed: every pixel well inside the outline of the eight corners is covered, and nothing
+  // well outside it. The outline is their convex hull (monotone chain, anticlockwise).
+  std::vector<std::array<double, 2>> points;
+  for (int n = 0; n < 8; ++n) {
+    Row clip{};
+    const sll x = sllFromInt(n & 1 ? 2 : -2), y = sllFromInt(n & 2 ? 2 : -2),
+              z = sllFromInt(n & 4 ? 2 : -2);
+    for (int i = 0; i < 4; ++i) clip[i] = row_times(q[i], x, y, z, SLL_ONE);
+    const RasterPoint w = to_window(clip);
+    points.push_back({static_cast<double>(w.x), static_cast<double>(w.y)});
+  }
+  std::sort(points.begin(), points.end());
+  const auto turn = [](const std::array<double, 2>& o, const std::array<double, 2>& a,
+                       const std::array<double, 2>& b) {
+    return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
+  };
+  std::vector<std::array<double, 2>> hull;
+  for (int pass = 0; pass < 2; ++pass) {
+    const size_t start = hull.size();
+    for (const auto& p : points) {
+      while (hull.size() >= start + 2 && turn(hull[hull.size() - 2], hull.back(), p) <= 0) {
+        hull.pop_back();
+      }
+      hull.push_back(p);
+    }
+    hull.pop_back();
+    std::reverse(points.begin(), points.end());
+  }
+  ASSERT_GE(hull.size(), 4u);
+  int64_t inside = 0;
+  for (int32_t y = 0; y < kH; ++y) {
+    for (int32_t x = 0; x < kW; ++x) {
+      // The least distance of the pixel's centre inside the hull's edges (negative outside).
+      double least = 1e9;
+      for (size_t i = 0; i < hull.size(); ++i) {
+        const auto& a = hull[i];
+        const auto& b = hull[(i + 1) % hull.size()];
+        const double length = std::hypot(b[0] - a[0], b[1] - a[1]);
+        least = std::min(least, turn(a, b, {x + 0.5, y + 0.5}) / length);
+      }
+      const bool covered = got.depth[y * kW + x] != 0;
+      if (least > 1.5) {
+        ++inside;
+        EXPECT_TRUE(covered) << "open at " << x << ", " << y;
+      } else if (least < -1.5) {
+        EXPECT_FALSE(covered) << "drawn outside at " << x << ", " << y;
+      }
+    }
+  }
+  EXPECT_GT(inside, 3000);
 }
 
 // The light of the lit picture: a directional light along (-1, -1, -2), colour 0x80C0FF.
@@ -599,6 +675,90 @@ TEST_F(ScenePicture, WireSphereFillsItsOutlineAndNoMore) {
   EXPECT_GE(farthest, outline - 1.5);
   // Eighty loops of three chords: far more pixels than one ring round the outline.
   EXPECT_GT(drawn, static_cast<int64_t>(4 * outline * M_PI));
+}
+
+TEST_F(ScenePicture, TheCullKeepsWhatTheGlDrawsAtEveryAngle) {
+  // A small cube swung round a pivot by a level-0 rotation of a huge angle (where the GL's
+  // fixed-point angle wraps): drawn by the scene, it must cover what the same triangles cover
+  // when handed to the GL directly under the same transform.
+  scene->BuildCube(13, 1.0f);
+  const GrowArray<MeshVertex>& triangles = Mesh(13).frames[0].render_vertices;
+  BeginFrame();
+  const auto covered = [&](const std::function<void()>& draw) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw();
+    return Covered(pipeline_test::surface_image(c->zb));
+  };
+  std::mt19937 random(94);
+  std::uniform_real_distribution<float> huge(6e8f, 2.2e9f), unit(-1.0f, 1.0f);
+  int visible = 0, hidden = 0;
+  for (int n = 0; n < 1000; ++n) {
+    const float angle = (n % 2 != 0 ? -1.0f : 1.0f) * (n < 990 ? huge(random) : 1e10f * n);
+    const float ax = n % 3 == 0 ? 0.0f : unit(random), ay = 1.0f, az = n % 3 == 0 ? 0.0f : unit(random);
+    scene->Translate(2 * unit(random), 2 * unit(random), -4);
+    scene->Rotate(angle, ax, ay, az);
+    scene->PushTransform();
+    scene->Translate(11, 0, 0);
+    const int64_t by_scene = covered([&] { scene->DrawObject(13, 0, 0, 0, 0); });
+    const int64_t by_gl = covered([&] {
+      scene->ApplyTransformStack();
+      glBegin(GL_TRIANGLES);
+      for (int32_t i = 0; i < triangles.used; ++i) {
+        const Float3& p = triangles[i].position;
+        glVertex3f(p.x, p.y, p.z);
+      }
+      glEnd();
+    });
+    scene->PopTransform();
+    EXPECT_EQ(by_scene, by_gl) << "angle " << angle << " about " << ax << ", " << ay << ", " << az;
+    (by_gl > 0 ? visible : hidden) += 1;
+  }
+  // Both roads are taken often.
+  EXPECT_GT(visible, 200);
+  EXPECT_GT(hidden, 200);
+}
+
+TEST_F(ScenePicture, ALowerViewRectangleIsDrawnWhereItLiesAndPickedThere) {
+  // The view rectangle 160 x 80 at (40, 140), y from the top; a square far larger than the view
+  // fills it.
+  renderer->view_x = 40;
+  renderer->view_y = 140;
+  renderer->view_width = 160;
+  renderer->view_height = 80;
+  scene->StartObject(15, 0);
+  for (const auto& [x, y] : {std::pair{-50, -50}, {50, -50}, {50, 50}, {-50, -50}, {50, 50}, {-50, 50}}) {
+    scene->AddVertex(static_cast<float>(x), static_cast<float>(y), 0, 0, 0, 0xFFFFFF);
+  }
+  scene->EndObject();
+  BeginFrame();
+  scene->DrawObject(15, 0, 0, 0, 0);
+  const Image got = Picture("lower-view");
+  for (int32_t y = 0; y < kH; ++y) {
+    for (int32_t x = 0; x < kW; ++x) {
+      const bool in_view = x >= 40 && x < 200 && y >= 140 && y < 220;
+      ASSERT_EQ(got.depth[y * kW + x] != 0, in_view) << x << ", " << y;
+    }
+  }
+
+  // Picking finds a point where it is drawn.
+  OpenGLRainbows* const saved = renderer_2d;
+  renderer_2d = renderer.get();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  scene->DrawPoint({1.5f, -1, 2}, 0xFFFFFF, 1);
+  float wx = 0, wy = 0, depth = 0;
+  ASSERT_TRUE(project_world_point(1.5f, -1, 2, &wx, &wy, &depth));
+  renderer_2d = saved;
+  const Image point = Picture("lower-view-point");
+  int64_t lit = 0;
+  for (int32_t y = 0; y < kH; ++y) {
+    for (int32_t x = 0; x < kW; ++x) {
+      if (point.depth[y * kW + x] == 0) continue;
+      ++lit;
+      EXPECT_NEAR(x + 0.5, wx, 1.0) << y;
+      EXPECT_NEAR(y + 0.5, wy, 1.0) << x;
+    }
+  }
+  EXPECT_EQ(lit, 1);
 }
 
 }  // namespace

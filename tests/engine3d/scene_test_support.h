@@ -15,28 +15,19 @@
 #include "engine3d/rainbows3d.h"
 #include "gfx2d/opengl_rainbows.h"
 #include "gl/gl_context.h"
+#include "gl/gl_test_access.h"
 #include "gl/gl_textures.h"
 #include "tests/gl/gl_test_support.h"
 
 namespace scene_test {
 
-// The current context's texture object of the name, or null.
-inline const GLTextureObject* texture_object(GLuint name) {
-  const GLContext* c = gl_current_context;
-  if (c == nullptr) return nullptr;
-  for (const GLTextureObject* t = c->texture_buckets[name % GL_TEXTURE_BUCKETS]; t != nullptr;
-       t = t->next) {
-    if (t->handle == static_cast<int32_t>(name)) return t;
-  }
-  return nullptr;
-}
-
-inline bool texture_exists(GLuint name) { return texture_object(name) != nullptr; }
+// Whether the current context has a texture object of the name.
+inline bool texture_exists(GLuint name) { return gl_peek_texture_object(name) != nullptr; }
 
 // Texel (s, t) of level 0 of the texture (t counted from the bottom row, as GL stores it);
 // 0 without an image.
 inline uint16_t texel(GLuint name, int32_t s, int32_t t) {
-  const GLTextureObject* object = texture_object(name);
+  const GLTextureObject* object = gl_peek_texture_object(name);
   if (object == nullptr || object->images[0].pixels == nullptr) return 0;
   return object->images[0].pixels[t * object->images[0].width + s];
 }

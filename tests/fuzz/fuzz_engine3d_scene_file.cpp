@@ -17,9 +17,8 @@
 #include "engine3d/rainbows3d.h"
 #include "engine3d/scene_file.h"
 #include "gfx2d/opengl_rainbows.h"
-#include "gl/gl_context.h"
 #include "gl/gl_display_context.h"
-#include "gl/gl_textures.h"
+#include "gl/gl_test_access.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/png_file_writer.h"
 #include "upper/upper_memory.h"
@@ -76,12 +75,7 @@ int64_t blocks_in_use() {
 }
 
 bool texture_known(int32_t name) {
-  const GLContext* c = gl_current_context;
-  for (const GLTextureObject* t = c->texture_buckets[static_cast<uint32_t>(name) % GL_TEXTURE_BUCKETS];
-       t != nullptr; t = t->next) {
-    if (t->handle == name) return true;
-  }
-  return false;
+  return gl_peek_texture_object(static_cast<GLuint>(name)) != nullptr;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "gfx2d/opengl_rainbows.h"
 #include "gfx2d/polygon_list.h"
 #include "gl/gl_context.h"
+#include "gl/gl_test_access.h"
 #include "gl/gl_textures.h"
 #include "runtime/core/rt_string.h"
 #include "tests/gfx2d/image_fixtures.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-// The frame buffer the GL renderer draws into: the back buffer when the display opened.
+// The back buffer when the display opened, which the GL renderer draws into until a flip.
 constexpr uint32_t kGlBuffer = 0x3381000;
 
 constexpr uint16_t kRed = 0xF800;
@@ -67,15 +68,6 @@ void fill(Expected* e, int x0, int y0, int x1, int y1, int32_t v) {
 void save(const std::string& name, const std::vector<uint16_t>& frame) {
   EXPECT_TRUE(gl_test::save_picture("renderer-gl-" + name, frame.data(), kTestScreenW,
                                     kTestScreenH, kTestScreenW));
-}
-
-// The context's texture object of the name, or null.
-const GLTextureObject* texture_object(GLuint name) {
-  for (const GLTextureObject* t = gl_current_context->texture_buckets[name % GL_TEXTURE_BUCKETS];
-       t != nullptr; t = t->next) {
-    if (t->handle == static_cast<int32_t>(name)) return t;
-  }
-  return nullptr;
 }
 
 // A BMP sprite of w x h pixels, colour(x, y) each, loaded into the slot with the command.
@@ -221,7 +213,7 @@ TEST_F(RendererGl, AFanNeedsThreeVerticesAndTheListOutlivesTheDraw) {
   EXPECT_EQ(polygon_list.used, 0);
 }
 
-TEST_F(RendererGl, GlDrawingLandsInItsBufferAndShowsOnTheFrameThatShowsIt) {
+TEST_F(RendererGl, GlDrawingGoesToTheBackBufferOfEveryFrame) {
   if (back_phys != kGlBuffer) r->ShowScreen();
   ASSERT_EQ(back_phys, kGlBuffer);
   fill_back(0);
@@ -240,13 +232,20 @@ TEST_F(RendererGl, GlDrawingLandsInItsBufferAndShowsOnTheFrameThatShowsIt) {
   EXPECT_EQ(front_phys, kGlBuffer);
   EXPECT_TRUE(matches(shown_frame(), want, {}));
 
-  // The next frame's 2D drawing goes to the other buffer; GL drawing still goes to this one.
-  const std::vector<uint16_t> other_before = back_frame();
+  // The next frame's GL drawing goes with its 2D drawing to the other buffer, which the next
+  // flip shows; the buffer on the screen stays as it was shown.
+  cmd_draw_sprite(78, 100, 150);
   cmd_begin_polygon(-1);
   rectangle(10, 10, 20, 20, 0xFF0000);
   cmd_end_polygon();
-  EXPECT_TRUE(frames_equal(back_frame(), other_before));
-  EXPECT_EQ(frame_at(kGlBuffer)[15 * kTestScreenW + 15], kBlue);
+  EXPECT_TRUE(matches(frame_at(kGlBuffer), want, {}));
+  Expected next = blank();
+  fill(&next, window_at(10, kTestScreenW), window_at(10, kTestScreenH),
+       window_at(20, kTestScreenW), window_at(20, kTestScreenH), kBlue);
+  fill(&next, 100, 150, 107, 157, kBlue);
+  r->ShowScreen();
+  EXPECT_NE(front_phys, kGlBuffer);
+  EXPECT_TRUE(matches(shown_frame(), next, {}));
   save("shown", shown_frame());
   cmd_load_sprite(78, RtString());
 }
@@ -416,7 +415,7 @@ TEST_F(RendererGl, AGrabDropsTheSlotsTextureAndTheNextBindUploadsTheNewPicture) 
     cmd_grab_sprite(82, 0, 0, 16, 16);
     r->BindSpriteTexture(82, -1, 0, nullptr);
     const GLuint name = static_cast<GLuint>(r->texture_names[82].first);
-    const GLTextureObject* object = texture_object(name);
+    const GLTextureObject* object = gl_peek_texture_object(name);
     EXPECT_TRUE(object != nullptr && object->images[0].pixels[0] == colour) << colour;
     return name;
   };
@@ -426,7 +425,7 @@ TEST_F(RendererGl, AGrabDropsTheSlotsTextureAndTheNextBindUploadsTheNewPicture) 
   EXPECT_EQ(static_cast<GLuint>(r->texture_names[82].first), first);
   // Grabbed again: the old texture is deleted and the bind uploads the new picture.
   const GLuint second = grab_and_bind(kBlue);
-  EXPECT_TRUE(texture_object(first) == nullptr || first == second);
+  EXPECT_TRUE(gl_peek_texture_object(first) == nullptr || first == second);
 
   // Grabbed wholly off the screen the slot has no picture: it binds no texture.
   cmd_grab_sprite(82, -100, -100, 16, 16);

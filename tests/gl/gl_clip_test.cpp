@@ -1,8 +1,9 @@
 // Clipping: the plane procedures, the worked triangle with its pieces, colours and edge flags,
 // the cut with two vertices outside, pieces of a triangle beyond several planes and of one
 // crossing the near plane against an independent coverage model, the worked line and the
-// rejected ones, lines in select mode, and hostile input (every plane, huge, degenerate and NaN
-// coordinates, huge viewports) that must never crash or write outside the surface.
+// rejected ones, the colours of unlit cuts, lines in select mode, and hostile input (every
+// plane, huge, degenerate and NaN coordinates, huge viewports) that must never crash or write
+// outside the surface.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "gl/gl_clip.h"
 #include "gl/gl_vertex_pipeline.h"
 #include "tests/gl/gl_test_support.h"
+#include "tests/gl/pipeline_model.h"
 #include "tests/gl/pipeline_test_support.h"
 
 namespace {
@@ -111,10 +113,12 @@ TEST_F(GLClip, OneVertexOutsideGivesTwoPiecesWithTheWorkedColoursAndFlags) {
   expect_vertex(second[0], 1, -0.5, 0.4, 0.6, 0, 1, "second cut");
   expect_vertex(second[1], 1, -0.1, 0, 0.6, 0.4, 0, "first cut again");
   expect_vertex(second[2], -0.5, -0.5, 1, 0, 0, 1, "red in the second piece");
-  // The cut points are at x = w exactly; unlit, they take the current colour's components.
+  // The cut points are at x = w exactly; unlit, they take the rasteriser colour of their
+  // interpolated colour (0, 0.6, 0.4), not the current colour's.
   EXPECT_EQ(first[0].clip_pos.x, SLL_ONE);
   EXPECT_EQ(first[0].raster.r, 1024);
-  EXPECT_EQ(first[0].raster.b, 64512);
+  EXPECT_EQ(first[0].raster.g, 39219);
+  EXPECT_EQ(first[0].raster.b, 26419);
   EXPECT_EQ(first[0].raster.x, 319);
   // The caller's vertex has its edge flag back.
   EXPECT_EQ(c->vertices[0].edge_flag, 1);
@@ -257,7 +261,7 @@ TEST_F(GLClip, TriangleThroughTheNearPlaneShowsWhatLiesBeforeTheEye) {
   EXPECT_EQ(differences_off_the_edges(got, want), 0);
 }
 
-// A 320 x 240 surface of its own for the worked line.
+// A 320 x 240 surface of its own for the worked line, the unlit cuts and the huge triangles.
 class GLClipLine : public gl_test::UpperMemoryTest {
  protected:
   void SetUp() override {
@@ -310,18 +314,195 @@ TEST_F(GLClipLine, WorkedLineEndsAtTheVolumeWithItsColourInterpolated) {
   const Image got = pipeline_test::surface_image(c->zb);
   gl_test::save_picture("clip-worked-line", picture.pixels.data(), 320, 240, 320);
   EXPECT_EQ(pipeline_test::differing_pixels(got, want), 0);
+}
 
-  // Through glBegin, unlit: both ends in the current colour.
-  glClear(GL_COLOR_BUFFER_BIT);
-  glColor3f(0.0f, 1.0f, 0.0f);
-  glBegin(GL_LINES);
-  glVertex3f(-0.5f, -0.5f, 0.0f);
-  glVertex3f(2.0f, 0.5f, 0.5f);
-  glEnd();
-  Image flat(320, 240, 0, 0);
-  raster_model::line(&flat, pipeline_test::raster_point(79, 179, 0, 0, 0, 0),
-                     pipeline_test::raster_point(319, 107, 0, 0, 0, 0), false, false, 0x07E0);
-  EXPECT_EQ(pipeline_test::differing_pixels(pipeline_test::surface_image(c->zb), flat), 0);
+TEST_F(GLClipLine, UnlitCutsTakeTheColourInterpolatedAtTheCut) {
+  // A vertex as issued with its colour: 0 red, 1 green, 2 blue. In the model, ends inside the
+  // volume keep the rasteriser colour issued with them; a cut takes 1024 + floor(c x 63488) and
+  // 512 + floor(c x 64512) of the colour interpolated there, as with lighting on.
+  struct Corner {
+    float x, y, z;
+    int colour;
+  };
+  const float colours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  const RasterPoint red = pipeline_test::raster_point(79, 179, 0, 64512, 512, 1024);
+  const RasterPoint blue = pipeline_test::raster_point(79, 59, 0, 1024, 512, 64512);
+  // The worked triangle's cuts at x = w: (0, 0.6, 0.4) at t = 0.4 of green-blue and
+  // (0.4, 0.6, 0) at t = 0.6 of green-red, in 1024 + c x 63488 and 512 + c x 64512.
+  const RasterPoint cut_blue = pipeline_test::raster_point(319, 131, 0, 1024, 39219, 26419);
+  const RasterPoint cut_red = pipeline_test::raster_point(319, 179, 0, 26419, 39219, 1024);
+  struct Case {
+    const char* name;
+    GLenum primitive;
+    std::vector<Corner> corners;
+    // The model: smooth lines of two points, smooth triangles of three.
+    std::vector<std::vector<RasterPoint>> pieces;
+  };
+  const Case cases[] = {
+      // The red start is inside and stays red; the cut at t = 0.6 is (0.4, 0, 0.6).
+      {"line leaving through x = w",
+       GL_LINES,
+       {{-0.5f, -0.5f, 0, 0}, {2, 0.5f, 0.5f, 2}},
+       {{red, pipeline_test::raster_point(319, 107, 0, 26419, 512, 39116)}}},
+      // In through x = w at t = 1/3, out through y = -w at t = 0.6.
+      {"line through x = w and y = -w",
+       GL_LINES,
+       {{2, 0.5f, 0, 0}, {-1, -2, 0, 2}},
+       {{pipeline_test::raster_point(319, 159, 0, 43349, 512, 22186),
+         pipeline_test::raster_point(191, 239, 0, 26419, 512, 39116)}}},
+      // The pieces in the order and winding the worked cut gives them.
+      {"triangle with its green corner beyond x = w",
+       GL_TRIANGLES,
+       {{-0.5f, -0.5f, 0, 0}, {2, -0.5f, 0, 1}, {-0.5f, 0.5f, 0, 2}},
+       {{cut_blue, blue, red}, {cut_red, cut_blue, red}}},
+  };
+  for (const Case& k : cases) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBegin(k.primitive);
+    for (const Corner& v : k.corners) {
+      glColor3fv(colours[v.colour]);
+      glVertex3f(v.x, v.y, v.z);
+    }
+    glEnd();
+    Image want(320, 240, 0, 0);
+    for (std::vector<RasterPoint> piece : k.pieces) {
+      for (RasterPoint& p : piece) p.z = pipeline_test::kRasterZAtZero;
+      if (piece.size() == 2) {
+        raster_model::line(&want, piece[0], piece[1], false, true, 0);
+      } else {
+        raster_model::fill(&want, raster_model::Fill::kSmooth, piece, nullptr);
+      }
+    }
+    const Image got = pipeline_test::surface_image(c->zb);
+    gl_test::save_picture("clip-unlit-" + std::to_string(&k - cases), picture.pixels.data(), 320,
+                          240, 320);
+    EXPECT_EQ(pipeline_test::differing_pixels(got, want), 0) << k.name;
+  }
+}
+
+// Triangles of viewports so large that their window coordinates or area are beyond the
+// triangle set-up's 32-bit arithmetic, against the exact triangle of their raster points: every
+// pixel it covers (those next to an edge aside) drawn, in the colour interpolated there within
+// one level (smooth), the lowest corner's (flat) or the texture's.
+TEST_F(GLClipLine, HugeTrianglesAreDrawnWhereTheyCoverTheSurface) {
+  struct Case {
+    const char* name;
+    int32_t viewport[4];
+    float corners[3][2];
+    GLenum shading;
+    bool textured;
+    // Pixels the model covers at the least.
+    int64_t covered;
+  };
+  constexpr int32_t kBig = 2147483647;
+  const Case cases[] = {
+      {"over the screen", {-40000, -40000, 80000, 80000}, {{-1, -1}, {1, -1}, {0, 1}},
+       GL_SMOOTH, false, 320 * 240},
+      {"over the screen, flat", {-40000, -40000, 80000, 80000}, {{-1, -1}, {1, -1}, {0, 1}},
+       GL_FLAT, false, 320 * 240},
+      {"over the screen, textured", {-40000, -40000, 80000, 80000}, {{-1, -1}, {1, -1}, {0, 1}},
+       GL_SMOOTH, true, 320 * 240},
+      // The edge from (-39000, -29250) to (39000, 29250) runs through the screen's corners.
+      {"an edge across the screen",
+       {-40000, -40000, 80000, 80000},
+       {{39000.75f / 39999.75f, 38999.25f / 39999.75f},
+        {-38999.25f / 39999.75f, 29249.25f / 39999.75f},
+        {39000.75f / 39999.75f, -29250.75f / 39999.75f}},
+       GL_SMOOTH, false, 320 * 240 / 2 - 400},
+      // Corners 2e9 pixels off the screen, beyond 2^30.
+      {"coordinates beyond 2^30", {-2000000000, -2000000000, kBig, kBig},
+       {{-1, -1}, {1, -1}, {1, 1}}, GL_SMOOTH, false, 320 * 240},
+  };
+  const float colours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  const uint8_t green_texels[12] = {0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0};
+  glBindTexture(GL_TEXTURE_2D, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, 3, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, green_texels);
+  for (const Case& k : cases) {
+    glViewport(k.viewport[0], k.viewport[1], k.viewport[2], k.viewport[3]);
+    glShadeModel(k.shading);
+    k.textured ? glEnable(GL_TEXTURE_2D) : glDisable(GL_TEXTURE_2D);
+    auto issue = [&] {
+      for (int i = 0; i < 3; ++i) {
+        glColor3fv(colours[i]);
+        glTexCoord2f(k.corners[i][0], k.corners[i][1]);
+        glVertex3f(k.corners[i][0], k.corners[i][1], 0.0f);
+      }
+    };
+    pipeline_test::begin_recording(c, GL_TRIANGLES);
+    issue();
+    glEnd();
+    ASSERT_EQ(pipeline_test::drawn_triangles().size(), 1u) << k.name;
+    RasterPoint p[3];
+    for (int i = 0; i < 3; ++i) p[i] = pipeline_test::drawn_triangles()[0].v[i].raster;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBegin(GL_TRIANGLES);
+    issue();
+    glEnd();
+    const Image got = pipeline_test::surface_image(c->zb);
+    gl_test::save_picture("clip-huge-" + std::to_string(&k - cases), picture.pixels.data(), 320,
+                          240, 320);
+
+    // Twice the signed area of (a, b, q), exact.
+    auto side = [](const RasterPoint& a, const RasterPoint& b, int64_t x, int64_t y) {
+      return Int128(int64_t{b.x} - a.x) * (y - a.y) - Int128(int64_t{b.y} - a.y) * (x - a.x);
+    };
+    auto covered = [&](int64_t x, int64_t y) {
+      const Int128 s0 = side(p[0], p[1], x, y), s1 = side(p[1], p[2], x, y);
+      const Int128 s2 = side(p[2], p[0], x, y);
+      const Int128 zero(0);
+      return (s0 >= zero && s1 >= zero && s2 >= zero) || (s0 <= zero && s1 <= zero && s2 <= zero);
+    };
+    auto as_double = [](Int128 v) {
+      return static_cast<double>(static_cast<int64_t>(v.high_bits())) * 18446744073709551616.0 +
+             static_cast<double>(v.low_bits());
+    };
+    // The lowest corner, of two on one row the later.
+    const RasterPoint& lowest = p[2].y >= std::max(p[0].y, p[1].y) ? p[2]
+                                : p[1].y >= p[0].y                  ? p[1]
+                                                                    : p[0];
+    int64_t model_covered = 0, wrong = 0;
+    for (int32_t y = 0; y < 240; ++y) {
+      for (int32_t x = 0; x < 320; ++x) {
+        const bool in = covered(x, y);
+        model_covered += in;
+        bool edge = false;
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) edge |= covered(x + dx, y + dy) != in;
+        }
+        if (edge) continue;
+        const uint16_t pixel = got.pixels[y * 320 + x];
+        if (!in) {
+          wrong += pixel != 0;
+          continue;
+        }
+        if (k.textured) {
+          wrong += pixel != 0x07E0;
+          continue;
+        }
+        if (k.shading == GL_FLAT) {
+          wrong += pixel != zb_rgb565(lowest.r, lowest.g, lowest.b);
+          continue;
+        }
+        // Barycentric weights of the pixel, and the colour's levels there.
+        const double area = as_double(side(p[0], p[1], p[2].x, p[2].y));
+        const double w0 = as_double(side(p[1], p[2], x, y)) / area;
+        const double w1 = as_double(side(p[2], p[0], x, y)) / area;
+        const double w2 = 1 - w0 - w1;
+        const double r = w0 * p[0].r + w1 * p[1].r + w2 * p[2].r;
+        const double g = w0 * p[0].g + w1 * p[1].g + w2 * p[2].g;
+        const double b = w0 * p[0].b + w1 * p[1].b + w2 * p[2].b;
+        const double want[3] = {r / 2048, g / 1024, b / 2048};
+        for (int channel = 0; channel < 3; ++channel) {
+          if (std::fabs(pipeline_model::channel(pixel, channel) + 0.5 - want[channel]) > 1) {
+            ++wrong;
+            break;
+          }
+        }
+      }
+    }
+    EXPECT_GE(model_covered, k.covered) << k.name;
+    EXPECT_EQ(wrong, 0) << k.name;
+  }
 }
 
 TEST_F(GLClipLine, LinesOutsideAPlaneDrawNothing) {

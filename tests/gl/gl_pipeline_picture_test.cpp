@@ -212,12 +212,13 @@ class GLPipelinePicture : public ::testing::Test {
     UpperClose();
   }
 
-  // Shows the frame and returns it as the display shows it, with the renderer's depth buffer.
+  // Shows the frame and returns it as the display shows it, with the depth buffer it was drawn
+  // with (the flip makes the next frame's surface current).
   Image shown(const std::string& name) {
-    display.Flip();
     Image frame(kW, kH, 0, 0);
-    EXPECT_TRUE(host_model_shown_frame(frame.pixels.data()));
     for (int i = 0; i < kW * kH; ++i) frame.depth[i] = c->zb->depth[i];
+    display.Flip();
+    EXPECT_TRUE(host_model_shown_frame(frame.pixels.data()));
     gl_test::save_picture("mesh-" + name, frame.pixels.data(), kW, kH, kW);
     gl_test::save_picture("mesh-" + name + "-expected", model.pixels.data(), kW, kH, kW);
     return frame;

@@ -261,6 +261,46 @@ TEST_F(GLPipeline, QuadsMarkTheirDiagonalAsAnInnerEdge) {
   EXPECT_EQ(pipeline_test::differing_pixels(picture(), want), 0);
 }
 
+TEST_F(GLPipeline, LineModeDrawsTheOutlineEdgesWhoseFlagIsSet) {
+  struct Case {
+    const char* name;
+    GLenum primitive;
+    std::vector<Pixel> corners;
+    // The edge flag issued before each corner; the edge from corner i to the next is drawn when
+    // flag i is set.
+    std::vector<GLboolean> flags;
+  };
+  const std::vector<Pixel> square = {{5, 25}, {30, 25}, {30, 5}, {5, 5}};
+  const std::vector<Pixel> hexagon = {{32, 15}, {26, 4}, {14, 4}, {8, 15}, {14, 26}, {26, 26}};
+  const Case cases[] = {
+      {"quad, third corner's edge inner", GL_QUADS, square, {1, 1, 0, 1}},
+      {"quad, first corner's edge inner", GL_QUADS, square, {0, 1, 1, 1}},
+      {"hexagon", GL_POLYGON, hexagon, {1, 1, 1, 1, 1, 1}},
+      {"hexagon, two edges inner", GL_POLYGON, hexagon, {0, 1, 1, 0, 1, 1}},
+      {"hexagon, last edge inner", GL_POLYGON, hexagon, {1, 1, 1, 1, 1, 0}},
+  };
+  glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+  glColor3f(1.0f, 0.0f, 0.0f);
+  for (const Case& k : cases) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBegin(k.primitive);
+    for (size_t i = 0; i < k.corners.size(); ++i) {
+      glEdgeFlag(k.flags[i]);
+      vertex_at(k.corners[i]);
+    }
+    glEnd();
+    glEdgeFlag(GL_TRUE);
+    Image want = cleared();
+    for (size_t i = 0; i < k.corners.size(); ++i) {
+      if (!k.flags[i]) continue;
+      raster_model::line(&want, point_at(k.corners[i]),
+                         point_at(k.corners[(i + 1) % k.corners.size()]), false, false, kRed565);
+    }
+    save(std::string("edge-flags-") + std::to_string(&k - cases));
+    EXPECT_EQ(pipeline_test::differing_pixels(picture(), want), 0) << k.name;
+  }
+}
+
 TEST_F(GLPipeline, IncompletePrimitivesDrawNothingAndLeaveNothingBehind) {
   pipeline_test::begin_recording(c, GL_TRIANGLES);
   vertex_at({5, 5});

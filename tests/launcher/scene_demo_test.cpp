@@ -1,6 +1,6 @@
 // The 3D demo program of scripts/demo as a black box: it writes its scene, loads it, renders
-// its frames (an even count rounded up) and ends through the end handler, and the last frame
-// the host model shows holds the textured ground and the objects.
+// the frames asked for and ends through the end handler, and the last frame the host model
+// shows holds the textured ground and the objects.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,9 +26,9 @@ TEST(SceneDemo, RendersItsSceneAndLeavesTheLastFrame) {
   EXPECT_EQ(result.status, 0) << result.err;
   const std::vector<std::string> lines =
       lines_among(result.out, {"scene loaded: 1", "frame 4", "frame 5", "frame 6", "shutdown"});
-  // Four frames asked for, five drawn: the GL picture is shown by odd frames only.
-  EXPECT_EQ(lines, (std::vector<std::string>{"scene loaded: 1", "frame 4", "frame 5", "shutdown",
-                                             "shutdown"}));
+  // Four frames asked for, four drawn, the last one (an even one) showing the 3D scene.
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"scene loaded: 1", "frame 4", "shutdown", "shutdown"}));
   EXPECT_FALSE(read_file(dir.at("demo-scene/scene.scn")).empty());
 
   const std::vector<uint32_t> shot = read_screenshot(dir.at("scene.png"));

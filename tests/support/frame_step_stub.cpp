@@ -1,9 +1,6 @@
 // The frame step's renderer side and the scene flag, counting their calls (frame_step_stub.h).
 #include "tests/support/frame_step_stub.h"
 
-#include <GL/gl.h>
-
-#include "display/gp2x_display.h"
 #include "gfx2d/engine_link.h"
 #include "gfx2d/opengl_rainbows.h"
 #include "gfx2d/renderer_clock.h"
@@ -22,12 +19,7 @@ void show_frame() {
   frame_time = renderer_clock_ms();
   scene_clear_frame_flag();
   if (renderer_2d == nullptr) return;
-  renderer_2d->ShowScreen();
-  display.SetAlphaMode(0);
-  renderer_2d->color_factor = 1.0f;
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  renderer_2d->DrawScreenSurface(0);
-  renderer_2d->SetViewport(0, 0, 0, 0);
+  renderer_2d->PresentFrame();
 }
 
 void scene_clear_frame_flag() { ++scene_flag_clears; }

@@ -1,6 +1,7 @@
 // Temporary folders of the tests (test_folder.h).
 #include "tests/support/test_folder.h"
 
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,8 +22,9 @@ bool make_folders(const std::string& path) {
   return true;
 }
 
-std::string make_test_folder(const std::string& prefix) {
-  const std::string root = ZT_TEST_TMP;
+namespace {
+
+std::string make_folder_under(const std::string& root, const std::string& prefix) {
   if (!make_folders(root)) return std::string();
   std::string pattern = root + "/" + prefix + "-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -32,6 +34,20 @@ std::string make_test_folder(const std::string& prefix) {
   std::string made = real != nullptr ? real : buffer.data();
   std::free(real);
   return made;
+}
+
+int remove_entry(const char* path, const struct stat*, int, struct FTW*) {
+  return remove(path);
+}
+
+}  // namespace
+
+std::string make_test_folder(const std::string& prefix) {
+  return make_folder_under(ZT_TEST_TMP, prefix);
+}
+
+std::string make_short_test_folder(const std::string& prefix) {
+  return make_folder_under("/tmp", "zt-" + prefix);
 }
 
 CurrentFolder::CurrentFolder(const std::string& path) {
@@ -47,7 +63,7 @@ CurrentFolder::~CurrentFolder() {
 }
 
 bool remove_test_folder(const std::string& path) {
-  if (path.empty() || path.find('\'') != std::string::npos) return false;
-  const std::string command = "rm -rf '" + path + "'";
-  return std::system(command.c_str()) == 0;
+  if (path.empty()) return false;
+  // Depth first, links removed as links, never followed.
+  return nftw(path.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS) == 0;
 }

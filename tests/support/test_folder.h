@@ -8,6 +8,10 @@
 // missing; its absolute real path, or the empty text when it cannot be made.
 std::string make_test_folder(const std::string& prefix);
 
+// The same under /tmp, for tests whose absolute paths must fit the engine's fixed path buffers
+// wherever the checkout lies.
+std::string make_short_test_folder(const std::string& prefix);
+
 // Creates the folder and its parents; false when one cannot be made.
 bool make_folders(const std::string& path);
 

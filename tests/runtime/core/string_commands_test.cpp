@@ -11,6 +11,8 @@
 #include <limits>
 #include <string>
 
+#include "tests/support/test_folder.h"
+
 namespace {
 
 std::string text(const RtString& s) { return std::string(s.CStr(), s.Length()); }
@@ -122,23 +124,23 @@ TEST(StringCommands, PrintStdout) {
 TEST(StringCommands, ChangeDirectory) {
   char before[PATH_MAX];
   ASSERT_NE(getcwd(before, sizeof before), nullptr);
-  char tmpl[] = "/tmp/zt_string_commands_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string folder = make_test_folder("string-commands");
+  ASSERT_FALSE(folder.empty());
   char resolved[PATH_MAX];
-  ASSERT_NE(realpath(tmpl, resolved), nullptr);
+  ASSERT_NE(realpath(folder.c_str(), resolved), nullptr);
 
-  EXPECT_EQ(cmd_change_directory(RtString((std::string(tmpl) + "/missing").c_str())), 0.0);
+  EXPECT_EQ(cmd_change_directory(RtString((folder + "/missing").c_str())), 0.0);
   char now[PATH_MAX];
   ASSERT_NE(getcwd(now, sizeof now), nullptr);
   EXPECT_STREQ(now, before);
   EXPECT_EQ(cmd_change_directory(RtString()), 0.0);
 
-  EXPECT_EQ(cmd_change_directory(RtString(tmpl)), 1.0);
+  EXPECT_EQ(cmd_change_directory(RtString(folder.c_str())), 1.0);
   ASSERT_NE(getcwd(now, sizeof now), nullptr);
   EXPECT_STREQ(now, resolved);
 
   ASSERT_EQ(chdir(before), 0);
-  rmdir(tmpl);
+  remove_test_folder(folder);
 }
 
 TEST(StringCommands, LastSenderId) {

@@ -10,14 +10,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/test_folder.h"
+
 namespace {
 
 class FopenCase : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zt_files_fopen_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = make_test_folder("fopen");
+    ASSERT_FALSE(dir_.empty());
     ASSERT_NE(getcwd(old_cwd_, sizeof old_cwd_), nullptr);
     ASSERT_EQ(chdir(dir_.c_str()), 0);
     ASSERT_EQ(mkdir("maps", 0700), 0);
@@ -28,8 +29,7 @@ class FopenCase : public testing::Test {
   }
   void TearDown() override {
     ASSERT_EQ(chdir(old_cwd_), 0);
-    std::string command = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(remove_test_folder(dir_));
   }
   static void Write(const char* path, const char* text) {
     FILE* f = std::fopen(path, "wb");

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "runtime/files/media_pack.h"
-#include "tests/runtime/files/pack_writer.h"
+#include "tests/support/pack_writer.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -79,12 +79,8 @@ void save_under_size_limit(const std::string& path) {
 class IniFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    mkdir(ZT_TEST_TMP, 0777);
-    std::string pattern = std::string(ZT_TEST_TMP) + "/ini-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-    dir_ = buffer.data();
+    dir_ = make_test_folder("ini");
+    ASSERT_FALSE(dir_.empty());
     construct_settings_file();
   }
 
@@ -92,6 +88,7 @@ class IniFileTest : public testing::Test {
     // Forget what the tests changed, so that the exit-time save writes nothing.
     settings_file.changed = 0;
     cmd_ini_open(RtString());
+    remove_test_folder(dir_);
   }
 
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }

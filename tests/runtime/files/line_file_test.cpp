@@ -17,7 +17,7 @@
 
 #include "runtime/core/runtime_error.h"
 #include "runtime/files/media_pack.h"
-#include "tests/runtime/files/pack_writer.h"
+#include "tests/support/pack_writer.h"
 #include "tests/support/test_folder.h"
 
 namespace {

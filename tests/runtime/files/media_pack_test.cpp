@@ -15,7 +15,8 @@
 #include <string>
 
 #include "runtime/core/rt_string.h"
-#include "tests/runtime/files/pack_writer.h"
+#include "tests/support/pack_writer.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -44,9 +45,8 @@ bool exists(const std::string& path) {
 class MediaPackTest : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zt_files_pack_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = make_short_test_folder("pack");
+    ASSERT_FALSE(dir_.empty());
     ASSERT_NE(getcwd(old_cwd_, sizeof old_cwd_), nullptr);
     ASSERT_EQ(chdir(dir_.c_str()), 0);
     pack_ = create_media_pack();
@@ -57,8 +57,7 @@ class MediaPackTest : public testing::Test {
   void TearDown() override {
     delete_media_pack(pack_);
     ASSERT_EQ(chdir(old_cwd_), 0);
-    std::string command = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(remove_test_folder(dir_));
     EXPECT_EQ(LeftInTmp(), "") << "temporary files left behind";
   }
   // Names of /tmp files that carry this process's tag.
@@ -410,9 +409,8 @@ TEST(MediaPackRecords, CreationResetAndDeletion) {
     EXPECT_STREQ(p->temp_path, "");
   }
 
-  char pattern[] = "/tmp/zt_files_records_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string dir = pattern;
+  const std::string dir = make_short_test_folder("records");
+  ASSERT_FALSE(dir.empty());
   const std::string entry = "zt" + std::to_string(getpid()) + "_rec";
   PackWriter writer(true);
   writer.AddEntry(entry, {9, 9, 9});
@@ -449,8 +447,7 @@ TEST(MediaPackRecords, CreationResetAndDeletion) {
   EXPECT_FALSE(exists(temp));
   EXPECT_EQ(media_packs[0], nullptr);
   EXPECT_EQ(media_packs[1], nullptr);
-  std::remove(pack_path.c_str());
-  rmdir(dir.c_str());
+  remove_test_folder(dir);
 }
 
 }  // namespace

@@ -238,6 +238,37 @@ TEST_F(HttpDownloadTest, StalledServerEndsTheDownloadAfterTheReadWait) {
   EXPECT_EQ(read_file(folder_.at("save.dat")), "old contents");
 }
 
+// The header may take 64 KiB, its last line feed included; a header that has not ended by
+// then fails the download there, even while the server keeps sending header lines.
+TEST_F(HttpDownloadTest, HeaderEndsWithin64KiB) {
+  const std::string status = "HTTP/1.0 200 OK\r\n";
+  // A header line of exactly the given size.
+  auto line = [](size_t size) { return "X-Pad: " + std::string(size - 9, 'p') + "\r\n"; };
+  const size_t filler = 65536 - status.size() - 2;
+  struct Case {
+    const char* name;
+    std::vector<std::string> chunks;
+    Ending ending;
+    double result;
+  };
+  const Case cases[] = {
+      {"65536 bytes", {status + line(filler) + "\r\nbody"}, Ending::kClose, 1.0},
+      {"65537 bytes", {status + line(filler + 1) + "\r\nbody"}, Ending::kClose, 0.0},
+      {"endless header lines", {status, line(1000)}, Ending::kEndless, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = folder_.at(c.name);
+    ASSERT_TRUE(make_folders(dir));
+    write_file(dir + "/save.dat", "old contents");
+    RawHttpServer server(c.chunks, c.ending, 0);
+    const Download d = download(dir, "127.0.0.1", "/save.dat", server.port(), "save.dat", 10000);
+    EXPECT_EQ(d.result, c.result) << "after " << d.seconds << " s";
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"save.dat"});
+    EXPECT_EQ(read_file(dir + "/save.dat"), c.result == 1.0 ? "body" : "old contents");
+  }
+}
+
 TEST_F(HttpDownloadTest, SendsTheRequestExactly) {
   RawHttpServer server({"HTTP/1.0 200 OK\r\n\r\nok"}, Ending::kClose);
   // A '%' in the path must arrive as it is.

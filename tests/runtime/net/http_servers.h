@@ -163,6 +163,8 @@ enum class Ending {
   kReset,
   // Nothing more: it waits until the client closes.
   kStall,
+  // The last chunk again and again, until the client closes.
+  kEndless,
 };
 
 // A web server written from the wire alone: it takes one connection, reads the request up to
@@ -229,6 +231,12 @@ class RawHttpServer {
             send(fd, chunks_[i].data() + sent, chunks_[i].size() - sent, MSG_NOSIGNAL);
         if (n <= 0) break;
         sent += static_cast<size_t>(n);
+      }
+    }
+    if (ending_ == Ending::kEndless && !chunks_.empty()) {
+      const std::string& again = chunks_.back();
+      while (Wait(fd, POLLOUT, 30000) &&
+             send(fd, again.data(), again.size(), MSG_NOSIGNAL | MSG_DONTWAIT) > 0) {
       }
     }
     if (ending_ == Ending::kReset) {

@@ -4,8 +4,11 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "runtime/core/string_commands.h"
 #include "runtime/net/net_commands.h"
@@ -288,7 +291,7 @@ TEST_F(NetHostTest, FloodsOfJunkAndHandshakesAreBounded) {
   }
   std::thread flood([&] { send_paced(client.socket, junk); });
   // Handshakes from one socket: each is a connection, up to 100 in all (the host's own and
-  // rex's among them); later ones are answered and closed at once.
+  // rex's among them); each later one takes the place of the oldest that has no player.
   const raw::Bytes request(raw::kRequest, raw::kRequest + sizeof raw::kRequest);
   int replies = 0;
   for (int i = 0; i < 120; ++i) {
@@ -300,15 +303,69 @@ TEST_F(NetHostTest, FloodsOfJunkAndHandshakesAreBounded) {
   while (replies < 99 && flooder.Receive(&b, 3000)) replies += b.size() == 24 ? 1 : 0;
   ASSERT_GE(replies, 99);
   EXPECT_LE(open_descriptors(), descriptors + kNetMaxConnections);
-  // Every slot is taken: a newcomer is answered, but its connection is closed.
+  // Every slot is taken, by strays mostly: a newcomer still gets in.
+  raw::Client late;
+  ASSERT_TRUE(late.Connect(port));
+  EXPECT_EQ(late.Join("late", 0), 103);
+  EXPECT_LE(open_descriptors(), descriptors + kNetMaxConnections);
+  // The registered machine is still served, the queue stays bounded.
+  EXPECT_EQ(raw::int_of(client.Ask(104, 102)), 1);
+  EXPECT_EQ(cmd_net_player_count(), 3.0);
+  EXPECT_GT(queued_for(101), 0);
+  EXPECT_LE(queued_for(101), kNetMaxQueuedMessages);
+}
+
+// Handshakes that are never followed by a player: the host's own connection (no player of its
+// own yet) and a registered machine keep their places, the strays make room for a newcomer and
+// are reclaimed once silent for long enough.
+TEST_F(NetHostTest, SilentHandshakesCannotLockTheGame) {
+  raw::Client rex;
+  ASSERT_EQ(JoinRaw(rex, "rex"), 101);
+  const int descriptors = open_descriptors();
+  raw::Socket stray;
+  const raw::Bytes request(raw::kRequest, raw::kRequest + sizeof raw::kRequest);
+  for (int i = 0; i < 110; ++i) {
+    stray.SendTo(port, request);
+    if (i % 8 == 7) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  int replies = 0;
+  raw::Bytes b;
+  while (replies < 110 && stray.Receive(&b, 3000)) replies += b.size() == 24 ? 1 : 0;
+  ASSERT_EQ(replies, 110);
+
+  raw::Client late;
+  ASSERT_TRUE(late.Connect(port));
+  EXPECT_EQ(late.Join("late", 0), 102);
+  // Strays go once silent for their time; the connections with players stay. Left above the
+  // count before: the stray's own socket, the newcomer's and its connection.
+  EXPECT_TRUE(eventually([&] { return open_descriptors() <= descriptors + 3; }, 9000))
+      << open_descriptors() - descriptors;
+  EXPECT_STREQ(cmd_net_add_player(text("alice")).CStr(), "103");
+  EXPECT_EQ(raw::int_of(rex.Ask(104, 101)), 1);
+  EXPECT_EQ(cmd_net_player_count(), 3.0);
+}
+
+// A game whose 100 connections all carry players turns a newcomer away.
+TEST_F(NetHostTest, NewcomerIsClosedWhenEveryConnectionHasPlayers) {
+  // The host's own connection and 99 machines with a player each, joining four at a time.
+  std::vector<raw::Client> machines(kNetMaxConnections - 1);
+  std::vector<int32_t> ids(machines.size(), -1);
+  std::vector<std::thread> joiners;
+  for (size_t first = 0; first < 4; ++first) {
+    joiners.emplace_back([&, first] {
+      for (size_t i = first; i < machines.size(); i += 4) {
+        if (machines[i].Connect(port)) ids[i] = machines[i].Join("m", 0);
+      }
+    });
+  }
+  for (std::thread& joiner : joiners) joiner.join();
+  const int32_t first_id = ids[0];
+  std::sort(ids.begin(), ids.end());
+  for (size_t i = 0; i < ids.size(); ++i) ASSERT_EQ(ids[i], 101 + static_cast<int32_t>(i));
   raw::Client late;
   ASSERT_TRUE(late.Connect(port));
   EXPECT_EQ(late.Join("late", 0, 300), -1);
-  // The registered machine is still served, the queue stays bounded.
-  EXPECT_EQ(raw::int_of(client.Ask(104, 102)), 1);
-  EXPECT_EQ(cmd_net_player_count(), 2.0);
-  EXPECT_GT(queued_for(101), 0);
-  EXPECT_LE(queued_for(101), kNetMaxQueuedMessages);
+  EXPECT_EQ(raw::int_of(machines[0].Ask(104, first_id)), 1);
 }
 
 TEST_F(NetHostTest, VanishedMachineLosesItsPlayers) {
@@ -325,6 +382,33 @@ TEST_F(NetHostTest, VanishedMachineLosesItsPlayers) {
   EXPECT_EQ(cmd_net_send_message(text("101"), text("103"), text("there?")), 1.0);
   EXPECT_TRUE(eventually([] { return cmd_net_player_count() == 2.0; }));
   EXPECT_STREQ(cmd_net_player_id_at(1).CStr(), "102");
+  EXPECT_EQ(raw::int_of(quiet.Ask(104, 102)), 1);
+}
+
+// Ten machines vanish; texts to everyone follow at once. The host learns that each is gone
+// from the writes of the relay: the two copies for each machine go out in one pass, and the
+// second one's failure is the only report, since it takes the pending error with it.
+TEST_F(NetHostTest, VanishedMachinesAreDroppedWhenARelayWriteFails) {
+  EXPECT_STREQ(cmd_net_add_player(text("alice")).CStr(), "101");
+  raw::Client quiet;
+  ASSERT_EQ(JoinRaw(quiet, "stays"), 102);
+  {
+    std::vector<std::unique_ptr<raw::Client>> gone;
+    for (int i = 0; i < 10; ++i) {
+      gone.push_back(std::make_unique<raw::Client>());
+      ASSERT_EQ(JoinRaw(*gone.back(), "g" + std::to_string(i)), 103 + i);
+    }
+  }
+  ASSERT_EQ(registered_count(), 12);
+  const int descriptors = open_descriptors();
+  quiet.socket.Send(raw::packet(3, -1, 102, raw::text("one")));
+  quiet.socket.Send(raw::packet(3, -1, 102, raw::text("two")));
+  EXPECT_TRUE(eventually([] { return registered_count() == 2; })) << registered_count();
+  EXPECT_EQ(open_descriptors(), descriptors - 10);
+  ASSERT_TRUE(eventually([] { return queued_for(101) == 2; }));
+  EXPECT_EQ(next_message(101), "one");
+  EXPECT_EQ(next_message(101), "two");
+  EXPECT_EQ(cmd_net_player_count(), 2.0);
   EXPECT_EQ(raw::int_of(quiet.Ask(104, 102)), 1);
 }
 

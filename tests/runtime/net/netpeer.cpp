@@ -1,6 +1,7 @@
 // netpeer: one machine of a network game on the engine with the host model, driven line by
-// line. It starts the engine, then reads one command a line on standard input and prints one
-// result a line on standard output, flushed (the engine's own prints go to standard error):
+// line. It starts the engine and prints "ready", then reads one command a line on standard
+// input and prints one result a line on standard output, flushed (the engine's own prints go
+// to standard error):
 //
 //   host PORT              1 or 0                       join HOST PORT   1 or 0 (no HOST: own)
 //   add NAME               the new player's id          count            visible players

@@ -80,6 +80,10 @@ TEST(FindPath, SmallGridsGiveTheirPaths) {
       // NaN and infinite cells are walls.
       {"NaN and inf walls", {{1, kNaN, 1}, {1, kInf, 1}, {1, 1, 1}}, 0.5, 0, 0, 2, 0,
        {{0, 0}, {0, 1}, {0, 2}, {1, 2}, {2, 2}, {2, 1}, {2, 0}}},
+      // Costs beyond the float range are the largest cost, not walls.
+      {"cost beyond the float range", {{1, 3.41e38, 1}}, 0.5, 0, 0, 2, 0,
+       {{0, 0}, {1, 0}, {2, 0}}},
+      {"largest double cost", {{1, 1.7e308, 1}}, 0.5, 0, 0, 2, 0, {{0, 0}, {1, 0}, {2, 0}}},
       // Coordinates are truncated.
       {"fractional coordinates", ones, 0.5, 0.9, -0.5, 2.99, 0, {{0, 0}, {1, 0}, {2, 0}}},
   };

@@ -79,15 +79,23 @@ TEST(Planner, ConfigureRefusesBadStartGoalAndGrids) {
 }
 
 TEST(Planner, CostGridScalesPositiveCellsIntoOneToTwo) {
-  // NaN, the infinities, values at or below 0 and values that vanish or overflow as floats
-  // are blocked; max is 4.
-  const std::vector<double> map = {4, 0, -2, kNaN, kInf, -kInf, 2, 1e300, 1e-50, 1, 3.0, 0.5};
+  // NaN, the infinities, values at or below 0 and values that vanish as floats are blocked;
+  // max is 4.
+  const std::vector<double> map = {4, 0, -2, kNaN, kInf, -kInf, 2, -1e300, 1e-50, 1, 3.0, 0.5};
   const float expected[] = {2.0f, -1, -1, -1, -1, -1, 1.5f, -1, -1, 1.25f, 1.75f, 1.125f};
   AStarPlanner planner;
   ASSERT_EQ(planner.Configure(config_for(map, 6, 2, 1, 0, 0, 1)), 1);
   for (size_t i = 0; i < map.size(); ++i) EXPECT_EQ(planner.cost_grid[i], expected[i]) << i;
   EXPECT_EQ(planner.state, 1);
   EXPECT_EQ(planner.result, nullptr);
+
+  // Finite values beyond the float range count as the largest float: the largest cost.
+  const std::vector<double> huge = {1, 3.41e38, 1e300, kInf, 1.7e308, 3.4028234e38};
+  const float huge_expected[] = {1.0f, 2.0f, 2.0f, -1, 2.0f, 2.0f};
+  ASSERT_EQ(planner.Configure(config_for(huge, 3, 2, 0, 0, 2, 0)), 1);
+  for (size_t i = 0; i < huge.size(); ++i) {
+    EXPECT_EQ(planner.cost_grid[i], huge_expected[i]) << i;
+  }
 
   // A map without a positive cell is refused, the grid it built staying allocated.
   const std::vector<double> walls(12, 0.0);

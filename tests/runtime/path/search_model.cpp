@@ -1,6 +1,7 @@
 // The literal search model: see search_model.h.
 #include "search_model.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -12,8 +13,10 @@ std::vector<float> model_costs(const std::vector<double>& map) {
   std::vector<float> cost(map.size());
   float max = -1.0f;
   for (size_t i = 0; i < map.size(); ++i) {
-    float v = static_cast<float>(map[i]);
-    if (!(v > 0.0f) || std::isinf(v)) v = -1.0f;
+    const double d = map[i];
+    float v = -1.0f;
+    if (d > 0.0 && !std::isinf(d)) v = d >= FLT_MAX ? FLT_MAX : static_cast<float>(d);
+    if (v == 0.0f) v = -1.0f;
     cost[i] = v;
     if (v > max) max = v;
   }

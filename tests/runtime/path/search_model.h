@@ -28,9 +28,9 @@ void insert_by_f(std::vector<N*>& list, N* n) {
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(lo), n);
 }
 
-// The step costs of a map as the planner must see them: v = the value as float; v <= 0, NaN
-// and infinity are blocked (-1), every other cell becomes v / max + 1. Empty when no cell is
-// positive.
+// The step costs of a map as the planner must see them: v = the value as float (the largest
+// float for finite values beyond the float range); v <= 0, NaN and infinity are blocked (-1),
+// every other cell becomes v / max + 1. Empty when no cell is positive.
 std::vector<float> model_costs(const std::vector<double>& map);
 
 struct ModelCell {

@@ -18,6 +18,7 @@
 #include "runtime/sound/sample_slot.h"
 #include "runtime/sound/sound_commands.h"
 #include "runtime/sound/sound_device.h"
+#include "tests/support/test_folder.h"
 
 #ifdef ZT_TEST_HAVE_VORBISENC
 #include <vorbis/vorbisenc.h>
@@ -55,14 +56,9 @@ std::string make_test_dir() {
     bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     if (!plain) c = '_';
   }
-  std::string dir = std::string(ZT_TEST_TMP);
-  mkdir(dir.c_str(), 0755);
-  dir += "/sound";
-  mkdir(dir.c_str(), 0755);
-  dir += "/" + name;
-  std::string clear = "rm -rf '" + dir + "'";
-  if (std::system(clear.c_str()) != 0) ADD_FAILURE() << "cannot clear " << dir;
-  if (mkdir(dir.c_str(), 0755) != 0) ADD_FAILURE() << "cannot make " << dir;
+  const std::string dir = std::string(ZT_TEST_TMP) + "/sound/" + name;
+  if (!remove_test_folder(dir)) ADD_FAILURE() << "cannot clear " << dir;
+  if (!make_folders(dir)) ADD_FAILURE() << "cannot make " << dir;
   return dir;
 }
 

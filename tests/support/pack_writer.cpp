@@ -1,6 +1,6 @@
 // A media-pack writer for tests, fuzz seeds and benchmarks.
 
-#include "tests/runtime/files/pack_writer.h"
+#include "tests/support/pack_writer.h"
 
 #include <cstdio>
 
