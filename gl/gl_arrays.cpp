@@ -78,7 +78,7 @@ bool array_meets(const float* pointer, int32_t stride, int64_t packed, int64_t f
 
 }  // namespace
 
-int glReadArrayElementPosition(GLContext* c, int32_t i, sll* position) {
+int glReadArrayElementPosition(GLContext* c, int32_t i, SllVec4* position) {
   const int32_t bits = c->client_state_bits;
   if ((bits & kPositionBit) == 0) return 0;
   if (bits & kColorBit) {
@@ -98,16 +98,16 @@ int glReadArrayElementPosition(GLContext* c, int32_t i, sll* position) {
   }
   const int32_t size = c->vertex_size;
   const Element e(c->vertex_ptr, c->vertex_stride, packed_bytes(size), i);
-  position[0] = sllFromFloat(e.at(0));
-  position[1] = sllFromFloat(e.at(1));
-  position[2] = sllFromFloat(e.at_or(2, size, 0.0f));
-  position[3] = sllFromFloat(e.at_or(3, size, 1.0f));
+  position->x = sllFromFloat(e.at(0));
+  position->y = sllFromFloat(e.at(1));
+  position->z = sllFromFloat(e.at_or(2, size, 0.0f));
+  position->w = sllFromFloat(e.at_or(3, size, 1.0f));
   return 1;
 }
 
 int glReadArrayElement(GLContext* c, int32_t i, GLParam* vertex_op) {
-  sll position[4];
-  if (!glReadArrayElementPosition(c, i, position)) return 0;
+  SllVec4 position;
+  if (!glReadArrayElementPosition(c, i, &position)) return 0;
   vertex_op[0] = GLParam{};
   vertex_op[0].op = kOpVertex;
   for (int k = 0; k < 4; ++k) vertex_op[1 + k].f = position[k];
@@ -115,9 +115,9 @@ int glReadArrayElement(GLContext* c, int32_t i, GLParam* vertex_op) {
 }
 
 void glopArrayElement(GLContext* c, GLParam* p) {
-  sll position[4];
-  if (glReadArrayElementPosition(c, p[1].i, position)) {
-    glVertexOp(c, position[0], position[1], position[2], position[3]);
+  SllVec4 position;
+  if (glReadArrayElementPosition(c, p[1].i, &position)) {
+    glVertexOp(c, position.x, position.y, position.z, position.w);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "gl/gl_ops.h"
+#include "gl/sll_matrix.h"
 
 // Cells of the vertex op an element builds: op, x, y, z, w.
 constexpr int32_t GL_ELEMENT_VERTEX_CELLS = 5;
@@ -30,7 +31,7 @@ void glopTexCoordPointer(GLContext* c, GLParam* p);
 // position array is off.
 int glReadArrayElement(GLContext* c, int32_t i, GLParam* vertex_op);
 // The same with the position as x, y, z, w.
-int glReadArrayElementPosition(GLContext* c, int32_t i, sll* position);
+int glReadArrayElementPosition(GLContext* c, int32_t i, SllVec4* position);
 // Whether what the enabled arrays hold for elements first to last may lie in [begin, end).
 bool glArraysMeet(const GLContext* c, int64_t first, int64_t last, const void* begin,
                   const void* end);

@@ -135,7 +135,9 @@ void glShadeVertex(GLContext* c, GLPipelineVertex* v) {
             plus(lit, scaled_times(specular_factor(c, m, ds2), rgb(l->specular), rgb(m.specular)));
       }
     }
-    color = plus(color, glVec3Make(sllMul(att, lit.x), sllMul(att, lit.y), sllMul(att, lit.z)));
+    // A product with 1.0 is the other factor itself (a light without attenuation or spot).
+    if (att != SLL_ONE) lit = glVec3Make(sllMul(att, lit.x), sllMul(att, lit.y), sllMul(att, lit.z));
+    color = plus(color, lit);
   }
 
   v->color = glVec4Make(clamp_unit(color.x), clamp_unit(color.y), clamp_unit(color.z), alpha);

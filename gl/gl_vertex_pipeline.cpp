@@ -152,12 +152,11 @@ void current_raster_color(const GLContext* c, RasterPoint* r) {
   r->b = static_cast<int32_t>(c->cur_color_raster[2]);
 }
 
-// What a vertex at (x, y, z, w) takes from the current state: its coordinates, the eye normal
-// and the clip code, the unlit colour (its raster colour included), texture coordinates and
-// edge flag. The rest depends on nothing the current vertex state holds.
-void start_vertex(GLContext* c, GLPipelineVertex* v, sll x, sll y, sll z, sll w) {
-  v->object_pos = glVec4Make(x, y, z, w);
-  transform(c, v, x, y, z);
+// What a vertex at object_pos takes from the current state: the eye normal and the clip code,
+// the unlit colour (its raster colour included), texture coordinates and edge flag. The rest
+// depends on nothing the current vertex state holds.
+void start_vertex(GLContext* c, GLPipelineVertex* v) {
+  transform(c, v, v->object_pos.x, v->object_pos.y, v->object_pos.z);
   v->outcode = glClipCode(v->clip_pos);
   if (!c->lighting_on) {
     v->color = c->cur_color;
@@ -362,7 +361,8 @@ void glVertexOp(GLContext* c, sll x, sll y, sll z, sll w) {
     return;
   }
   GLPipelineVertex* v = &c->vertices[n];
-  start_vertex(c, v, x, y, z, w);
+  v->object_pos = glVec4Make(x, y, z, w);
+  start_vertex(c, v);
   // 1 / w first: its chain of dependent products then runs beside the shading.
   finish_vertex(c, v, window_inverse(v));
   c->pending_vertices = assemble(c, n + 1);
@@ -371,8 +371,8 @@ void glVertexOp(GLContext* c, sll x, sll y, sll z, sll w) {
 void glArrayElementsOp(GLContext* c, int32_t first, int32_t count) {
   if (!batched(c, first, count)) {
     for (int32_t i = 0; i < count; ++i) {
-      sll p[4];
-      if (glReadArrayElementPosition(c, first + i, p)) glVertexOp(c, p[0], p[1], p[2], p[3]);
+      SllVec4 p;
+      if (glReadArrayElementPosition(c, first + i, &p)) glVertexOp(c, p.x, p.y, p.z, p.w);
     }
     return;
   }
@@ -383,9 +383,8 @@ void glArrayElementsOp(GLContext* c, int32_t first, int32_t count) {
   for (int32_t done = 0; done < count; done += kBatchVertices) {
     const int32_t n = count - done < kBatchVertices ? count - done : kBatchVertices;
     for (int32_t k = 0; k < n; ++k) {
-      sll p[4];
-      glReadArrayElementPosition(c, first + done + k, p);
-      start_vertex(c, &batch[k], p[0], p[1], p[2], p[3]);
+      glReadArrayElementPosition(c, first + done + k, &batch[k].object_pos);
+      start_vertex(c, &batch[k]);
     }
     for (int32_t k = 0; k < n; ++k) inverse[k] = window_inverse(&batch[k]);
     for (int32_t k = 0; k < n; ++k) finish_vertex(c, &batch[k], inverse[k]);

@@ -158,6 +158,21 @@ inline void draw_row(uint16_t* pixels, uint16_t* depth, int64_t x1, int64_t x2, 
   }
 }
 
+// Rows of at most one group's pixels that lie wholly on the surface are drawn pixel by pixel,
+// each pixel with the values its lane of the group would have: for the one or two pixels most
+// rows of small triangles have, the lanes cost more than they save.
+inline bool short_row(int64_t x1, int64_t x2, int32_t width) {
+  return x1 >= 0 && x2 < width && x2 - x1 < kLanes;
+}
+
+// The depth test of one pixel at z, its depth written when it passes (then true).
+inline bool pass_depth(uint16_t* depth, uint32_t z) {
+  const uint32_t d = depth_of(z);
+  if (d < *depth) return false;
+  *depth = static_cast<uint16_t>(d);
+  return true;
+}
+
 // The smooth filler's colour accumulator: red in bits 22-31, blue in 12-20, green in 0-10, each
 // with its fraction bits; bits 11 and 21 are cleared after every addition so that no carry runs
 // from one component into the next.
@@ -200,6 +215,12 @@ struct PackedSteps {
     return {(a.low + step8) & kColorFields, (a.high + step8) & kColorFields};
   }
 };
+
+// The RGB565 pixel of an accumulator.
+inline uint16_t packed_pixel(uint32_t acc) {
+  const uint32_t bits = acc & kColorPixel;
+  return static_cast<uint16_t>(bits | (bits >> 16));
+}
 
 // The RGB565 pixels of eight accumulators.
 inline Lanes16 packed_pixels(const Octet& acc) {

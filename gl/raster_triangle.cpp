@@ -3,6 +3,8 @@
 // its rows through the shared scan.
 #include "gl/raster_triangle.h"
 
+#include <optional>
+
 #include "gl/raster_span.h"
 #include "gl/raster_triangle_setup.h"
 
@@ -30,11 +32,30 @@ struct FourValues {
   void add_times(const FourValues& d, int64_t k) { q += d.q * static_cast<uint32_t>(k); }
 };
 
-// The smooth filler: z, r, g, b.
-struct SmoothValues : FourValues {
+// The smooth filler: z, r, g, b (wrapping). In plain registers: the left edge steps them once
+// a row, and multiplies them by a count only at its start and where it jumps over rows.
+struct SmoothValues {
+  static constexpr bool kFloat = false;
+  uint32_t z, r, g, b;
+
   void start(const RasterPoint* p) {
-    q = raster::Lanes32{static_cast<uint32_t>(p->z), static_cast<uint32_t>(p->r),
-                        static_cast<uint32_t>(p->g), static_cast<uint32_t>(p->b)};
+    z = static_cast<uint32_t>(p->z);
+    r = static_cast<uint32_t>(p->r);
+    g = static_cast<uint32_t>(p->g);
+    b = static_cast<uint32_t>(p->b);
+  }
+  void add(const SmoothValues& d) {
+    z += d.z;
+    r += d.r;
+    g += d.g;
+    b += d.b;
+  }
+  void add_times(const SmoothValues& d, int64_t k) {
+    const auto n = static_cast<uint32_t>(k);
+    z += n * d.z;
+    r += n * d.r;
+    g += n * d.g;
+    b += n * d.b;
   }
 };
 
@@ -129,13 +150,21 @@ void zbFillTriangleFlat(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1, Ra
   Triangle t;
   if (!raster::set_up(p0, p1, p2, &t) || !raster::touches(zb, t)) return;
   const Gradient32 gz = raster::gradient32(t, t.p0->z, t.p1->z, t.p2->z);
-  const raster::LaneSteps dz(gz.dx);
-  const raster::Lanes16 color = raster::splat16(zb_rgb565(t.p2->r, t.p2->g, t.p2->b));
+  const uint16_t pixel = zb_rgb565(t.p2->r, t.p2->g, t.p2->b);
+  std::optional<raster::LaneSteps> dz;
   const int32_t width = zb->width;
   raster::scan(zb, t, FlatValues{gz.dx}, FlatValues{gz.dy},
                [&](uint16_t* pixels, uint16_t* depth, int64_t x1, int64_t x2,
                    const FlatValues& v) {
-                 FlatGroups groups{dz, v.z, color, {}};
+                 if (raster::short_row(x1, x2, width)) {
+                   uint32_t z = v.z;
+                   for (int64_t x = x1; x <= x2; ++x, z += gz.dx) {
+                     if (raster::pass_depth(depth + x, z)) pixels[x] = pixel;
+                   }
+                   return;
+                 }
+                 if (!dz) dz.emplace(gz.dx);
+                 FlatGroups groups{*dz, v.z, raster::splat16(pixel), {}};
                  raster::draw_row(pixels, depth, x1, x2, width, groups);
                });
 }
@@ -147,16 +176,32 @@ void zbFillTriangleSmooth(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1, 
   const Gradient32 gr = raster::gradient32(t, t.p0->r, t.p1->r, t.p2->r);
   const Gradient32 gg = raster::gradient32(t, t.p0->g, t.p1->g, t.p2->g);
   const Gradient32 gb = raster::gradient32(t, t.p0->b, t.p1->b, t.p2->b);
-  const raster::PackedSteps da(packed_step(
-      static_cast<int32_t>(gr.dx), static_cast<int32_t>(gg.dx), static_cast<int32_t>(gb.dx)));
-  const raster::LaneSteps dz(gz.dx);
+  const uint32_t step = packed_step(static_cast<int32_t>(gr.dx), static_cast<int32_t>(gg.dx),
+                                    static_cast<int32_t>(gb.dx));
+  // The lanes' steps, made for the first row that needs them.
+  std::optional<raster::PackedSteps> da;
+  std::optional<raster::LaneSteps> dz;
   const int32_t width = zb->width;
-  raster::scan(zb, t, four<SmoothValues>(gz.dx, gr.dx, gg.dx, gb.dx),
-               four<SmoothValues>(gz.dy, gr.dy, gg.dy, gb.dy),
+  raster::scan(zb, t, SmoothValues{gz.dx, gr.dx, gg.dx, gb.dx},
+               SmoothValues{gz.dy, gr.dy, gg.dy, gb.dy},
                [&](uint16_t* pixels, uint16_t* depth, int64_t x1, int64_t x2,
                    const SmoothValues& v) {
-                 SmoothGroups groups{dz, da, v.q[0], packed_color(v.q[1], v.q[2], v.q[3]),
-                                     {}, {}};
+                 uint32_t acc = packed_color(v.r, v.g, v.b);
+                 if (raster::short_row(x1, x2, width)) {
+                   // The fields advance on their own, as the lanes' offsets do.
+                   uint32_t z = v.z;
+                   for (int64_t x = x1; x <= x2; ++x) {
+                     if (raster::pass_depth(depth + x, z)) pixels[x] = raster::packed_pixel(acc);
+                     z += gz.dx;
+                     acc = (acc + step) & raster::kColorFields;
+                   }
+                   return;
+                 }
+                 if (!da) {
+                   da.emplace(step);
+                   dz.emplace(gz.dx);
+                 }
+                 SmoothGroups groups{*dz, *da, v.z, acc, {}, {}};
                  raster::draw_row(pixels, depth, x1, x2, width, groups);
                });
 }

@@ -120,9 +120,16 @@ struct Gradient32 {
   uint32_t dx, dy;
 };
 
+// Bits 32 to 63 of the products are those of gradient's: they depend only on the low 64 bits of
+// every factor, so the products are formed modulo 2^64.
 inline Gradient32 gradient32(const Triangle& t, int32_t v0, int32_t v1, int32_t v2) {
-  const Gradient64 g = gradient(t, int64_t{v1} - v0, int64_t{v2} - v0);
-  return {static_cast<uint32_t>(g.dx), static_cast<uint32_t>(g.dy)};
+  const auto d1 = static_cast<uint64_t>(int64_t{v1} - v0);
+  const auto d2 = static_cast<uint64_t>(int64_t{v2} - v0);
+  const auto fz = static_cast<uint64_t>(t.fz);
+  auto low = [](int64_t v) { return static_cast<uint64_t>(v); };
+  const uint64_t nx = d1 * low(t.dy2) - d2 * low(t.dy1);
+  const uint64_t ny = d2 * low(t.dx1) - d1 * low(t.dx2);
+  return {static_cast<uint32_t>(nx * fz >> 32), static_cast<uint32_t>(ny * fz >> 32)};
 }
 
 // Gradients of a 64-bit texture coordinate.
@@ -178,8 +185,15 @@ struct LeftEdge {
     v.start(a);
     steps[0] = dvdy;
     steps[0].add_times(dvdx, dxdy_min);
-    steps[1] = steps[0];
-    steps[1].add(dvdx);
+    if constexpr (V::kFloat) {
+      steps[1] = steps[0];
+      steps[1].add(dvdx);
+    } else {
+      // Wrapping integers: the same sum, formed without copying the first step (a copy of
+      // values just stored one by one waits for the stores).
+      steps[1] = dvdy;
+      steps[1].add_times(dvdx, dxdy_min + 1);
+    }
   }
 
   // One row down; the carry follows the slope's fraction, so it picks the step without a branch.

@@ -58,10 +58,10 @@ constexpr sll sllFromInt(int32_t i) { return sllShiftLeft(static_cast<sll>(i), 3
 // range saturate at its ends and NaN gives 0.
 inline sll sllFromFloat(float f) {
   const double d = static_cast<double>(f) * 4294967296.0;
+  // Inside the range (NaN is not) the conversion truncates; -2^63 itself converts exactly.
+  if (d > -9223372036854775808.0 && d < 9223372036854775808.0) return static_cast<sll>(d);
   if (!(d == d)) return 0;
-  if (d >= 9223372036854775808.0) return INT64_MAX;
-  if (d <= -9223372036854775808.0) return INT64_MIN;
-  return static_cast<sll>(d);
+  return d > 0 ? INT64_MAX : INT64_MIN;
 }
 
 // The raw value as double scaled by 2^-32, its magnitude cut (not rounded) to 53 significant bits.
