@@ -99,7 +99,16 @@ struct PerspectiveGroups {
     tz += rows.dtzdx8;
     return rows.dz.at(z);
   }
-  raster::Lanes16 colors() const {
+  // The block's texture coordinates at its first pixel and their steps across it.
+  struct Block {
+    uint32_t s, t, ds, dt;
+
+    // The texel of pixel k of the block.
+    uint16_t texel(const uint16_t* texture, uint32_t k) const {
+      return texture[raster::texel_index(s + k * ds, t + k * dt)];
+    }
+  };
+  Block block() const {
     const float zinv = 1.0f / static_cast<float>(static_cast<int32_t>(z));
     const float ss = sz * zinv, tt = tz * zinv;
     const uint32_t s = static_cast<uint32_t>(raster::float_to_int64(ss));
@@ -108,7 +117,11 @@ struct PerspectiveGroups {
         static_cast<uint32_t>(raster::float_to_int64((rows.dszdx - ss * rows.dzdx_float) * zinv));
     const uint32_t dt =
         static_cast<uint32_t>(raster::float_to_int64((rows.dtzdx - tt * rows.dzdx_float) * zinv));
-    return raster::texels(rows.texture, s, t, ds, dt);
+    return {s, t, ds, dt};
+  }
+  raster::Lanes16 colors() const {
+    const Block b = block();
+    return raster::texels(rows.texture, b.s, b.t, b.ds, b.dt);
   }
 };
 
@@ -145,6 +158,21 @@ void zbFillTriangleTexturedPerspective(ZBufferSurface* zb, RasterPoint* p0, Rast
                [&](uint16_t* pixels, uint16_t* depth, int64_t x1, int64_t x2,
                    const PerspectiveValues& v) {
                  PerspectiveGroups groups{rows, v.z, v.sz, v.tz};
+                 if (raster::short_row(x1, x2, rows.width)) {
+                   // One block; its coordinates are formed at the first pixel that shows.
+                   PerspectiveGroups::Block b{};
+                   bool formed = false;
+                   uint32_t z = v.z;
+                   for (int64_t x = x1; x <= x2; ++x, z += rows.dz.d) {
+                     if (!raster::pass_depth(depth + x, z)) continue;
+                     if (!formed) {
+                       b = groups.block();
+                       formed = true;
+                     }
+                     pixels[x] = b.texel(texture, static_cast<uint32_t>(x - x1));
+                   }
+                   return;
+                 }
                  raster::draw_row(pixels, depth, x1, x2, rows.width, groups);
                });
 }

@@ -92,7 +92,10 @@ inline sll sllInverse(sll v) {
   const uint64_t estimate = v != 0 ? ~uint64_t{0} >> (64 - __builtin_clzll(static_cast<uint64_t>(v)))
                                    : ~uint64_t{0};
   sll x = static_cast<sll>(estimate);
-  for (int step = 0; step < 6; ++step) x = sllMul(x, sllSub(SLL_TWO, sllMul(v, x)));
+  // Every product waits for the one before: sllMul's products, formed for such a chain.
+  for (int step = 0; step < 6; ++step) {
+    x = int128_product_shift32_chained(x, sllSub(SLL_TWO, int128_product_shift32_chained(v, x)));
+  }
   return negative ? sllNeg(x) : x;
 }
 

@@ -104,6 +104,9 @@ class PortableInt128 {
                            static_cast<uint64_t>(static_cast<int64_t>(al) * bh);
     return static_cast<int64_t>(high + cross + ((al * bl) >> 32));
   }
+  static constexpr int64_t product_shift32_chained(int64_t a, int64_t b) {
+    return product_shift32(a, b);
+  }
 
  private:
   constexpr PortableInt128(uint64_t high, uint64_t low) : high_(high), low_(low) {}
@@ -184,10 +187,14 @@ class NativeInt128 {
   static constexpr NativeInt128 product(uint64_t a, uint64_t b) {
     return wrap(static_cast<Unsigned>(a) * b);
   }
-  // One widening product. The empty asm statements hide what the compiler could know of the
-  // operands' signs: knowing them (a loop-invariant operand, say) it splits the product into
-  // three. The middle bits are joined by two shifts, which take less time than a double shift.
-  static int64_t product_shift32(int64_t a, int64_t b) {
+  static constexpr int64_t product_shift32(int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<uint64_t>(static_cast<Value>(a) * b >> 32));
+  }
+  // The same as one widening multiplication however the compiler could split it, for chains of
+  // dependent products. The empty asm statements hide what it could know of the operands' signs:
+  // knowing them (a loop-invariant factor, say) it splits the product into three. The middle bits
+  // are joined by two shifts, which take less time (and more instructions) than a double shift.
+  static int64_t product_shift32_chained(int64_t a, int64_t b) {
     asm("" : "+r"(a), "+r"(b));
     const auto p = static_cast<Unsigned>(static_cast<Value>(a) * b);
     return static_cast<int64_t>((static_cast<uint64_t>(p >> 64) << 32) |
@@ -217,4 +224,11 @@ using Int128 = PortableInt128;
 #endif
 
 // Bits 32 to 95 of the exact product a b: floor(a b / 2^32), wrapping modulo 2^64.
-inline int64_t int128_product_shift32(int64_t a, int64_t b) { return Int128::product_shift32(a, b); }
+constexpr int64_t int128_product_shift32(int64_t a, int64_t b) {
+  return Int128::product_shift32(a, b);
+}
+// The same bits, formed for a chain of products each waiting for the one before (see
+// NativeInt128::product_shift32_chained).
+inline int64_t int128_product_shift32_chained(int64_t a, int64_t b) {
+  return Int128::product_shift32_chained(a, b);
+}

@@ -91,6 +91,7 @@ TEST(Int128, ProductShift32IsTheMiddleOfTheExactProduct) {
   for (const auto& c : cases) {
     EXPECT_EQ(PortableInt128::product_shift32(c.a, c.b), c.expected) << c.a << " x " << c.b;
     EXPECT_EQ(int128_product_shift32(c.a, c.b), c.expected) << c.a << " x " << c.b;
+    EXPECT_EQ(int128_product_shift32_chained(c.a, c.b), c.expected) << c.a << " x " << c.b;
   }
 }
 
@@ -163,6 +164,7 @@ TEST(Int128, RandomOperationsMatchTheCompilersOwnType) {
         static_cast<uint64_t>(static_cast<NativeUnsigned>(static_cast<Native>(sx) * sy >> 32)));
     ASSERT_EQ(PortableInt128::product_shift32(sx, sy), middle) << i;
     ASSERT_EQ(NativeInt128::product_shift32(sx, sy), middle) << i;
+    ASSERT_EQ(NativeInt128::product_shift32_chained(sx, sy), middle) << i;
     if (!b.negative() && !a.negative() && b.high_bits() == 0 && b.low_bits() != 0 &&
         a.high_bits() < b.low_bits()) {
       ASSERT_EQ(int128_quotient(na, b.low_bits()), int128_quotient(a, b.low_bits())) << i;
