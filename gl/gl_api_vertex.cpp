@@ -14,7 +14,7 @@ namespace {
 // (glDirectContext).
 void issue_vertex(sll x, sll y, sll z, sll w) {
   if (GLContext* c = glDirectContext()) {
-    glVertexOp(c, x, y, z, w);
+    glVertexCachedOp(c, x, y, z, w);
   } else {
     GLOpBuilder(kOpVertex).s(x).s(y).s(z).s(w).issue();
   }

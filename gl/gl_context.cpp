@@ -140,6 +140,13 @@ GLContext* glInitContext(ZBufferSurface* surface) {
   GLContext* c = gl_alloc_zero<GLContext>();
   if (c == nullptr) return nullptr;
   c->vertex_capacity = GL_INITIAL_VERTEX_CAPACITY;
+  const sll inverse_of_zero = sllInverse(0);
+  for (int32_t i = 0; i < GL_INVERSE_CACHE_SIZE; ++i) {
+    c->inverse_keys[i] = 0;
+    c->inverse_values[i] = inverse_of_zero;
+  }
+  // Zero-filled entries are of generation 0: none holds.
+  c->vertex_cache_generation = 1;
   gl_current_context = c;
   c->zb = surface;
   c->vertices = gl_alloc<GLPipelineVertex>(GL_INITIAL_VERTEX_CAPACITY);

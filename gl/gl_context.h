@@ -26,6 +26,9 @@ constexpr int32_t GL_LIST_COUNT = 1024;
 constexpr int32_t GL_NAME_STACK_MAX = 64;
 // Entries of the vertex buffer at start (it doubles when full).
 constexpr int32_t GL_INITIAL_VERTEX_CAPACITY = 16;
+// Entries of the cache of 1 / w and of the vertex cache (powers of two).
+constexpr int32_t GL_INVERSE_CACHE_SIZE = 64;
+constexpr int32_t GL_VERTEX_CACHE_SIZE = 32;
 
 // A triangle drawer: the context and the triangle's three vertices.
 using GLTriangleDrawer = void (*)(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
@@ -40,6 +43,22 @@ struct GLViewport {
   SllVec3 offset;
   // 1 until scale and offset are derived again.
   int32_t changed;
+};
+
+// What a vertex given by glVertex takes: its coordinates and the current vertex state.
+struct GLVertexInputs {
+  SllVec4 position, normal, color, tex_coord;
+  uint32_t color_raster[3];
+  int32_t edge_flag;
+};
+
+// A vertex given by glVertex with what the pipeline made of it, for the same vertex given again
+// under the same state; and the specular tables its shading looked up.
+struct GLVertexCacheEntry {
+  GLVertexInputs inputs;
+  uint64_t generation;
+  int32_t table_lookups;
+  GLPipelineVertex vertex;
 };
 
 struct GLContext {
@@ -163,6 +182,22 @@ struct GLContext {
 
   GLResizeCallback resize_callback;
 
+  // sllInverse of recent clip w of vertices given one by one, entry (hash of w) holding w and its
+  // reciprocal: a vertex that several primitives share is sent again with the same w.
+  sll inverse_keys[GL_INVERSE_CACHE_SIZE];
+  sll inverse_values[GL_INVERSE_CACHE_SIZE];
+
+  // Vertices given one by one (glVertex called directly), by a hash of their coordinates. An
+  // entry holds while its generation is the current one; every op, and every change of a
+  // material, ends the generation that has entries (vertex_cache_used), so entries hold only
+  // under the state they were made in. Specular tables looked up while an entry holds only for
+  // the one material, so a hit looks its tables up again (the use stamps) and computes nothing.
+  GLVertexCacheEntry vertex_cache[GL_VERTEX_CACHE_SIZE];
+  uint64_t vertex_cache_generation;
+  int32_t vertex_cache_used;
+  // Specular table lookups of the vertex being shaded.
+  int32_t table_lookups;
+
   int32_t depth_test_on;
 };
 
@@ -181,6 +216,14 @@ int glInitSharedState(GLContext* c);
 void glFreeSharedState(GLContext* c);
 // The current context.
 GLContext* glGetCurrentContext();
+// Ends the vertex cache's entries (after any change of what a vertex takes from the state).
+inline void glEndVertexCacheGeneration(GLContext* c) {
+  if (c->vertex_cache_used) {
+    c->vertex_cache_used = 0;
+    ++c->vertex_cache_generation;
+  }
+}
+
 // The current context when it executes ops without compiling them into a list or printing them:
 // then an entry point may hand its values to the op's handler at once, as glIssueOp would hand
 // on the op. Null otherwise (and without a context).

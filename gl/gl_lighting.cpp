@@ -42,6 +42,8 @@ bool valid_cutoff(sll a) { return a == sllFromInt(180) || (a >= 0 && a <= sllFro
 }  // namespace
 
 void glopMaterial(GLContext* c, GLParam* p) {
+  // Colour material changes a material without an op.
+  glEndVertexCacheGeneration(c);
   const uint32_t face = p[1].ui, parameter = p[2].ui;
   if (face == GL_FRONT_AND_BACK) {
     set_material(&c->materials[0], parameter, p + 3);

@@ -32,6 +32,7 @@ void* cell_pointer(const GLParam* cell) {
 void glIssueOp(GLParam* p) {
   GLContext* c = gl_current_context;
   if (c == nullptr) return;
+  glEndVertexCacheGeneration(c);
   if (c->execute_flag) gl_op_handlers[p[0].op](c, p);
   if (c->compile_flag) glCompileOp(c, p);
   if (c->print_ops) glPrintOp(stderr, p);

@@ -61,6 +61,7 @@ sll specular_factor(GLContext* c, const GLMaterialState& m, sll ds2) {
                     : step > SPECULAR_TABLE_SIZE ? SPECULAR_TABLE_SIZE
                                                  : static_cast<int32_t>(step);
   const GLSpecularTable* table = glGetSpecularTable(c, m.shininess_key, m.shininess);
+  ++c->table_lookups;
   return table != nullptr ? table->values[i] : glSpecularEntry(i, m.shininess);
 }
 

@@ -105,6 +105,15 @@ bool grow_vertex_buffer(GLContext* c, int32_t n) {
   return true;
 }
 
+// The slot of a vertex given to the open primitive, counted; null (the vertex dropped as if it
+// had never come) when the vertex buffer is full and cannot grow.
+GLPipelineVertex* new_vertex(GLContext* c) {
+  const int32_t n = c->pending_vertices;
+  if (n >= c->vertex_capacity && !grow_vertex_buffer(c, n)) return nullptr;
+  ++c->vertex_index;
+  return &c->vertices[n];
+}
+
 // Eye and clip coordinates (and the eye normal) of the vertex at (x, y, z, 1).
 void transform(GLContext* c, GLPipelineVertex* v, sll x, sll y, sll z) {
   if (c->lighting_on) {
@@ -177,10 +186,59 @@ sll window_inverse(const GLPipelineVertex* v) {
   return v->outcode == 0 ? sllInverse(v->clip_pos.w) : 0;
 }
 
+// The same through the context's cache, for vertices given one by one: their reciprocals cannot
+// run side by side, and a shared vertex comes again.
+sll cached_window_inverse(GLContext* c, const GLPipelineVertex* v) {
+  if (v->outcode != 0) return 0;
+  const sll w = v->clip_pos.w;
+  const auto bits = static_cast<uint64_t>(w);
+  const uint32_t slot = static_cast<uint32_t>((bits ^ (bits >> 21) ^ (bits >> 42)) &
+                                              (GL_INVERSE_CACHE_SIZE - 1));
+  if (c->inverse_keys[slot] != w) {
+    c->inverse_keys[slot] = w;
+    c->inverse_values[slot] = sllInverse(w);
+  }
+  return c->inverse_values[slot];
+}
+
 // The rest of the vertex: its lit colour and its raster point.
 void finish_vertex(GLContext* c, GLPipelineVertex* v, sll iw) {
   if (c->lighting_on) glShadeVertex(c, v);
   if (v->outcode == 0) window_point(c, v, iw);
+}
+
+// What start_vertex and finish_vertex write into a vertex, copied from one they made under the
+// same state (the other fields keep what they held, as they do when the vertex is made).
+void copy_made_vertex(const GLContext* c, GLPipelineVertex* v, const GLPipelineVertex& m) {
+  v->object_pos = m.object_pos;
+  v->clip_pos = m.clip_pos;
+  v->outcode = m.outcode;
+  v->color = m.color;
+  v->edge_flag = m.edge_flag;
+  if (c->lighting_on) {
+    v->eye_pos = m.eye_pos;
+    v->normal = m.normal;
+  }
+  if (c->texture_2d_on) v->tex_coord = m.tex_coord;
+  RasterPoint& r = v->raster;
+  if (!c->lighting_on || m.outcode == 0) {
+    r.r = m.raster.r;
+    r.g = m.raster.g;
+    r.b = m.raster.b;
+  }
+  if (m.outcode == 0) {
+    r.x = m.raster.x;
+    r.y = m.raster.y;
+    r.z = m.raster.z;
+    if (c->texture_2d_on) {
+      r.s = m.raster.s;
+      r.t = m.raster.t;
+    }
+  }
+}
+
+bool same_inputs(const GLVertexInputs& a, const GLVertexInputs& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 // Hands the primitive what the new vertex (now n held) completes; returns the vertices held
@@ -353,19 +411,54 @@ void glopVertex(GLContext* c, GLParam* p) { glVertexOp(c, p[1].f, p[2].f, p[3].f
 void glVertexOp(GLContext* c, sll x, sll y, sll z, sll w) {
   gl_check(c->in_begin != 0, "c->in_begin != 0", GL_SOURCE_VERTEX, 315,
            "void glopVertex(GLContext*, GLParam*)");
-  const int32_t n = c->pending_vertices;
-  ++c->vertex_index;
-  if (n >= c->vertex_capacity && !grow_vertex_buffer(c, n)) {
-    // Out of memory: the vertex is dropped as if it had never come.
-    --c->vertex_index;
-    return;
-  }
-  GLPipelineVertex* v = &c->vertices[n];
+  GLPipelineVertex* v = new_vertex(c);
+  if (v == nullptr) return;
   v->object_pos = glVec4Make(x, y, z, w);
   start_vertex(c, v);
   // 1 / w first: its chain of dependent products then runs beside the shading.
-  finish_vertex(c, v, window_inverse(v));
-  c->pending_vertices = assemble(c, n + 1);
+  finish_vertex(c, v, cached_window_inverse(c, v));
+  c->pending_vertices = assemble(c, c->pending_vertices + 1);
+}
+
+void glVertexCachedOp(GLContext* c, sll x, sll y, sll z, sll w) {
+  if (c->in_begin == 0) {
+    glVertexOp(c, x, y, z, w);
+    return;
+  }
+  GLVertexInputs in;
+  std::memset(&in, 0, sizeof in);
+  in.position = glVec4Make(x, y, z, w);
+  in.normal = c->cur_normal;
+  in.color = c->cur_color;
+  for (int i = 0; i < 3; ++i) in.color_raster[i] = c->cur_color_raster[i];
+  in.tex_coord = c->cur_tex_coord;
+  in.edge_flag = c->cur_edge_flag;
+  const auto bits = static_cast<uint64_t>(x) ^ (static_cast<uint64_t>(y) * 0x9E3779B97F4A7C15u) ^
+                    (static_cast<uint64_t>(z) * 0xC2B2AE3D27D4EB4Fu);
+  GLVertexCacheEntry& entry =
+      c->vertex_cache[(bits ^ (bits >> 29) ^ (bits >> 47)) & (GL_VERTEX_CACHE_SIZE - 1)];
+  const bool hit = entry.generation == c->vertex_cache_generation && same_inputs(entry.inputs, in);
+
+  GLPipelineVertex* v = new_vertex(c);
+  if (v == nullptr) return;
+  if (hit) {
+    copy_made_vertex(c, v, entry.vertex);
+    const GLMaterialState& m = c->materials[0];
+    for (int32_t i = 0; i < entry.table_lookups; ++i) {
+      glGetSpecularTable(c, m.shininess_key, m.shininess);
+    }
+  } else {
+    c->table_lookups = 0;
+    v->object_pos = in.position;
+    start_vertex(c, v);
+    finish_vertex(c, v, cached_window_inverse(c, v));
+    entry.inputs = in;
+    entry.generation = c->vertex_cache_generation;
+    entry.table_lookups = c->table_lookups;
+    entry.vertex = *v;
+    c->vertex_cache_used = 1;
+  }
+  c->pending_vertices = assemble(c, c->pending_vertices + 1);
 }
 
 void glArrayElementsOp(GLContext* c, int32_t first, int32_t count) {

@@ -36,6 +36,10 @@ void glopBegin(GLContext* c, GLParam* p);
 void glopVertex(GLContext* c, GLParam* p);
 // What op 5 does with its four values.
 void glVertexOp(GLContext* c, sll x, sll y, sll z, sll w);
+// The same for glVertex called directly: a vertex given again under the same state (as
+// immediate mode gives a vertex that several primitives share) takes what the pipeline made of
+// it the last time from the context's vertex cache.
+void glVertexCachedOp(GLContext* c, sll x, sll y, sll z, sll w);
 // What op 44 does for the elements first to first + count - 1 (all at most INT32_MAX), one after
 // the other. Where no vertex can change what another one takes, they go through the pipeline a
 // batch at a time (the same results, with the stages of several vertices side by side).

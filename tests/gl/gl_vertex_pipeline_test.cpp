@@ -1,10 +1,12 @@
 // The vertex pipeline: the viewport mapping and the window transform with their worked figures,
 // the clip code, the order and facing in which every primitive type hands its triangles over,
 // culling, the polygon modes and shading read per triangle, lines and points, selection, the
-// state fixed at glBegin, texturing, the growing vertex buffer and the begin / end checks.
+// state fixed at glBegin, texturing, the growing vertex buffer and the begin / end checks, and
+// the cache of vertices given again.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -670,3 +672,142 @@ TEST_F(GLPipeline, BeginAndEndOutOfTurnFailTheirChecks) {
 }
 
 }  // namespace
+
+// A vertex given again by glVertex under the same state takes what the pipeline made of it the
+// last time; the pictures, depths, current state and specular-table uses are those of the same
+// vertices made one by one, which a display list's replay does.
+class GLVertexCache : public gl_test::ContextTest {
+ protected:
+  void SetUp() override {
+    gl_test::ContextTest::SetUp();
+    glMatrixMode(GL_PROJECTION);
+    glFrustum(-0.5, 0.5, -0.4, 0.4, 0.5, 4.0);
+    glMatrixMode(GL_MODELVIEW);
+    glTranslatef(0.0f, 0.0f, -1.5f);
+    glRotatef(25.0f, 1.0f, 0.3f, 0.0f);
+    const GLfloat light[4] = {0.2f, 0.4f, 1.0f, 0.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, light);
+    glEnable(GL_LIGHT0);
+    const GLfloat specular[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 30.0f);
+    glEnable(GL_DEPTH_TEST);
+    std::vector<uint8_t> texels(16 * 16 * 3);
+    for (size_t k = 0; k < texels.size(); ++k) texels[k] = static_cast<uint8_t>(k * 53 % 241);
+    glBindTexture(GL_TEXTURE_2D, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, 3, 16, 16, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+  }
+
+  // A 4 x 4 grid of quads whose corners run out beyond the view, each corner given once per
+  // quad it belongs to, with its normal, colour and texture coordinates; between two rows the
+  // body runs.
+  void grid(GLenum mode, const std::function<void(int)>& between) {
+    auto corner = [](int i, int j) {
+      const float x = -1.1f + 0.55f * static_cast<float>(i);
+      const float y = -0.9f + 0.45f * static_cast<float>(j);
+      glNormal3f(0.3f * x, 0.2f * y, 1.0f);
+      glColor3f(0.5f + 0.2f * x, 0.5f - 0.2f * y, 0.7f);
+      glTexCoord2f(x, y);
+      glVertex3f(x, y, 0.3f * x * y);
+    };
+    glBegin(mode);
+    for (int j = 0; j < 4; ++j) {
+      for (int i = 0; i < 4; ++i) {
+        corner(i, j);
+        corner(i + 1, j);
+        corner(i + 1, j + 1);
+        if (mode == GL_QUADS) {
+          corner(i, j + 1);
+        } else {
+          corner(i, j);
+          corner(i + 1, j + 1);
+          corner(i, j + 1);
+        }
+      }
+      between(j);
+    }
+    glEnd();
+  }
+
+  struct Drawn {
+    std::vector<uint16_t> picture, depth;
+    SllVec4 color, normal, tex_coord;
+    int32_t spec_uses;
+    std::vector<int32_t> last_uses;
+  };
+
+  Drawn draw(GLenum mode, bool listed, const std::function<void(int)>& between) {
+    std::fill(frame.begin(), frame.end(), 0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 30.0f);
+    const GLfloat diffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    if (listed) {
+      glNewList(9, GL_COMPILE);
+      grid(mode, between);
+      glEndList();
+      glCallList(9);
+    } else {
+      grid(mode, between);
+    }
+    Drawn d{frame, std::vector<uint16_t>(c->zb->depth, c->zb->depth + kWidth * kHeight),
+            c->cur_color, c->cur_normal, c->cur_tex_coord, c->spec_use_counter, {}};
+    for (const GLSpecularTable* t = c->spec_tables; t != nullptr; t = t->next) {
+      d.last_uses.push_back(t->shininess_key);
+      d.last_uses.push_back(t->last_use);
+    }
+    return d;
+  }
+
+  void expect_same(GLenum mode, const char* name, const std::function<void(int)>& between) {
+    // Each pass starts from the same table uses.
+    const int32_t counter = c->spec_use_counter;
+    const Drawn listed = draw(mode, true, between);
+    c->spec_use_counter = counter;
+    for (GLSpecularTable* t = c->spec_tables; t != nullptr; t = t->next) t->last_use = 0;
+    const Drawn listed_again = draw(mode, true, between);
+    c->spec_use_counter = counter;
+    for (GLSpecularTable* t = c->spec_tables; t != nullptr; t = t->next) t->last_use = 0;
+    const Drawn direct = draw(mode, false, between);
+    ASSERT_EQ(listed.picture, listed_again.picture) << name;
+    EXPECT_EQ(direct.picture, listed_again.picture) << name << ", mode " << mode;
+    EXPECT_EQ(direct.depth, listed_again.depth) << name << ", mode " << mode;
+    auto same = [](const SllVec4& a, const SllVec4& b) {
+      return std::memcmp(&a, &b, sizeof a) == 0;
+    };
+    EXPECT_TRUE(same(direct.color, listed_again.color)) << name;
+    EXPECT_TRUE(same(direct.normal, listed_again.normal)) << name;
+    EXPECT_TRUE(same(direct.tex_coord, listed_again.tex_coord)) << name;
+    EXPECT_EQ(direct.spec_uses, listed_again.spec_uses) << name << ", mode " << mode;
+    EXPECT_EQ(direct.last_uses, listed_again.last_uses) << name << ", mode " << mode;
+    EXPECT_TRUE(std::any_of(listed.picture.begin(), listed.picture.end(),
+                            [](uint16_t p) { return p != 0; }))
+        << name;
+  }
+};
+
+TEST_F(GLVertexCache, AVertexGivenAgainDrawsWhatItDrewTheFirstTime) {
+  const std::function<void(int)> nothing = [](int) {};
+  for (GLenum mode : {GL_TRIANGLES, GL_QUADS}) {
+    glEnable(GL_LIGHTING);
+    expect_same(mode, "lit", nothing);
+    glEnable(GL_TEXTURE_2D);
+    expect_same(mode, "lit textured", nothing);
+    glDisable(GL_TEXTURE_2D);
+    // State changed inside the primitive, by an op and by the colour of colour material.
+    expect_same(mode, "shininess between rows",
+                [](int j) { glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 10.0f + 20.0f * j); });
+    expect_same(mode, "light between rows", [](int j) {
+      const GLfloat diffuse[4] = {0.2f * static_cast<float>(j), 1.0f, 0.5f, 1.0f};
+      glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    });
+    glEnable(GL_COLOR_MATERIAL);
+    expect_same(mode, "colour material", nothing);
+    glDisable(GL_COLOR_MATERIAL);
+    glDisable(GL_LIGHTING);
+    expect_same(mode, "unlit", nothing);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    expect_same(mode, "unlit lines", nothing);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  }
+}
