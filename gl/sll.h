@@ -55,13 +55,15 @@ constexpr int32_t sllHigh(sll a) { return static_cast<int32_t>(a >> 32); }
 constexpr sll sllFromInt(int32_t i) { return sllShiftLeft(static_cast<sll>(i), 32); }
 
 // The float widened to double, scaled by 2^32 and truncated toward zero; values beyond the
-// range saturate at its ends and NaN gives 0.
+// range saturate at its ends and NaN gives 0. A float times 2^32 is exact in single precision as
+// well (it only moves the exponent, and no float is large enough to overflow), so the product is
+// formed there: the same value, one conversion fewer.
 inline sll sllFromFloat(float f) {
-  const double d = static_cast<double>(f) * 4294967296.0;
+  const float p = f * 4294967296.0f;
   // Inside the range (NaN is not) the conversion truncates; -2^63 itself converts exactly.
-  if (d > -9223372036854775808.0 && d < 9223372036854775808.0) return static_cast<sll>(d);
-  if (!(d == d)) return 0;
-  return d > 0 ? INT64_MAX : INT64_MIN;
+  if (p > -9223372036854775808.0f && p < 9223372036854775808.0f) return static_cast<sll>(p);
+  if (!(p == p)) return 0;
+  return p > 0 ? INT64_MAX : INT64_MIN;
 }
 
 // The raw value as double scaled by 2^-32, its magnitude cut (not rounded) to 53 significant bits.

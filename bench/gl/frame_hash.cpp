@@ -6,7 +6,8 @@
 //
 //   gl_frame_hash                    prints one line per scene and variant
 //   gl_frame_hash --draw SCENE N     only draws frames 0 to N - 1 of the scene (for profiling),
-//                                    and prints the least CPU time a frame of ten took
+//                                    and prints the least CPU time a frame of ten took and the
+//                                    mean
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -228,15 +229,17 @@ int main(int argc, char** argv) {
     bench_scene_setup(scene);
     const int frames = std::atoi(argv[3]);
     double least = 1e9;
+    const double begin = bench_cpu_seconds();
     for (int f = 0; f < frames; f += 10) {
       const double start = bench_cpu_seconds();
       for (int k = f; k < f + 10 && k < frames; ++k) bench_scene_draw(scene, k);
       glFinish();
       if (f + 10 <= frames) least = std::min(least, (bench_cpu_seconds() - start) / 10);
     }
-    std::printf("%s: %d frames, covered %lld, least %.3f ms a frame\n", argv[2], frames,
+    const double mean = (bench_cpu_seconds() - begin) / frames;
+    std::printf("%s: %d frames, covered %lld, least %.3f ms a frame, mean %.3f\n", argv[2], frames,
                 static_cast<long long>(bench_covered_pixels(picture, kBenchWidth * kBenchHeight)),
-                1e3 * least);
+                1e3 * least, 1e3 * mean);
     return 0;
   }
   if (argc != 1) {

@@ -192,13 +192,10 @@ class NativeInt128 {
   }
   // The same as one widening multiplication however the compiler could split it, for chains of
   // dependent products. The empty asm statements hide what it could know of the operands' signs:
-  // knowing them (a loop-invariant factor, say) it splits the product into three. The middle bits
-  // are joined by two shifts, which take less time (and more instructions) than a double shift.
+  // knowing them (a loop-invariant factor, say) it splits the product into three.
   static int64_t product_shift32_chained(int64_t a, int64_t b) {
     asm("" : "+r"(a), "+r"(b));
-    const auto p = static_cast<Unsigned>(static_cast<Value>(a) * b);
-    return static_cast<int64_t>((static_cast<uint64_t>(p >> 64) << 32) |
-                                (static_cast<uint64_t>(p) >> 32));
+    return static_cast<int64_t>(static_cast<uint64_t>(static_cast<Value>(a) * b >> 32));
   }
 
   constexpr Value value() const { return v_; }

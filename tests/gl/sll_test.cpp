@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -38,6 +39,32 @@ TEST(SllConversion, FromFloatTruncatesTowardZeroAndSaturates) {
       {std::numeric_limits<float>::quiet_NaN(), 0},
   };
   for (const auto& c : cases) EXPECT_EQ(sllFromFloat(c.f), c.raw) << c.f;
+}
+
+TEST(SllConversion, FromFloatIsTheDoubleProductTruncated) {
+  // The definition in double precision, against the conversion for floats of every kind: random
+  // bit patterns (subnormals, infinities and NaNs among them) and the powers of two around the
+  // range's ends.
+  auto defined = [](float f) -> sll {
+    const double d = static_cast<double>(f) * 4294967296.0;
+    if (!(d == d)) return 0;
+    if (d >= 9223372036854775808.0) return INT64_MAX;
+    if (d <= -9223372036854775808.0) return INT64_MIN;
+    return static_cast<sll>(d);
+  };
+  std::mt19937 rng(31);
+  for (int i = 0; i < 1 << 20; ++i) {
+    const uint32_t bits = static_cast<uint32_t>(rng());
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    ASSERT_EQ(sllFromFloat(f), defined(f)) << std::hex << bits;
+  }
+  for (int e = -160; e <= 40; ++e) {
+    for (float m : {1.0f, -1.0f, 1.9999999f, -1.9999999f}) {
+      const float f = std::ldexp(m, e);
+      ASSERT_EQ(sllFromFloat(f), defined(f)) << f;
+    }
+  }
 }
 
 TEST(SllConversion, FromIntAndBackToFloatAndDouble) {
