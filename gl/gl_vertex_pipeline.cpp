@@ -237,8 +237,17 @@ void copy_made_vertex(const GLContext* c, GLPipelineVertex* v, const GLPipelineV
   }
 }
 
-bool same_inputs(const GLVertexInputs& a, const GLVertexInputs& b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
+bool same(const SllVec4& a, const SllVec4& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
+
+// Whether the entry was made of the vertex at p under the current vertex state.
+bool made_of(const GLVertexInputs& in, const GLContext* c, const SllVec4& p) {
+  return same(in.position, p) && same(in.normal, c->cur_normal) && same(in.color, c->cur_color) &&
+         same(in.tex_coord, c->cur_tex_coord) && in.edge_flag == c->cur_edge_flag &&
+         in.color_raster[0] == c->cur_color_raster[0] &&
+         in.color_raster[1] == c->cur_color_raster[1] &&
+         in.color_raster[2] == c->cur_color_raster[2];
 }
 
 // Hands the primitive what the new vertex (now n held) completes; returns the vertices held
@@ -425,19 +434,13 @@ void glVertexCachedOp(GLContext* c, sll x, sll y, sll z, sll w) {
     glVertexOp(c, x, y, z, w);
     return;
   }
-  GLVertexInputs in;
-  std::memset(&in, 0, sizeof in);
-  in.position = glVec4Make(x, y, z, w);
-  in.normal = c->cur_normal;
-  in.color = c->cur_color;
-  for (int i = 0; i < 3; ++i) in.color_raster[i] = c->cur_color_raster[i];
-  in.tex_coord = c->cur_tex_coord;
-  in.edge_flag = c->cur_edge_flag;
+  const SllVec4 position = glVec4Make(x, y, z, w);
   const auto bits = static_cast<uint64_t>(x) ^ (static_cast<uint64_t>(y) * 0x9E3779B97F4A7C15u) ^
                     (static_cast<uint64_t>(z) * 0xC2B2AE3D27D4EB4Fu);
   GLVertexCacheEntry& entry =
       c->vertex_cache[(bits ^ (bits >> 29) ^ (bits >> 47)) & (GL_VERTEX_CACHE_SIZE - 1)];
-  const bool hit = entry.generation == c->vertex_cache_generation && same_inputs(entry.inputs, in);
+  const bool hit =
+      entry.generation == c->vertex_cache_generation && made_of(entry.inputs, c, position);
 
   GLPipelineVertex* v = new_vertex(c);
   if (v == nullptr) return;
@@ -449,10 +452,16 @@ void glVertexCachedOp(GLContext* c, sll x, sll y, sll z, sll w) {
     }
   } else {
     c->table_lookups = 0;
-    v->object_pos = in.position;
+    v->object_pos = position;
     start_vertex(c, v);
     finish_vertex(c, v, cached_window_inverse(c, v));
-    entry.inputs = in;
+    GLVertexInputs& in = entry.inputs;
+    in.position = position;
+    in.normal = c->cur_normal;
+    in.color = c->cur_color;
+    for (int i = 0; i < 3; ++i) in.color_raster[i] = c->cur_color_raster[i];
+    in.tex_coord = c->cur_tex_coord;
+    in.edge_flag = c->cur_edge_flag;
     entry.generation = c->vertex_cache_generation;
     entry.table_lookups = c->table_lookups;
     entry.vertex = *v;

@@ -30,6 +30,10 @@ struct PerspectiveValues {
     sz += d.sz;
     tz += d.tz;
   }
+  // These values after add(d), as new values.
+  PerspectiveValues plus(const PerspectiveValues& d) const {
+    return {z + d.z, sz + d.sz, tz + d.tz};
+  }
   void add_times(const PerspectiveValues& d, int64_t k) {
     z += static_cast<uint32_t>(k) * d.z;
     sz += static_cast<float>(k) * d.sz;

@@ -185,12 +185,12 @@ struct LeftEdge {
     v.start(a);
     steps[0] = dvdy;
     steps[0].add_times(dvdx, dxdy_min);
+    // Not by copying the first step and adding: a copy of values just stored one by one waits
+    // for the stores.
     if constexpr (V::kFloat) {
-      steps[1] = steps[0];
-      steps[1].add(dvdx);
+      steps[1] = steps[0].plus(dvdx);
     } else {
-      // Wrapping integers: the same sum, formed without copying the first step (a copy of
-      // values just stored one by one waits for the stores).
+      // Wrapping integers: the same sum.
       steps[1] = dvdy;
       steps[1].add_times(dvdx, dxdy_min + 1);
     }
