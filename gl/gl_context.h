@@ -28,7 +28,7 @@ constexpr int32_t GL_NAME_STACK_MAX = 64;
 constexpr int32_t GL_INITIAL_VERTEX_CAPACITY = 16;
 // Entries of the cache of 1 / w and of the vertex cache (powers of two).
 constexpr int32_t GL_INVERSE_CACHE_SIZE = 64;
-constexpr int32_t GL_VERTEX_CACHE_SIZE = 32;
+constexpr int32_t GL_VERTEX_CACHE_SIZE = 128;
 
 // A triangle drawer: the context and the triangle's three vertices.
 using GLTriangleDrawer = void (*)(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,

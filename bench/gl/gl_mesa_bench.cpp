@@ -12,14 +12,16 @@
 // One benchmark per scene; its iterations are the rounds and its time our CPU time a frame. The
 // report after the run gives, per scene and side, frames a second of real and of CPU time and
 // the covered pixels of the last frame (which must agree within 5% for the comparison to hold),
-// then our speed over each Mesa driver's on CPU time beside the real-time one, with the goal
-// over llvmpipe.
+// then our speed over each Mesa driver's on CPU time: the median over the rounds of the ratio of
+// the two sides' bursts (the verdict, with the goal over llvmpipe), beside the ratio of all
+// rounds' CPU time and of real time.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -51,13 +53,30 @@ struct Result {
   double cpu_seconds = 0;
   int64_t frames = 0;
   int64_t covered = -1;
+  // CPU seconds of each round's burst.
+  std::vector<double> burst_cpu;
 
   void add(double wall, double cpu, int64_t n) {
     seconds += wall;
     cpu_seconds += cpu;
     frames += n;
+    burst_cpu.push_back(cpu);
   }
 };
+
+// Our speed over the other side's in each round (the two bursts ran moments apart, under the
+// same load), and the median of those: the verdict, which a round slowed down for one side
+// alone cannot move.
+double median_round_ratio(const Result& ours, const Result& other) {
+  std::vector<double> ratios;
+  for (size_t i = 0; i < ours.burst_cpu.size() && i < other.burst_cpu.size(); ++i) {
+    if (ours.burst_cpu[i] > 0) ratios.push_back(other.burst_cpu[i] / ours.burst_cpu[i]);
+  }
+  if (ratios.empty()) return 0;
+  std::sort(ratios.begin(), ratios.end());
+  const size_t n = ratios.size();
+  return n % 2 != 0 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+}
 
 // Keyed by side ("ours", "llvmpipe", "softpipe") and scene.
 std::map<std::string, std::map<int, Result>> results;
@@ -276,6 +295,7 @@ void report() {
       if (other == results[side].end() || other->second.frames == 0) continue;
       const Result& a = ours->second;
       const Result& b = other->second;
+      const double verdict = median_round_ratio(a, b);
       const double cpu_ratio = cpu_fps_of(a) / cpu_fps_of(b);
       const double ratio = fps_of(a) / fps_of(b);
       const double covered_ours = static_cast<double>(a.covered);
@@ -283,11 +303,12 @@ void report() {
       const double difference =
           covered_other > 0 ? (covered_ours - covered_other) / covered_other : 1.0;
       const bool comparable = std::fabs(difference) <= kCoveredTolerance;
-      std::printf("ratio %-13s ours / %-9s cpu %6.2fx (%.3f / %.3f ms a frame)  real %6.2fx",
-                  bench_scene_name(scene), side, cpu_ratio, 1e3 / cpu_fps_of(a),
+      std::printf("ratio %-13s ours / %-9s cpu %6.2fx (all rounds %5.2fx: %.3f / %.3f ms a "
+                  "frame)  real %5.2fx",
+                  bench_scene_name(scene), side, verdict, cpu_ratio, 1e3 / cpu_fps_of(a),
                   1e3 / cpu_fps_of(b), ratio);
       if (std::strcmp(side, "llvmpipe") == 0) {
-        std::printf("  goal >= %.2fx: %s", kGoal, cpu_ratio >= kGoal ? "met" : "MISSED");
+        std::printf("  goal >= %.2fx: %s", kGoal, verdict >= kGoal ? "met" : "MISSED");
       }
       std::printf("  covered %+.1f%%: %s\n", 100.0 * difference,
                   comparable ? "comparable" : "NOT COMPARABLE");
