@@ -123,7 +123,7 @@ double cmd_file_open(double channel, const RtString& name, double mode) {
     stream = fopen_case(name.CStr(), "rb");
   } else {
     stream = fopen_case(name.CStr(), "wb");
-    if (stream == nullptr) stream = std::fopen(name.CStr(), "wb");
+    if (stream == nullptr) stream = fopen_no_wait(name.CStr(), "wb");
     if (stream == nullptr) std::printf("can't write to file: %s\n", name.CStr());
   }
   file_channels.slots[n] = stream;

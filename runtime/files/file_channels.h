@@ -11,7 +11,8 @@
 // 0); any other number is runtime error 7. A read or write on a closed channel, a short read
 // (past the end of the file) or a failed write is runtime error 3. Both end the program
 // (set_runtime_error, then end_program). Files are opened through fopen_case; media packs are
-// not consulted. Messages go to standard output.
+// not consulted. A channel opens on any kind of file (a FIFO, a device) and never waits at the
+// open. Messages go to standard output.
 #pragma once
 
 #include <cstdint>
@@ -58,7 +59,7 @@ void flush_file_channels();
 
 // Closes the channel when open (as cmd_file_close does, error 3 included), then opens the
 // file: for reading when mode is not 0 (NaN included), else for writing (fopen_case, then a
-// plain fopen; when both fail prints "can't write to file: <name>"). 1.0 when the channel is
+// plain open; when both fail prints "can't write to file: <name>"). 1.0 when the channel is
 // open afterwards, else 0.0.
 double cmd_file_open(double channel, const RtString& name, double mode);
 // Closes the channel when open. Closing a channel opened for writing whose flush or close

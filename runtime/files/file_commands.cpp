@@ -62,7 +62,7 @@ void cmd_copy_file(const RtString& source, const RtString& target) {
     return;
   }
   std::FILE* to = fopen_case(target.CStr(), "wb");
-  if (to == nullptr) to = std::fopen(target.CStr(), "wb");
+  if (to == nullptr) to = fopen_no_wait(target.CStr(), "wb");
   if (to == nullptr) {
     std::printf("can't write to file: %s\n", target.CStr());
     std::fclose(from);

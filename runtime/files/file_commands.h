@@ -1,7 +1,8 @@
 // The commands on whole files and directories: whether a file exists, its size, copying and
 // deleting a file, whether a directory exists and the current directory. Files are opened
 // through fopen_case (names match without regard to letter case when the exact name does not
-// exist); media packs are not consulted. Messages go to standard output.
+// exist); media packs are not consulted. No open waits (a FIFO without a peer does not block).
+// Messages go to standard output.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 #include "runtime/files/file_replace.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,7 +79,7 @@ std::FILE* FileReplacement::Begin(const RtString& target) {
   RtString temp(target);
   temp.AppendCString(".XXXXXX");
   if (temp.Length() <= target.Length()) return nullptr;
-  fd_ = mkstemp(temp.Data());
+  fd_ = mkostemp(temp.Data(), O_CLOEXEC);
   if (fd_ < 0) return nullptr;
   temp_ = temp;
   if (fchmod(fd_, mode) != 0) return nullptr;

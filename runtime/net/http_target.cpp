@@ -105,7 +105,7 @@ bool http_target_open(HttpTarget* target, const char* name) {
   }
   if (exists && !S_ISREG(status.st_mode)) {
     // Nothing of a device or pipe can be kept by writing beside it.
-    target->file = std::fopen(target->path, "wb");
+    target->file = std::fopen(target->path, "wbe");
   } else {
     const int fd = make_temporary(target->path, exists, status.st_mode & 0777, &target->temporary);
     if (fd >= 0) {
