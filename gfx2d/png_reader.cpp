@@ -38,7 +38,8 @@ int open_png_file(const char* name, int32_t* width, int32_t* height, size_t* row
                   int32_t* channels) {
   close_png_file();
   if (name == nullptr) return 0;
-  png_reader_file = fopen_no_wait(name, "rb");
+  // Only a regular file is read; no open waits (a FIFO without a writer does not block).
+  png_reader_file = keep_if_regular(fopen_no_wait(name, "rb"));
   if (png_reader_file == nullptr) return 0;
   png_reader = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png_reader == nullptr) {
