@@ -25,7 +25,7 @@ constexpr int32_t kCheckerSprite = 1;
 constexpr int kDefaultFrames = 25;
 
 bool write_text(const char* path, const std::string& text) {
-  FILE* f = std::fopen(path, "wb");
+  FILE* f = std::fopen(path, "wbe");
   if (f == nullptr) return false;
   const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   return std::fclose(f) == 0 && ok;
