@@ -1,11 +1,12 @@
 // Media-pack benchmarks, each paired with the plain library call it stands beside:
 // unpacking a large entry through resolve_media_file against lzo1x_decompress_safe + fwrite of
 // the same data, and the flag-byte packer against lzo1x_1_compress on the same input (1 MB and
-// 4 MB of game-like data). Each iteration's time is the process's CPU time; after the report,
-// each comparison's ratio in this run.
+// 4 MB of game-like data, with the page faults of a pack). Each iteration's time is the
+// process's CPU time; after the report, each comparison's ratio in this run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <lzo/lzo1x.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -131,6 +132,13 @@ void BM_LzoDecompressAndFwrite(benchmark::State& state) {
 }
 BENCHMARK(BM_LzoDecompressAndFwrite)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Page faults of the process so far.
+double page_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_minflt + usage.ru_majflt);
+}
+
 const Bytes& pack_input() {
   static Bytes input = game_like_data(kPackInputSize, 2);
   return input;
@@ -143,11 +151,13 @@ void BM_FlagBytePack(benchmark::State& state) {
   auto* stream = new PackStream;
   stream->mode = 0;
   int32_t packed = 0;
+  const double faults = page_faults();
   for (auto _ : state) {
     ProcessCpuIteration timing(state);
     packed = stream->Pack(in.data(), n);
     benchmark::DoNotOptimize(stream->output);
   }
+  state.counters["faults"] = (page_faults() - faults) / static_cast<double>(state.iterations());
   state.counters["ratio"] = static_cast<double>(n) / packed;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n);
   delete stream;
@@ -161,12 +171,14 @@ void BM_Lzo1x1Compress(benchmark::State& state) {
   std::vector<lzo_align_t> work(LZO1X_1_MEM_COMPRESS / sizeof(lzo_align_t) + 1);
   Bytes out(n + n / 16 + 64 + 3);
   lzo_uint out_len = 0;
+  const double faults = page_faults();
   for (auto _ : state) {
     ProcessCpuIteration timing(state);
     out_len = out.size();
     lzo1x_1_compress(in.data(), n, out.data(), &out_len, work.data());
     benchmark::DoNotOptimize(out.data());
   }
+  state.counters["faults"] = (page_faults() - faults) / static_cast<double>(state.iterations());
   state.counters["ratio"] = static_cast<double>(n) / static_cast<double>(out_len);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(n));
 }
