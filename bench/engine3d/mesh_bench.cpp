@@ -5,7 +5,8 @@
 // fread of the whole file, then a loop that expands the fans of each frame into triangles of
 // float records in arrays allocated once. Figures: triangles decoded per second (every frame's
 // triangles count), and after the report each load's process CPU time against the
-// reference's in the same run.
+// reference's in the same run. Beside them, the nearest-normal search that packing runs for
+// every vertex, against the plain search over the whole table.
 //
 // Each load frees the previous arrays and allocates new ones of a few hundred KB: the run keeps
 // freed memory (bench/keep_freed_memory.h); set ZT_BENCH_MALLOC_DEFAULTS to see the other figures.
@@ -199,6 +200,55 @@ void BM_ReferenceReadAndDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_ReferenceReadAndDecode)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The nearest-normal search on its own, over normalised random directions, against the plain
+// search over the whole table that it answers the same as.
+const std::vector<Float3>& directions() {
+  static std::vector<Float3> d = [] {
+    std::vector<Float3> out;
+    uint32_t x = 12345;
+    auto next = [&x] {
+      x = x * 1664525u + 1013904223u;
+      return static_cast<float>(x >> 8) / 8388608.0f - 1.0f;
+    };
+    for (int i = 0; i < 10000; ++i) out.push_back(mesh_normalise(Float3{next(), next(), next()}));
+    return out;
+  }();
+  return d;
+}
+
+uint8_t plain_nearest(const Float3& n) {
+  float best = 10000.0f;
+  int32_t best_index = 0;
+  for (int32_t j = 0; j < kMeshNormalCount; ++j) {
+    const Float3& t = MESH_NORMALS[j];
+    const float d = std::fabs((n.x - t.x) * n.x + (n.y - t.y) * n.y + (n.z - t.z) * n.z);
+    if (d <= best) {
+      best = d;
+      best_index = j;
+      if (d == 0.0f) break;
+    }
+  }
+  return static_cast<uint8_t>(best_index);
+}
+
+template <uint8_t (*Search)(const Float3&)>
+void nearest_normals(benchmark::State& state) {
+  const std::vector<Float3>& d = directions();
+  for (auto _ : state) {
+    ProcessCpuIteration timing(state);
+    uint32_t sum = 0;
+    for (const Float3& n : d) sum += Search(n);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(d.size()));
+}
+
+void BM_NearestNormal(benchmark::State& state) { nearest_normals<nearest_mesh_normal>(state); }
+BENCHMARK(BM_NearestNormal)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_NearestNormalPlainSearch(benchmark::State& state) { nearest_normals<plain_nearest>(state); }
+BENCHMARK(BM_NearestNormalPlainSearch)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 // Runs before main: keeps freed memory unless ZT_BENCH_MALLOC_DEFAULTS is set.
 const bool malloc_kept = keep_freed_memory();
 
@@ -209,4 +259,6 @@ ZT_BENCH_MAIN_WITH_RATIOS({
      "BM_ReferenceReadAndDecode/manual_time", 0},
     {"text model load / plain read and decode", "BM_LoadTextModel/manual_time",
      "BM_ReferenceReadAndDecode/manual_time", 0},
+    {"nearest normal / plain search of the table", "BM_NearestNormal/manual_time",
+     "BM_NearestNormalPlainSearch/manual_time", 0},
 })
