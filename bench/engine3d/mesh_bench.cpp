@@ -25,6 +25,7 @@
 #include "bench/ratio_report.h"
 #include "engine3d/mesh_normals.h"
 #include "engine3d/mesh_object.h"
+#include "tests/engine3d/plain_nearest_normal.h"
 
 namespace {
 
@@ -216,21 +217,6 @@ const std::vector<Float3>& directions() {
   return d;
 }
 
-uint8_t plain_nearest(const Float3& n) {
-  float best = 10000.0f;
-  int32_t best_index = 0;
-  for (int32_t j = 0; j < kMeshNormalCount; ++j) {
-    const Float3& t = MESH_NORMALS[j];
-    const float d = std::fabs((n.x - t.x) * n.x + (n.y - t.y) * n.y + (n.z - t.z) * n.z);
-    if (d <= best) {
-      best = d;
-      best_index = j;
-      if (d == 0.0f) break;
-    }
-  }
-  return static_cast<uint8_t>(best_index);
-}
-
 template <uint8_t (*Search)(const Float3&)>
 void nearest_normals(benchmark::State& state) {
   const std::vector<Float3>& d = directions();
@@ -246,7 +232,9 @@ void nearest_normals(benchmark::State& state) {
 void BM_NearestNormal(benchmark::State& state) { nearest_normals<nearest_mesh_normal>(state); }
 BENCHMARK(BM_NearestNormal)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-void BM_NearestNormalPlainSearch(benchmark::State& state) { nearest_normals<plain_nearest>(state); }
+void BM_NearestNormalPlainSearch(benchmark::State& state) {
+  nearest_normals<plain_nearest_normal>(state);
+}
 BENCHMARK(BM_NearestNormalPlainSearch)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Runs before main: keeps freed memory unless ZT_BENCH_MALLOC_DEFAULTS is set.

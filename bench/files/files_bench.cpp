@@ -162,7 +162,11 @@ void BM_FlagBytePack(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n);
   delete stream;
 }
-BENCHMARK(BM_FlagBytePack)->Arg(1 << 20)->Arg(4 << 20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlagBytePack)
+    ->Arg(1 << 20)
+    ->Arg(4 << 20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Lzo1x1Compress(benchmark::State& state) {
   const Bytes& in = pack_input();
@@ -182,7 +186,11 @@ void BM_Lzo1x1Compress(benchmark::State& state) {
   state.counters["ratio"] = static_cast<double>(n) / static_cast<double>(out_len);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(n));
 }
-BENCHMARK(BM_Lzo1x1Compress)->Arg(1 << 20)->Arg(4 << 20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lzo1x1Compress)
+    ->Arg(1 << 20)
+    ->Arg(4 << 20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -122,7 +122,8 @@ void BM_LauncherToHandOver(benchmark::State& state, const char* vsync) {
   copy_file(PROBE_BINARY, dir.at("probe"));
   write_file(dir.at("lumenta.ini"), "[button]\nnone = ./probe\n");
   const std::string time_file = dir.at("probe.time");
-  const std::vector<std::string> env = {"_=" + dir.at("lumenta"), std::string("GP2X_VSYNC=") + vsync,
+  const std::vector<std::string> env = {"_=" + dir.at("lumenta"),
+                                        std::string("GP2X_VSYNC=") + vsync,
                                         "SDL_AUDIODRIVER=dummy", "PROBE_TIME=" + time_file};
   measure(state, vsync, dir.at("lumenta"), dir.path(), env, time_file);
 }
