@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "engine3d/collision_matrix.h"
+#include "engine3d/float3_maths.h"
 #include "engine3d/rainbows3d.h"
 #include "engine3d/scene_frames.h"
 #include "engine3d/scene_maths.h"
@@ -35,25 +37,19 @@ int32_t smallest(int32_t a, int32_t b, int32_t c) {
   return ab < c ? ab : c;
 }
 
-float dot(Float3 a, Float3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-Float3 lerp(Float3 a, Float3 b, float t) {
-  return Float3{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
-}
-
 // The special light's position in the object's space: the inverse of the object matrix m
 // (column order, affine) applied to the world point. A singular matrix leaves the point.
 Float3 object_space_point(const float m[16], const float world[3]) {
-  const double a = m[0], b = m[4], c = m[8], d = m[1], e = m[5], f = m[9], g = m[2], h = m[6],
-               k = m[10];
-  const double det = a * (e * k - f * h) - b * (d * k - f * g) + c * (d * h - e * g);
+  const Minors3 n = minors3(m);
+  const double det = n.determinant;
   const double px = world[0] - m[12], py = world[1] - m[13], pz = world[2] - m[14];
   if (det == 0.0 || !(det == det)) {
     return Float3{static_cast<float>(px), static_cast<float>(py), static_cast<float>(pz)};
   }
-  const double x = ((e * k - f * h) * px - (b * k - c * h) * py + (b * f - c * e) * pz) / det;
-  const double y = (-(d * k - f * g) * px + (a * k - c * g) * py - (a * f - c * d) * pz) / det;
-  const double z = ((d * h - e * g) * px - (a * h - b * g) * py + (a * e - b * d) * pz) / det;
+  const double(&p)[3][3] = n.minor;
+  const double x = (p[0][0] * px - p[0][1] * py + p[0][2] * pz) / det;
+  const double y = (-p[1][0] * px + p[1][1] * py - p[1][2] * pz) / det;
+  const double z = (p[2][0] * px - p[2][1] * py + p[2][2] * pz) / det;
   return Float3{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
 }
 
@@ -187,21 +183,18 @@ void Rainbows3D::DrawMesh(MeshObjectX& mesh, int32_t a, int32_t b, float factor,
       w = fa.render_vertices.items[i];
       if (f != 0.0f) {
         const MeshVertex& to = fb.render_vertices.items[i];
-        w.position = lerp(w.position, to.position, f);
-        w.normal = lerp(w.normal, to.normal, f);
+        w.position = f3_lerp(w.position, to.position, f);
+        w.normal = f3_lerp(w.normal, to.normal, f);
       }
       if (special_light_on != 0 && extension) {
-        const Float3 l = normalise_checked(
-            Float3{light.x - w.position.x, light.y - w.position.y, light.z - w.position.z});
+        const Float3 l = normalise_checked(f3_sub(light, w.position));
         if (special_light_mode == 1) {
-          w.light_term[0] = 0.5f * dot(w.tangent, l) + 0.5f;
-          w.light_term[1] = 0.5f * dot(w.bitangent, l) + 0.5f;
-          w.light_term[2] = 0.5f * dot(w.normal, l) + 0.5f;
+          w.light_term[0] = 0.5f * f3_dot(w.tangent, l) + 0.5f;
+          w.light_term[1] = 0.5f * f3_dot(w.bitangent, l) + 0.5f;
+          w.light_term[2] = 0.5f * f3_dot(w.normal, l) + 0.5f;
         } else {
-          const Float3 e = normalise_checked(Float3{w.position.x - w.normal.x,
-                                                    w.position.y - w.normal.y,
-                                                    w.position.z - w.normal.z});
-          float ramp = dot(e, l);
+          const Float3 e = normalise_checked(f3_sub(w.position, w.normal));
+          float ramp = f3_dot(e, l);
           ramp = ramp < 0.05f ? 0.05f : ramp > 0.95f ? 0.95f : ramp;
           w.bitangent.x = ramp;
           w.bitangent.y = (static_cast<float>(w.colour_index) + 0.5f) * mesh.colour_index_scale;
