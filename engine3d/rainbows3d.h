@@ -6,8 +6,9 @@
 // (rainbows3d.cpp), the transform stack (scene_transform.cpp), loading and building objects
 // (scene_objects.cpp), the frame set-up, camera, fog and culling (scene_camera.cpp), lights
 // (scene_lights.cpp), object drawing (scene_draw.cpp, its paths for GL extensions in
-// scene_draw_extensions.cpp) and debug drawing (scene_debug_draw.cpp); scene files are read by
-// scene_file.cpp. Every GL call goes through <GL/gl.h>.
+// scene_draw_extensions.cpp), debug drawing (scene_debug_draw.cpp) and the collision tests
+// (scene_collision.cpp); scene files are read by scene_file.cpp. Every GL call goes through
+// <GL/gl.h>.
 //
 // Slot numbers are 0..4095; an operation given another slot does nothing (a load answers 0).
 #pragma once
@@ -187,7 +188,7 @@ class Rainbows3D {
   // glBegin of a group code's primitive (-1 triangles, -2 strip, -3 fan); others nothing.
   void BeginGroup(int32_t group_code);
 
-  // ---- Collision tests (object_tests.cpp) ----
+  // ---- Collision tests (scene_collision.cpp) ----
   // The shape is given in world space and taken into the object's space through the inverse of
   // the transform stack's matrix. The slot forms try the slot's meshes in order; a slot outside
   // 0..4095, a frame the mesh lacks, a mesh of fewer than three render vertices, a singular
