@@ -119,9 +119,9 @@ void Rainbows3D::EndObject() {
   MeshObjectX& mesh = slot.meshes[0];
   if (mesh.frames.used > 0 && mesh.frames[0].source_vertices.used > 2) {
     mesh.PackVertices();
-    if (smoothing_mode == 1) {
+    if (smoothing_mode == kSmoothingFlat) {
       mesh.BuildNormals(1, 0, 0);
-    } else if (smoothing_mode == 2) {
+    } else if (smoothing_mode == kSmoothingSmoothed) {
       mesh.BuildNormals(1, 1, 0);
     }
     mesh.BuildArrays();
