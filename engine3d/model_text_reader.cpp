@@ -38,7 +38,9 @@ int ModelTextReader::Next(FILE* file) {
 }
 
 bool ModelTextReader::ReadToken(FILE* file) {
-  std::memset(token, 0, sizeof token);
+  // The whole buffer is zero between tokens; only what the last token wrote needs clearing.
+  std::memset(token, 0, static_cast<size_t>(token_written_));
+  token_written_ = 0;
   // Nothing more is read once a token did not fit.
   if (token_too_long_) return false;
   int32_t length = 0;
@@ -56,6 +58,7 @@ bool ModelTextReader::ReadToken(FILE* file) {
         return false;
       }
       token[length++] = static_cast<char>(c);
+      token_written_ = length;
       continue;
     }
     if (length > 0) break;

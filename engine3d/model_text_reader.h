@@ -65,8 +65,8 @@ class ModelTextReader {
   // record per corner. False (mesh empty) when the records could not be stored.
   bool BuildMesh(MeshObject& mesh);
 
-  // Token buffer.
-  char token[kModelTokenSize];
+  // Token buffer, all zero past the token.
+  char token[kModelTokenSize] = {};
   GrowArray<TextPolygon> polygons{128, 512};
   GrowArray<TextTexCoord> tex_coords{128, 512};
   GrowArray<GrowArray<TextVertex>> frames{128, 512};
@@ -82,6 +82,8 @@ class ModelTextReader {
   // ReadNumber for a number the model keeps; a value that is not finite marks the file bad.
   float ReadKept(FILE* file);
 
+  // How many bytes of token the last token wrote.
+  int32_t token_written_ = 0;
   // Size of the file being parsed and the bytes read from it so far.
   int64_t file_size_ = 0;
   int64_t position_ = 0;
