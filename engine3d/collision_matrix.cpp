@@ -48,14 +48,14 @@ bool invert_affine(const float m[16], float out[16]) {
   for (int i = 0; i < 16; ++i) {
     if (!std::isfinite(m[i])) return false;
   }
-  const double a = m[0], b = m[4], c = m[8], d = m[1], e = m[5], f = m[9], g = m[2], h = m[6],
-               k = m[10];
-  const double det = a * (e * k - f * h) - b * (d * k - f * g) + c * (d * h - e * g);
+  const Minors3 n = minors3(m);
+  const double det = n.determinant;
   if (det == 0.0 || !std::isfinite(det)) return false;
   // Rows of the inverse of the 3 x 3 part.
-  const double r[3][3] = {{(e * k - f * h) / det, -(b * k - c * h) / det, (b * f - c * e) / det},
-                          {-(d * k - f * g) / det, (a * k - c * g) / det, -(a * f - c * d) / det},
-                          {(d * h - e * g) / det, -(a * h - b * g) / det, (a * e - b * d) / det}};
+  const double(&p)[3][3] = n.minor;
+  const double r[3][3] = {{p[0][0] / det, -p[0][1] / det, p[0][2] / det},
+                          {-p[1][0] / det, p[1][1] / det, -p[1][2] / det},
+                          {p[2][0] / det, -p[2][1] / det, p[2][2] / det}};
   const double t[3] = {m[12], m[13], m[14]};
   double result[16];
   for (int row = 0; row < 3; ++row) {

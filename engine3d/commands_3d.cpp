@@ -76,7 +76,7 @@ void cmd_set_normals_flag(double value) {
 }
 
 void cmd_set_smoothing_mode(double n) {
-  if (scene_3d != nullptr) scene_3d->smoothing_mode = to_int32(n) % 3;
+  if (scene_3d != nullptr) scene_3d->smoothing_mode = to_int32(n) % kSmoothingModes;
 }
 
 void cmd_set_texture_offset(double u, double v) {

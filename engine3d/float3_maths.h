@@ -1,4 +1,6 @@
-// Vector arithmetic on Float3 in single precision, for the collision tests and the commands.
+// Vector arithmetic on Float3 in single precision, shared by the whole 3D engine. Each operation
+// keeps one order of operations and the build contracts no multiply-add, so a result has the
+// same bits wherever it is computed.
 #pragma once
 
 #include <cmath>
@@ -8,6 +10,10 @@
 inline Float3 f3_add(Float3 a, Float3 b) { return Float3{a.x + b.x, a.y + b.y, a.z + b.z}; }
 inline Float3 f3_sub(Float3 a, Float3 b) { return Float3{a.x - b.x, a.y - b.y, a.z - b.z}; }
 inline Float3 f3_scaled(Float3 a, float k) { return Float3{a.x * k, a.y * k, a.z * k}; }
+// a + (b - a) t: the point a fraction t of the way from a to b.
+inline Float3 f3_lerp(Float3 a, Float3 b, float t) {
+  return Float3{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+}
 inline float f3_dot(Float3 a, Float3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 inline Float3 f3_cross(Float3 a, Float3 b) {
   return Float3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};

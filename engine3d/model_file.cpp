@@ -315,7 +315,8 @@ int MeshObject::Save(const char* file_name) const {
 
 int MeshObject::Load(const char* file_name, uint8_t decode_source) {
   Clear(1);
-  FILE* file = fopen_case(file_name, "rb");
+  // Anything but a regular file (a FIFO, a device, a folder) is as a file that does not open.
+  FILE* file = fopen_case_regular(file_name);
   if (file == nullptr) return 0;
 
   LoadResult result;

@@ -38,7 +38,11 @@ int ModelTextReader::Next(FILE* file) {
 }
 
 bool ModelTextReader::ReadToken(FILE* file) {
-  std::memset(token, 0, sizeof token);
+  // The whole buffer is zero between tokens; only what the last token wrote needs clearing.
+  std::memset(token, 0, static_cast<size_t>(token_written_));
+  token_written_ = 0;
+  // Nothing more is read once a token did not fit.
+  if (token_too_long_) return false;
   int32_t length = 0;
   int c;
   while ((c = Next(file)) != EOF) {
@@ -47,9 +51,14 @@ bool ModelTextReader::ReadToken(FILE* file) {
       while ((c = Next(file)) != EOF && c != '\n') {
       }
     } else if (!is_separator(c)) {
-      // A longer token keeps its first characters; the rest is read and dropped.
-      if (length < kModelTokenSize - 1) token[length] = static_cast<char>(c);
-      ++length;
+      // A token longer than the buffer holds refuses the model; the count stops at the buffer.
+      if (length == kModelTokenSize - 1) {
+        token_too_long_ = true;
+        std::memset(token, 0, sizeof token);
+        return false;
+      }
+      token[length++] = static_cast<char>(c);
+      token_written_ = length;
       continue;
     }
     if (length > 0) break;
@@ -83,8 +92,9 @@ int ModelTextReader::Parse(const char* file_name) {
   tex_coords.Release();
   frames.Release();
   all_finite_ = true;
+  token_too_long_ = false;
 
-  FILE* file = fopen_case(file_name, "rb");
+  FILE* file = fopen_case_regular(file_name);
   if (file == nullptr) return 0;
   struct stat info;
   file_size_ = fstat(fileno(file), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
@@ -142,7 +152,7 @@ int ModelTextReader::Parse(const char* file_name) {
     ok = ok && frames.Append(vertices);
   }
   std::fclose(file);
-  return ok && all_finite_ ? 1 : 0;
+  return ok && all_finite_ && !token_too_long_ ? 1 : 0;
 }
 
 bool ModelTextReader::BuildMesh(MeshObject& mesh) {

@@ -9,8 +9,8 @@
 //     and texture-coordinate index (from 0)
 //   nFrame, then per frame: nVert, then nVert vertices x y z (and nx ny nz from version 1.1)
 // Missing numbers read as 0, so a file that stops early still loads. Limits of this reader: a
-// token keeps at most 1023 characters (the rest is skipped); every count is cut to what the
-// rest of the file could still hold, and a model whose frames would hold more than
+// token longer than 1023 characters refuses the file (reading stops there); every count is cut
+// to what the rest of the file could still hold, and a model whose frames would hold more than
 // kMaxTextModelRecords source records is refused; a coordinate, normal or texture coordinate
 // that is not finite refuses the file; indices past their lists read zeros.
 //
@@ -57,15 +57,16 @@ class ModelTextReader {
   // 0 when no token is left.
   float ReadNumber(FILE* file);
   // Reads the whole model into the lists: 1 when it was read, 0 when the file cannot be
-  // opened, has no first token, does not start with "QMDA", has a version above 1.1 or holds a
-  // number that is not finite where a coordinate is kept.
+  // opened or is no regular file, has no first token, does not start with "QMDA", has a
+  // version above 1.1, holds a token too long for the buffer or holds a number that is not
+  // finite where a coordinate is kept.
   int Parse(const char* file_name);
   // Replaces the mesh's frames by frames of source records: per polygon a fan marker, then one
   // record per corner. False (mesh empty) when the records could not be stored.
   bool BuildMesh(MeshObject& mesh);
 
-  // Token buffer.
-  char token[kModelTokenSize];
+  // Token buffer, all zero past the token.
+  char token[kModelTokenSize] = {};
   GrowArray<TextPolygon> polygons{128, 512};
   GrowArray<TextTexCoord> tex_coords{128, 512};
   GrowArray<GrowArray<TextVertex>> frames{128, 512};
@@ -73,7 +74,7 @@ class ModelTextReader {
  private:
   // The next byte of the file (EOF at its end), counted in position_.
   int Next(FILE* file);
-  // Reads the next token into token; false when none is left.
+  // Reads the next token into token; false when none is left or a token was too long.
   bool ReadToken(FILE* file);
   // The count a number gives (truncated, 0 and below read nothing), cut to the items of
   // tokens_per_item tokens that the rest of the file could hold, the last one perhaps partial.
@@ -81,8 +82,11 @@ class ModelTextReader {
   // ReadNumber for a number the model keeps; a value that is not finite marks the file bad.
   float ReadKept(FILE* file);
 
+  // How many bytes of token the last token wrote.
+  int32_t token_written_ = 0;
   // Size of the file being parsed and the bytes read from it so far.
   int64_t file_size_ = 0;
   int64_t position_ = 0;
   bool all_finite_ = true;
+  bool token_too_long_ = false;
 };

@@ -29,7 +29,7 @@ void ObjectSlot::DeleteTextures() {
 Rainbows3D::Rainbows3D(OpenGLRainbows* renderer_2d) {
   for (ObjectSlot& slot : object_slots) EmptySlot(slot);
   state_flag = 0;
-  smoothing_mode = 2;
+  smoothing_mode = kSmoothingSmoothed;
   renderer = renderer_2d;
   light_mask = 0;
   current_level = 0;

@@ -5,8 +5,10 @@
 // The operations live in files by concern: construction, slots and the per-frame flag
 // (rainbows3d.cpp), the transform stack (scene_transform.cpp), loading and building objects
 // (scene_objects.cpp), the frame set-up, camera, fog and culling (scene_camera.cpp), lights
-// (scene_lights.cpp), object drawing (scene_draw.cpp) and debug drawing (scene_debug_draw.cpp);
-// scene files are read by scene_file.cpp. Every GL call goes through <GL/gl.h>.
+// (scene_lights.cpp), object drawing (scene_draw.cpp, its paths for GL extensions in
+// scene_draw_extensions.cpp), debug drawing (scene_debug_draw.cpp) and the collision tests
+// (scene_collision.cpp); scene files are read by scene_file.cpp. Every GL call goes through
+// <GL/gl.h>.
 //
 // Slot numbers are 0..4095; an operation given another slot does nothing (a load answers 0).
 #pragma once
@@ -26,6 +28,19 @@ constexpr int32_t kObjectSlots = 4096;
 constexpr int32_t kTransformLevels = 16;
 // Rotations and matrices one level holds.
 constexpr int32_t kLevelEntries = 16;
+
+// The modes of the software special light (special_light_mode): bump lighting through a dot-3
+// texture combine, a light ramp through a second texture, or normals built and nothing drawn.
+constexpr uint8_t kSpecialLightBump = 1;
+constexpr uint8_t kSpecialLightRamp = 2;
+constexpr uint8_t kSpecialLightNormalsOnly = 3;
+
+// The smoothing modes of built objects (smoothing_mode): no normals, normals shared by packed
+// vertex (flat), or shared by position (smoothed); a command's mode is taken modulo the count.
+constexpr int32_t kSmoothingNone = 0;
+constexpr int32_t kSmoothingFlat = 1;
+constexpr int32_t kSmoothingSmoothed = 2;
+constexpr int32_t kSmoothingModes = 3;
 
 // One rotation of a transform level: angle in degrees about the axis.
 struct TransformRotation {
@@ -69,7 +84,7 @@ struct ObjectSlot {
 
 class Rainbows3D {
  public:
-  // Every slot empty; state_flag 0, smoothing_mode 2, renderer = the argument, light_mask 0,
+  // Every slot empty; state_flag 0, smoothing_mode smoothed, renderer = the argument, light_mask 0,
   // current_level 0, level 0's scale 1, 1, 1 (so objects draw before any camera is set);
   // every other field zero.
   explicit Rainbows3D(OpenGLRainbows* renderer_2d);
@@ -173,7 +188,7 @@ class Rainbows3D {
   // glBegin of a group code's primitive (-1 triangles, -2 strip, -3 fan); others nothing.
   void BeginGroup(int32_t group_code);
 
-  // ---- Collision tests (object_tests.cpp) ----
+  // ---- Collision tests (scene_collision.cpp) ----
   // The shape is given in world space and taken into the object's space through the inverse of
   // the transform stack's matrix. The slot forms try the slot's meshes in order; a slot outside
   // 0..4095, a frame the mesh lacks, a mesh of fewer than three render vertices, a singular
@@ -221,7 +236,7 @@ class Rainbows3D {
   uint8_t normals_flag = 0;
   OpenGLRainbows* renderer = nullptr;
   uint8_t special_light_on = 0;
-  // 1 bump, 2 ramp, 3 normals only (nothing drawn).
+  // kSpecialLightBump, kSpecialLightRamp or kSpecialLightNormalsOnly once a special light was set.
   uint8_t special_light_mode = 0;
   float special_light_position[3] = {};
   float special_light_color[3] = {};
@@ -232,7 +247,8 @@ class Rainbows3D {
   float view_cone = 0.0f;
   float near_plane = 0.0f;
   float far_plane = 0.0f;
-  // 0 no normals, 1 flat, 2 smoothed.
+  // kSmoothingNone, kSmoothingFlat or kSmoothingSmoothed; the negative remainder a command may
+  // leave builds no normals.
   int32_t smoothing_mode = 0;
   // The view volume as the draw cull sees it, set by Begin3D.
   ViewCull view_cull;

@@ -2,26 +2,20 @@
 // culling of the scene.
 #include <GL/gl.h>
 
-#include <cmath>
 #include <initializer_list>
 
+#include "engine3d/float3_maths.h"
 #include "engine3d/rainbows3d.h"
 #include "engine3d/scene_maths.h"
 #include "gfx2d/opengl_rainbows.h"
 
 namespace {
 
-float length_of(Float3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
 // v divided by its length when that is not 0.
 Float3 unit_or_same(Float3 v) {
-  const float length = length_of(v);
+  const float length = f3_length(v);
   if (length == 0.0f) return v;
   return Float3{v.x / length, v.y / length, v.z / length};
-}
-
-Float3 cross(Float3 a, Float3 b) {
-  return Float3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
 }  // namespace
@@ -124,9 +118,9 @@ void Rainbows3D::SetCameraUp(float x, float y, float z) {
 void Rainbows3D::LookAt(float eye_x, float eye_y, float eye_z, float target_x, float target_y,
                         float target_z, float up_x, float up_y, float up_z) {
   const Float3 f =
-      unit_or_same(Float3{eye_x - target_x, eye_y - target_y, eye_z - target_z});
-  const Float3 side = cross(Float3{up_x, up_y, up_z}, f);
-  const Float3 u = unit_or_same(cross(f, side));
+      unit_or_same(f3_sub(Float3{eye_x, eye_y, eye_z}, Float3{target_x, target_y, target_z}));
+  const Float3 side = f3_cross(Float3{up_x, up_y, up_z}, f);
+  const Float3 u = unit_or_same(f3_cross(f, side));
   const Float3 s = unit_or_same(side);
   // Rows s, u, f in the GL's column order.
   const float m[16] = {s.x, u.x, f.x, 0.0f, s.y, u.y, f.y, 0.0f,

@@ -2,8 +2,7 @@
 // and wire spheres. Each leaves the modelview matrix as it found it.
 #include <GL/gl.h>
 
-#include <cmath>
-
+#include "engine3d/float3_maths.h"
 #include "engine3d/rainbows3d.h"
 #include "engine3d/scene_maths.h"
 #include "gfx2d/opengl_rainbows.h"
@@ -48,23 +47,20 @@ void colour3(uint32_t colour) {
 
 void vertex(Float3 p) { glVertex3f(p.x, p.y, p.z); }
 
-Float3 add(Float3 a, Float3 b) { return Float3{a.x + b.x, a.y + b.y, a.z + b.z}; }
-Float3 scaled(Float3 a, float k) { return Float3{a.x * k, a.y * k, a.z * k}; }
-
 }  // namespace
 
 void draw_sphere_subdivided(Float3 c, float r, Float3 p1, Float3 p2, Float3 p3, int32_t depth) {
   if (depth <= 0) {
     glBegin(GL_LINE_LOOP);
-    vertex(add(c, scaled(p1, r)));
-    vertex(add(c, scaled(p2, r)));
-    vertex(add(c, scaled(p3, r)));
+    vertex(f3_add(c, f3_scaled(p1, r)));
+    vertex(f3_add(c, f3_scaled(p2, r)));
+    vertex(f3_add(c, f3_scaled(p3, r)));
     glEnd();
     return;
   }
-  const Float3 p12 = normalise_checked(add(p1, p2));
-  const Float3 p23 = normalise_checked(add(p2, p3));
-  const Float3 p31 = normalise_checked(add(p3, p1));
+  const Float3 p12 = normalise_checked(f3_add(p1, p2));
+  const Float3 p23 = normalise_checked(f3_add(p2, p3));
+  const Float3 p31 = normalise_checked(f3_add(p3, p1));
   draw_sphere_subdivided(c, r, p1, p12, p31, depth - 1);
   draw_sphere_subdivided(c, r, p2, p23, p12, depth - 1);
   draw_sphere_subdivided(c, r, p3, p31, p23, depth - 1);
@@ -136,15 +132,16 @@ void Rainbows3D::DrawBox(Float3 c, Float3 a1, Float3 a2, Float3 a3, uint32_t col
   glLineWidth(static_cast<float>(width));
   // From the corner c - a1 - a2 - a3 the box spans 2 a1, 2 a2 and 2 a3; along each of the three
   // the four edges start at the corners that the other two reach.
-  const Float3 origin = add(c, scaled(add(add(a1, a2), a3), -1.0f));
-  const Float3 span[3] = {scaled(a1, 2.0f), scaled(a2, 2.0f), scaled(a3, 2.0f)};
+  const Float3 origin = f3_add(c, f3_scaled(f3_add(f3_add(a1, a2), a3), -1.0f));
+  const Float3 span[3] = {f3_scaled(a1, 2.0f), f3_scaled(a2, 2.0f), f3_scaled(a3, 2.0f)};
   glBegin(GL_LINES);
   for (int along = 0; along < 3; ++along) {
     const Float3 p = span[(along + 1) % 3], q = span[(along + 2) % 3];
-    const Float3 starts[4] = {origin, add(origin, p), add(origin, q), add(add(origin, p), q)};
+    const Float3 starts[4] = {origin, f3_add(origin, p), f3_add(origin, q),
+                              f3_add(f3_add(origin, p), q)};
     for (const Float3& s : starts) {
       vertex(s);
-      vertex(add(s, span[along]));
+      vertex(f3_add(s, span[along]));
     }
   }
   glEnd();

@@ -38,12 +38,12 @@ void Rainbows3D::SetLight(int32_t n, uint32_t colour, float px, float py, float 
     special_light_color[2] = b;
     special_light_on = cutoff != 0.0f ? 1 : 0;
     if (n == -1) {
-      special_light_mode = 1;
+      special_light_mode = kSpecialLightBump;
     } else if (n == -3) {
-      special_light_mode = 3;
+      special_light_mode = kSpecialLightNormalsOnly;
       SetStateFlag(special_light_on);
     } else {
-      special_light_mode = 2;
+      special_light_mode = kSpecialLightRamp;
     }
     return;
   }

@@ -19,9 +19,9 @@ uint32_t group_code(int32_t kind) {
   return GROUP_STRIP;
 }
 
-// True when the file opens and begins with the scene mark.
+// True when the file opens as a regular file and begins with the scene mark.
 bool is_scene_file(const char* file) {
-  std::FILE* stream = fopen_case(file, "rb");
+  std::FILE* stream = fopen_case_regular(file);
   if (stream == nullptr) return false;
   char head[4] = {};
   const size_t got = std::fread(head, 1, sizeof head, stream);
@@ -119,9 +119,9 @@ void Rainbows3D::EndObject() {
   MeshObjectX& mesh = slot.meshes[0];
   if (mesh.frames.used > 0 && mesh.frames[0].source_vertices.used > 2) {
     mesh.PackVertices();
-    if (smoothing_mode == 1) {
+    if (smoothing_mode == kSmoothingFlat) {
       mesh.BuildNormals(1, 0, 0);
-    } else if (smoothing_mode == 2) {
+    } else if (smoothing_mode == kSmoothingSmoothed) {
       mesh.BuildNormals(1, 1, 0);
     }
     mesh.BuildArrays();

@@ -178,7 +178,7 @@ void RgbaImage::Clear() {
 }
 
 int RgbaImage::LoadBmp(const char* name, int32_t key) {
-  FILE* f = name != nullptr ? fopen_case(name, "rb") : nullptr;
+  FILE* f = name != nullptr ? fopen_case_regular(name) : nullptr;
   uint8_t* info = nullptr;
   uint8_t* pixels = nullptr;
   BmpLayout layout{};

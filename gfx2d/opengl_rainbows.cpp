@@ -13,14 +13,8 @@
 OpenGLRainbows* renderer_2d = nullptr;
 int32_t current_font = 0;
 
-OpenGLRainbows::OpenGLRainbows() {
-  for (int32_t i = 0; i < kSpriteSlots; ++i) {
-    image_widths[i] = -1;
-    image_heights[i] = -1;
-    sprite_widths[i] = 0;
-    sprite_heights[i] = 0;
-  }
-}
+// The slot tables start empty by themselves (image sizes -1 and the rest 0 in every block).
+OpenGLRainbows::OpenGLRainbows() = default;
 
 OpenGLRainbows::~OpenGLRainbows() {
   // Every slot cleared (GL names deleted when GL is ready), then the screen surfaces released.

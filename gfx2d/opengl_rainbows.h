@@ -4,6 +4,10 @@
 // GL-drawn 2D primitives, the renderer clock's time base and the frame pacing. Most operations
 // forward to a SpriteSurface, a BitmapFont or the display. Main thread only.
 //
+// The sprite bank's tables and the fonts (about 4 MB in all) are block tables: a block of 1,024
+// slots, or a font, is made the first time one of its entries is reached, so building the
+// renderer writes none of them and a program pays only for the slots it uses.
+//
 // Slot numbers outside the tables (sprites 0..65535, screens and fonts 0..15) are ignored.
 #pragma once
 
@@ -12,6 +16,7 @@
 #include "gfx2d/bitmap_font.h"
 #include "gfx2d/renderer_clock.h"
 #include "gfx2d/sprite_surface.h"
+#include "runtime/core/block_table.h"
 
 // Number of sprite slots.
 constexpr int32_t kSpriteSlots = 65536;
@@ -19,12 +24,18 @@ constexpr int32_t kSpriteSlots = 65536;
 constexpr int32_t kScreenSurfaces = 16;
 // Number of font slots.
 constexpr int32_t kFontSlots = 16;
+// Sprite slots per block of the sprite bank's tables.
+constexpr int32_t kSpriteBlockSlots = 1024;
 
 // The two GL texture names of a sprite slot; 0 = none.
 struct SpriteTextureNames {
   int32_t first = 0;
   int32_t second = 0;
 };
+
+// A table of one entry per sprite slot, made in blocks of kSpriteBlockSlots slots.
+template <typename T, typename First = FirstByDefault<T>>
+using SpriteSlotTable = BlockTable<T, kSpriteSlots, kSpriteBlockSlots, First>;
 
 class OpenGLRainbows {
  public:
@@ -155,26 +166,26 @@ class OpenGLRainbows {
   // ---- State ----
 
   // GL texture names of every sprite slot.
-  SpriteTextureNames texture_names[kSpriteSlots];
+  SpriteSlotTable<SpriteTextureNames> texture_names;
   // GL binding state of the bridge; -1: nothing bound yet, so that the binding the GL drawing
   // puts back before any bind leaves texturing off.
   int32_t bound_slot = -1;
   int32_t bound_slot2 = -1;
   int32_t bound_extra = 0;
   // Size of the image loaded or grabbed into each slot; -1 = none.
-  int32_t image_widths[kSpriteSlots];
-  int32_t image_heights[kSpriteSlots];
+  SpriteSlotTable<int32_t, FirstIs<int32_t, -1>> image_widths;
+  SpriteSlotTable<int32_t, FirstIs<int32_t, -1>> image_heights;
   // Drawing size of each slot; 0 = none.
-  int32_t sprite_widths[kSpriteSlots];
-  int32_t sprite_heights[kSpriteSlots];
+  SpriteSlotTable<int32_t> sprite_widths;
+  SpriteSlotTable<int32_t> sprite_heights;
   // Multiplier of GL-drawn 2D colours.
   float color_factor = 0.0f;
   // The sprite bank.
-  SpriteSurface sprites[kSpriteSlots];
+  SpriteSlotTable<SpriteSurface> sprites;
   // Screen surfaces; 0 is the background.
   SpriteSurface screens[kScreenSurfaces];
-  // Fonts.
-  BitmapFont fonts[kFontSlots];
+  // Fonts, each made on first use.
+  BlockTable<BitmapFont, kFontSlots, 1> fonts;
   // The size given to InitScreen.
   int32_t screen_width = 0;
   int32_t screen_height = 0;

@@ -12,6 +12,7 @@
 #include <new>
 
 #include "gfx2d/rgba_image.h"
+#include "runtime/files/fopen_case.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ int open_png_file(const char* name, int32_t* width, int32_t* height, size_t* row
                   int32_t* channels) {
   close_png_file();
   if (name == nullptr) return 0;
-  png_reader_file = std::fopen(name, "rb");
+  // Only a regular file is read; no open waits (a FIFO without a writer does not block).
+  png_reader_file = keep_if_regular(fopen_no_wait(name, "rb"));
   if (png_reader_file == nullptr) return 0;
   png_reader = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png_reader == nullptr) {
@@ -154,7 +156,7 @@ bool write_png_image(png_structp png, png_infop info, FILE* f, png_bytep* rows,
 
 int write_png_rgba(const char* name, const uint32_t* pixels, int32_t width, int32_t height) {
   if (name == nullptr || pixels == nullptr || width <= 0 || height <= 0) return 0;
-  FILE* f = std::fopen(name, "wb");
+  FILE* f = std::fopen(name, "wbe");
   if (f == nullptr) return 0;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;

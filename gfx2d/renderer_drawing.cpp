@@ -75,7 +75,16 @@ void OpenGLRainbows::ClearSprite(int32_t slot) {
 }
 
 void OpenGLRainbows::ClearAllSprites() {
-  for (int32_t i = 0; i < kSpriteSlots; ++i) ClearSprite(i);
+  // A block that none of the slot tables has made holds empty slots only, which ClearSprite
+  // would leave as they are: it is passed over rather than made.
+  for (int32_t b = 0; b < kSpriteSlots / kSpriteBlockSlots; ++b) {
+    if (!texture_names.BlockMade(b) && !image_widths.BlockMade(b) &&
+        !image_heights.BlockMade(b) && !sprite_widths.BlockMade(b) &&
+        !sprite_heights.BlockMade(b) && !sprites.BlockMade(b)) {
+      continue;
+    }
+    for (int32_t i = b * kSpriteBlockSlots; i < (b + 1) * kSpriteBlockSlots; ++i) ClearSprite(i);
+  }
   for (SpriteSurface& screen : screens) screen.Release();
 }
 

@@ -22,10 +22,11 @@ struct RgbaImage {
   // width x height x 4 bytes (R, G, B, A), or null when empty.
   uint8_t* rgba = nullptr;
 
-  // Reads a BMP file (found with fopen_case). 1 and the image filled, or 0 and the image
-  // emptied (old bytes freed, sizes 0).
+  // Reads a BMP file (found with fopen_case; only a regular file is read). 1 and the image
+  // filled, or 0 and the image emptied (old bytes freed, sizes 0).
   int LoadBmp(const char* name, int32_t key);
-  // Reads a PNG file (opened by its plain path). Results as LoadBmp.
+  // Reads a PNG file (opened by its plain path; only a regular file is read). Results as
+  // LoadBmp.
   int LoadPng(const char* name, int32_t key);
   // Frees the bytes and sets both sizes to 0.
   void Clear();

@@ -32,7 +32,7 @@ int SpriteSurface::SaveBmp(const char* name) const {
   if (row == nullptr) return 0;
 
   FILE* f = fopen_case(name, "wb");
-  if (f == nullptr) f = std::fopen(name, "wb");
+  if (f == nullptr) f = std::fopen(name, "wbe");
   if (f == nullptr) {
     std::printf("can't write to file: %s\n", name);
     std::printf("can't open out file %s\n", name);

@@ -16,6 +16,10 @@ int32_t upper_block_table[UPPER_BLOCK_COUNT];
 
 namespace {
 
+// False until UpperInit first writes the block table: until then the table holds the zeros of
+// static storage, and clearing it would only page in 128 KB of zeros.
+bool block_table_written = false;
+
 // Runs kept out of allocation from UpperInit on, written in this order: an unused 32 KB stretch
 // at 0x3600000, an unused 512 KB stretch at 0x3000000, and the two frame buffers (0x3381000,
 // the back buffer at open, and 0x3101000, the buffer shown at open), 150 blocks each.
@@ -66,7 +70,8 @@ void UpperInit() {
   upper_base = static_cast<uint8_t*>(window);
   std::printf("Got /dev/mem at %p\n", window);
 
-  std::memset(upper_block_table, 0, sizeof upper_block_table);
+  if (block_table_written) std::memset(upper_block_table, 0, sizeof upper_block_table);
+  block_table_written = true;
   for (const ReservedRun& run : RESERVED_RUNS) upper_block_table[run.first_block] = run.length;
 }
 

@@ -4,7 +4,7 @@
 // triangles already in world space (Moller-Trumbore crossings keeping the nearest one ahead,
 // and the closest point of each triangle for spheres, stopping at the first contact). The
 // scene's tests also rebuild and invert the object matrix through the GL each time. Figures:
-// tests per second, and our time against the reference's in the same run.
+// tests per second, and our process CPU time against the reference's in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/gl/gl_bench_context.h"
+#include "bench/process_cpu_time.h"
 #include "bench/ratio_report.h"
 #include "engine3d/rainbows3d.h"
 
@@ -147,56 +148,62 @@ int reference_sphere(const std::vector<V3>& t, V3 c, float r) {
   return 0;
 }
 
+// Each iteration runs the test for all kShapes rays or spheres, timed in process CPU time.
 void BM_CollideRay(benchmark::State& state) {
   Fixture& f = fixture();
-  size_t i = 0;
   for (auto _ : state) {
-    const V3 s = f.ray_starts[i], d = f.ray_directions[i];
-    benchmark::DoNotOptimize(f.scene.CollideRay(kSlot, 0, s.x, s.y, s.z, d.x, d.y, d.z));
-    i = (i + 1) % kShapes;
+    ProcessCpuIteration timing(state);
+    for (int i = 0; i < kShapes; ++i) {
+      const V3 s = f.ray_starts[i], d = f.ray_directions[i];
+      benchmark::DoNotOptimize(f.scene.CollideRay(kSlot, 0, s.x, s.y, s.z, d.x, d.y, d.z));
+    }
   }
-  state.counters["tests/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.SetItemsProcessed(state.iterations() * kShapes);
 }
 
 void BM_ReferenceRay(benchmark::State& state) {
   Fixture& f = fixture();
-  size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(reference_ray(f.world, f.ray_starts[i], f.ray_directions[i]));
-    i = (i + 1) % kShapes;
+    ProcessCpuIteration timing(state);
+    for (int i = 0; i < kShapes; ++i) {
+      benchmark::DoNotOptimize(reference_ray(f.world, f.ray_starts[i], f.ray_directions[i]));
+    }
   }
-  state.counters["tests/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.SetItemsProcessed(state.iterations() * kShapes);
 }
 
 void BM_CollideSphere(benchmark::State& state) {
   Fixture& f = fixture();
-  size_t i = 0;
   for (auto _ : state) {
-    const V3 c = f.sphere_centres[i];
-    benchmark::DoNotOptimize(f.scene.CollideSphere(kSlot, 0, f.sphere_radii[i], c.x, c.y, c.z));
-    i = (i + 1) % kShapes;
+    ProcessCpuIteration timing(state);
+    for (int i = 0; i < kShapes; ++i) {
+      const V3 c = f.sphere_centres[i];
+      benchmark::DoNotOptimize(f.scene.CollideSphere(kSlot, 0, f.sphere_radii[i], c.x, c.y, c.z));
+    }
   }
-  state.counters["tests/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.SetItemsProcessed(state.iterations() * kShapes);
 }
 
 void BM_ReferenceSphere(benchmark::State& state) {
   Fixture& f = fixture();
-  size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(reference_sphere(f.world, f.sphere_centres[i], f.sphere_radii[i]));
-    i = (i + 1) % kShapes;
+    ProcessCpuIteration timing(state);
+    for (int i = 0; i < kShapes; ++i) {
+      benchmark::DoNotOptimize(reference_sphere(f.world, f.sphere_centres[i], f.sphere_radii[i]));
+    }
   }
-  state.counters["tests/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.SetItemsProcessed(state.iterations() * kShapes);
 }
 
-BENCHMARK(BM_CollideRay);
-BENCHMARK(BM_ReferenceRay);
-BENCHMARK(BM_CollideSphere);
-BENCHMARK(BM_ReferenceSphere);
+BENCHMARK(BM_CollideRay)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceRay)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollideSphere)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceSphere)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 ZT_BENCH_MAIN_WITH_RATIOS({
-    {"ray test / brute-force loop", "BM_CollideRay", "BM_ReferenceRay", 0},
-    {"sphere test / brute-force loop", "BM_CollideSphere", "BM_ReferenceSphere", 0},
+    {"ray test / brute-force loop", "BM_CollideRay/manual_time", "BM_ReferenceRay/manual_time", 0},
+    {"sphere test / brute-force loop", "BM_CollideSphere/manual_time",
+     "BM_ReferenceSphere/manual_time", 0},
 })

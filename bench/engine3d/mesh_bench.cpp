@@ -4,15 +4,15 @@
 // text file. The reference does the same decoding of the binary file the plain way: one
 // fread of the whole file, then a loop that expands the fans of each frame into triangles of
 // float records in arrays allocated once. Figures: triangles decoded per second (every frame's
-// triangles count) and the time against the reference's in the same run.
+// triangles count), and after the report each load's process CPU time against the
+// reference's in the same run. Beside them, the nearest-normal search that packing runs for
+// every vertex, against the plain search over the whole table.
 //
 // Each load frees the previous arrays and allocates new ones of a few hundred KB: the run keeps
 // freed memory (bench/keep_freed_memory.h); set ZT_BENCH_MALLOC_DEFAULTS to see the other figures.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,8 +21,11 @@
 #include <vector>
 
 #include "bench/keep_freed_memory.h"
+#include "bench/process_cpu_time.h"
+#include "bench/ratio_report.h"
 #include "engine3d/mesh_normals.h"
 #include "engine3d/mesh_object.h"
+#include "tests/engine3d/plain_nearest_normal.h"
 
 namespace {
 
@@ -170,64 +173,80 @@ class Reference {
   std::vector<std::vector<MeshVertex>> out_;
 };
 
-// Nanoseconds of one reference run, the median of 31.
-double reference_ns() {
-  static double median = 0.0;
-  if (median > 0.0) return median;
-  Reference ref;
-  std::vector<double> runs;
-  for (int i = 0; i < 31; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    ref.Run(files().binary);
-    runs.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(runs.begin(), runs.end());
-  median = runs[runs.size() / 2];
-  return median;
-}
-
-void report(benchmark::State& state, double total_ns) {
-  state.SetItemsProcessed(state.iterations() * kFrameTriangles);
-  const double per_run = total_ns / double(state.iterations());
-  state.counters["triangles_per_s"] = double(kFrameTriangles) / (per_run / 1e9);
-  state.counters["ratio_to_reference"] = per_run / reference_ns();
-}
-
 void load_and_decode(benchmark::State& state, const std::string& path) {
   MeshObjectX mesh;
-  double total = 0.0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    ProcessCpuIteration timing(state);
     if (mesh.Load(path.c_str(), 0) != 1) state.SkipWithError("load");
     mesh.BuildArrays();
     mesh.ComputeFrameBounds();
     benchmark::DoNotOptimize(mesh.frames[kFrames - 1].radius);
-    total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
   }
-  report(state, total);
+  state.SetItemsProcessed(state.iterations() * kFrameTriangles);
 }
 
 void BM_LoadBinaryModel(benchmark::State& state) { load_and_decode(state, files().binary); }
-BENCHMARK(BM_LoadBinaryModel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadBinaryModel)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_LoadTextModel(benchmark::State& state) { load_and_decode(state, files().text); }
-BENCHMARK(BM_LoadTextModel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTextModel)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ReferenceReadAndDecode(benchmark::State& state) {
   Reference ref;
-  double total = 0.0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    ProcessCpuIteration timing(state);
     ref.Run(files().binary);
-    total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
   }
-  report(state, total);
+  state.SetItemsProcessed(state.iterations() * kFrameTriangles);
 }
-BENCHMARK(BM_ReferenceReadAndDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceReadAndDecode)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The nearest-normal search on its own, over normalised random directions, against the plain
+// search over the whole table that it answers the same as.
+const std::vector<Float3>& directions() {
+  static std::vector<Float3> d = [] {
+    std::vector<Float3> out;
+    uint32_t x = 12345;
+    auto next = [&x] {
+      x = x * 1664525u + 1013904223u;
+      return static_cast<float>(x >> 8) / 8388608.0f - 1.0f;
+    };
+    for (int i = 0; i < 10000; ++i) out.push_back(mesh_normalise(Float3{next(), next(), next()}));
+    return out;
+  }();
+  return d;
+}
+
+template <uint8_t (*Search)(const Float3&)>
+void nearest_normals(benchmark::State& state) {
+  const std::vector<Float3>& d = directions();
+  for (auto _ : state) {
+    ProcessCpuIteration timing(state);
+    uint32_t sum = 0;
+    for (const Float3& n : d) sum += Search(n);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(d.size()));
+}
+
+void BM_NearestNormal(benchmark::State& state) { nearest_normals<nearest_mesh_normal>(state); }
+BENCHMARK(BM_NearestNormal)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_NearestNormalPlainSearch(benchmark::State& state) {
+  nearest_normals<plain_nearest_normal>(state);
+}
+BENCHMARK(BM_NearestNormalPlainSearch)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Runs before main: keeps freed memory unless ZT_BENCH_MALLOC_DEFAULTS is set.
 const bool malloc_kept = keep_freed_memory();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZT_BENCH_MAIN_WITH_RATIOS({
+    {"binary model load / plain read and decode", "BM_LoadBinaryModel/manual_time",
+     "BM_ReferenceReadAndDecode/manual_time", 0},
+    {"text model load / plain read and decode", "BM_LoadTextModel/manual_time",
+     "BM_ReferenceReadAndDecode/manual_time", 0},
+    {"nearest normal / plain search of the table", "BM_NearestNormal/manual_time",
+     "BM_NearestNormalPlainSearch/manual_time", 0},
+})

@@ -1,10 +1,12 @@
 // Media-pack benchmarks, each paired with the plain library call it stands beside:
 // unpacking a large entry through resolve_media_file against lzo1x_decompress_safe + fwrite of
-// the same data, and the flag-byte packer against lzo1x_1_compress on the same input.
-
+// the same data, and the flag-byte packer against lzo1x_1_compress on the same input (1 MB and
+// 4 MB of game-like data, with the page faults of a pack). Each iteration's time is the
+// process's CPU time; after the report, each comparison's ratio in this run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <lzo/lzo1x.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/process_cpu_time.h"
+#include "bench/ratio_report.h"
 #include "runtime/files/media_pack.h"
 #include "runtime/files/pack_stream.h"
 #include "tests/support/pack_writer.h"
@@ -42,7 +46,7 @@ Bytes game_like_data(size_t n, uint32_t seed) {
 }
 
 constexpr size_t kEntrySize = 16u << 20;
-constexpr size_t kPackInputSize = 1u << 20;
+constexpr size_t kPackInputSize = 4u << 20;
 
 struct PackFixture {
   Bytes data = game_like_data(kEntrySize, 1);
@@ -89,6 +93,7 @@ void BM_ResolveMediaFile(benchmark::State& state) {
   int null_fd = open("/dev/null", O_WRONLY);
   if (saved_fd >= 0 && null_fd >= 0) dup2(null_fd, STDOUT_FILENO);
   for (auto _ : state) {
+    ProcessCpuIteration timing(state);
     // Each lookup removes the previous one's temporary file, then unpacks anew.
     if (resolve_media_file(f.pack, name.c_str(), result) != 1) state.SkipWithError("lookup");
   }
@@ -103,13 +108,14 @@ void BM_ResolveMediaFile(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(kEntrySize));
 }
-BENCHMARK(BM_ResolveMediaFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResolveMediaFile)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_LzoDecompressAndFwrite(benchmark::State& state) {
   PackFixture& f = fixture();
   if (lzo_init() != LZO_E_OK) state.SkipWithError("lzo_init");
   const std::string path = "/tmp/sbx_" + f.entry + ".plain";
   for (auto _ : state) {
+    ProcessCpuIteration timing(state);
     std::remove(path.c_str());
     Bytes out(kEntrySize);
     lzo_uint out_len = out.size();
@@ -124,44 +130,75 @@ void BM_LzoDecompressAndFwrite(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(kEntrySize));
 }
-BENCHMARK(BM_LzoDecompressAndFwrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LzoDecompressAndFwrite)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Page faults of the process so far.
+double page_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_minflt + usage.ru_majflt);
+}
 
 const Bytes& pack_input() {
   static Bytes input = game_like_data(kPackInputSize, 2);
   return input;
 }
 
+// The first state.range(0) bytes of the packer input.
 void BM_FlagBytePack(benchmark::State& state) {
   const Bytes& in = pack_input();
+  const int32_t n = static_cast<int32_t>(state.range(0));
   auto* stream = new PackStream;
   stream->mode = 0;
   int32_t packed = 0;
+  const double faults = page_faults();
   for (auto _ : state) {
-    packed = stream->Pack(in.data(), static_cast<int32_t>(in.size()));
+    ProcessCpuIteration timing(state);
+    packed = stream->Pack(in.data(), n);
     benchmark::DoNotOptimize(stream->output);
   }
-  state.counters["ratio"] = static_cast<double>(in.size()) / packed;
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(in.size()));
+  state.counters["faults"] = (page_faults() - faults) / static_cast<double>(state.iterations());
+  state.counters["ratio"] = static_cast<double>(n) / packed;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n);
   delete stream;
 }
-BENCHMARK(BM_FlagBytePack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlagBytePack)
+    ->Arg(1 << 20)
+    ->Arg(4 << 20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Lzo1x1Compress(benchmark::State& state) {
   const Bytes& in = pack_input();
+  const size_t n = static_cast<size_t>(state.range(0));
   if (lzo_init() != LZO_E_OK) state.SkipWithError("lzo_init");
   std::vector<lzo_align_t> work(LZO1X_1_MEM_COMPRESS / sizeof(lzo_align_t) + 1);
-  Bytes out(in.size() + in.size() / 16 + 64 + 3);
+  Bytes out(n + n / 16 + 64 + 3);
   lzo_uint out_len = 0;
+  const double faults = page_faults();
   for (auto _ : state) {
+    ProcessCpuIteration timing(state);
     out_len = out.size();
-    lzo1x_1_compress(in.data(), in.size(), out.data(), &out_len, work.data());
+    lzo1x_1_compress(in.data(), n, out.data(), &out_len, work.data());
     benchmark::DoNotOptimize(out.data());
   }
-  state.counters["ratio"] = static_cast<double>(in.size()) / static_cast<double>(out_len);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(in.size()));
+  state.counters["faults"] = (page_faults() - faults) / static_cast<double>(state.iterations());
+  state.counters["ratio"] = static_cast<double>(n) / static_cast<double>(out_len);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(n));
 }
-BENCHMARK(BM_Lzo1x1Compress)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lzo1x1Compress)
+    ->Arg(1 << 20)
+    ->Arg(4 << 20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZT_BENCH_MAIN_WITH_RATIOS({
+    {"pack entry lookup / lzo1x_decompress_safe + fwrite", "BM_ResolveMediaFile/manual_time",
+     "BM_LzoDecompressAndFwrite/manual_time", 0},
+    {"flag-byte packer 1 MB / lzo1x_1_compress", "BM_FlagBytePack/1048576/manual_time",
+     "BM_Lzo1x1Compress/1048576/manual_time", 0},
+    {"flag-byte packer 4 MB / lzo1x_1_compress", "BM_FlagBytePack/4194304/manual_time",
+     "BM_Lzo1x1Compress/4194304/manual_time", 0},
+})

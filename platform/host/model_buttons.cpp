@@ -9,7 +9,7 @@ namespace {
 
 // The first 4 bytes of the buttons file, little-endian; false when they cannot be read.
 bool read_buttons_file(const std::string& path, uint32_t* word) {
-  FILE* file = std::fopen(path.c_str(), "rb");
+  FILE* file = std::fopen(path.c_str(), "rbe");
   if (file == nullptr) {
     return false;
   }

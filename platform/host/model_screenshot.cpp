@@ -82,7 +82,7 @@ void host_write_screenshot() {
   }
   widen_frame(frame);
   std::string temporary = path + ".tmp" + std::to_string(static_cast<long>(getpid()));
-  FILE* file = std::fopen(temporary.c_str(), "wb");
+  FILE* file = std::fopen(temporary.c_str(), "wbe");
   if (file == nullptr) {
     report_once(model, "cannot create a file beside", path);
     return;

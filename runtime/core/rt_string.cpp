@@ -69,16 +69,23 @@ RtString& RtString::operator=(RtString&& other) noexcept {
 }
 
 bool RtString::Grow(uint64_t n, char** old_buffer) {
-  *old_buffer = nullptr;
+  if (old_buffer != nullptr) *old_buffer = nullptr;
   if (n < capacity_) return true;
   uint64_t size = (n / kGrowStep) * kGrowStep + kGrowStep;
   if (size > UINT32_MAX) return false;
-  char* fresh = static_cast<char*>(std::malloc(static_cast<size_t>(size)));
-  if (fresh == nullptr) return false;
+  char* fresh;
   if (capacity_ == 0) {
+    fresh = static_cast<char*>(std::malloc(static_cast<size_t>(size)));
+    if (fresh == nullptr) return false;
     fresh[0] = 0;
+  } else if (old_buffer == nullptr) {
+    // Extended in place where the allocator can; either way the whole old buffer is kept, so
+    // that text written through Buffer before a Recount survives.
+    fresh = static_cast<char*>(std::realloc(data_, static_cast<size_t>(size)));
+    if (fresh == nullptr) return false;
   } else {
-    // The whole old buffer, so that text written through Buffer before a Recount survives.
+    fresh = static_cast<char*>(std::malloc(static_cast<size_t>(size)));
+    if (fresh == nullptr) return false;
     std::memcpy(fresh, data_, capacity_);
     *old_buffer = data_;
   }
@@ -94,12 +101,7 @@ void RtString::SetLength(uint32_t n) {
 
 void RtString::Reserve(uint32_t n) { TryReserve(n); }
 
-bool RtString::TryReserve(uint32_t n) {
-  char* old = nullptr;
-  if (!Grow(n, &old)) return false;
-  std::free(old);
-  return true;
-}
+bool RtString::TryReserve(uint32_t n) { return Grow(n, nullptr); }
 
 char* RtString::Buffer(uint32_t n) {
   if (!TryReserve(n)) return nullptr;
@@ -139,12 +141,10 @@ RtString& RtString::Assign(const RtString& other) {
     return *this;
   }
   uint32_t n = other.length_;
-  char* old = nullptr;
-  if (!Grow(n, &old)) return *this;
   // other is a different string, so its buffer is not the one replaced.
+  if (!Grow(n, nullptr)) return *this;
   std::memcpy(data_, other.data_, n);
   SetLength(n);
-  std::free(old);
   return *this;
 }
 
@@ -155,7 +155,7 @@ RtString& RtString::AssignCString(const char* text) {
   bool inside = capacity_ != 0 && points_into(text, data_, capacity_);
   uint64_t offset = inside ? static_cast<uint64_t>(text - data_) : 0;
   char* old = nullptr;
-  if (!Grow(n, &old)) return *this;
+  if (!Grow(n, inside ? &old : nullptr)) return *this;
   if (inside && old != nullptr) text = old + offset;
   std::memmove(data_, text, static_cast<size_t>(n));
   SetLength(static_cast<uint32_t>(n));
@@ -184,8 +184,8 @@ RtString& RtString::Append(const RtString& other) {
   if (total >= UINT32_MAX) return *this;
   const char* source = other.data_;
   char* old = nullptr;
-  if (!Grow(total, &old)) return *this;
-  // Appending a string to itself reads from the replaced buffer, which is still alive.
+  // Appending a string to itself reads from the replaced buffer, which is kept alive for it.
+  if (!Grow(total, &other == this ? &old : nullptr)) return *this;
   if (&other == this && old != nullptr) source = old;
   std::memmove(data_ + length_, source, n);
   SetLength(static_cast<uint32_t>(total));
@@ -193,20 +193,13 @@ RtString& RtString::Append(const RtString& other) {
   return *this;
 }
 
-RtString& RtString::AppendCString(const char* text) {
-  uint64_t n = std::strlen(text);
+RtString& RtString::AppendGrowing(const char* text, uint64_t n) {
   uint64_t total = static_cast<uint64_t>(length_) + n;
-  if (total < capacity_) {
-    // Room enough: text stays valid even when it lies inside this buffer.
-    std::memmove(data_ + length_, text, static_cast<size_t>(n));
-    SetLength(static_cast<uint32_t>(total));
-    return *this;
-  }
   if (total >= UINT32_MAX) return *this;
   bool inside = capacity_ != 0 && points_into(text, data_, capacity_);
   uint64_t offset = inside ? static_cast<uint64_t>(text - data_) : 0;
   char* old = nullptr;
-  if (!Grow(total, &old)) return *this;
+  if (!Grow(total, inside ? &old : nullptr)) return *this;
   if (inside && old != nullptr) text = old + offset;
   std::memmove(data_ + length_, text, static_cast<size_t>(n));
   SetLength(static_cast<uint32_t>(total));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 class RtString {
  public:
@@ -37,6 +38,7 @@ class RtString {
   RtString& AssignDouble(double value);
   RtString& AssignFloat(float value);
   RtString& Append(const RtString& other);
+  // Inline while the text fits the buffer (the common short append); AppendGrowing otherwise.
   RtString& AppendCString(const char* text);
 
   // The growth rule: when n >= capacity, capacity := (n rounded down to 512) + 512.
@@ -75,17 +77,31 @@ class RtString {
   RtString& SetCharAt(uint32_t pos, unsigned char c);
 
  private:
-  // The growth rule for a count of n characters, keeping the old characters. The replaced
-  // owned buffer is handed back in *old_buffer (null when there is none) for the caller to
-  // free once it no longer reads from it. False, with nothing changed, when n cannot be held.
+  // The growth rule for a count of n characters, keeping the old characters. With old_buffer,
+  // the replaced owned buffer is handed back in *old_buffer (null when there is none) for the
+  // caller to free once it no longer reads from it; without it, the buffer is resized in place
+  // where the allocator can. False, with nothing changed, when n cannot be held.
   bool Grow(uint64_t n, char** old_buffer);
   // Puts the length and its terminator after characters were written into the buffer.
   void SetLength(uint32_t n);
+  // AppendCString of the n characters of text when they do not fit the buffer as it is.
+  RtString& AppendGrowing(const char* text, uint64_t n);
 
   char* data_;
   uint32_t capacity_;
   uint32_t length_;
 };
+
+inline RtString& RtString::AppendCString(const char* text) {
+  const uint64_t n = std::strlen(text);
+  const uint64_t total = static_cast<uint64_t>(length_) + n;
+  if (total >= capacity_) return AppendGrowing(text, n);
+  // Room enough: text stays valid even when it lies inside this buffer.
+  std::memmove(data_ + length_, text, static_cast<size_t>(n));
+  length_ = static_cast<uint32_t>(total);
+  data_[total] = 0;
+  return *this;
+}
 
 // The number-to-text rule: "%-#.*g" with the precision, a leading "0." loses its 0, then
 // trailing zeros and a trailing point are removed (not in exponent form). Returns buffer,

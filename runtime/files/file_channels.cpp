@@ -60,6 +60,39 @@ void write_text_line(double channel, const RtString& text) {
   }
 }
 
+// Reads the bytes of one line up to its LF (read, not kept) or the end of the file into a
+// malloc'd buffer of *length bytes, without the CR of a CR LF. False when nothing was there to
+// read (the end of the file, a failed read), when memory ran out or when the line holds more
+// than kMaxChannelLine bytes; the caller frees *text either way.
+bool read_channel_line(std::FILE* stream, char** text, uint64_t* length) {
+  constexpr size_t kMostBytes = static_cast<size_t>(kMaxChannelLine) + 1;
+  size_t room = 256;
+  *text = static_cast<char*>(std::malloc(room));
+  if (*text == nullptr) return false;
+  size_t used = 0;
+  bool any = false;
+  bool ended = false;
+  int c;
+  while ((c = getc_unlocked(stream)) != EOF) {
+    any = true;
+    ended = c == '\n';
+    if (ended) break;
+    // One byte more than a line may hold: it may be the CR of a CR LF.
+    if (used == kMostBytes) return false;
+    if (used == room) {
+      const size_t grown = room < kMostBytes / 2 ? room * 2 : kMostBytes;
+      char* fresh = static_cast<char*>(std::realloc(*text, grown));
+      if (fresh == nullptr) return false;
+      *text = fresh;
+      room = grown;
+    }
+    (*text)[used++] = static_cast<char>(c);
+  }
+  if (ended && used > 0 && (*text)[used - 1] == '\r') --used;
+  *length = used;
+  return any && used <= kMaxChannelLine;
+}
+
 // Bytes left between the stream's position and the end of a regular file; -1 when that cannot
 // be told (a pipe, a device).
 int64_t bytes_left(std::FILE* stream) {
@@ -123,7 +156,7 @@ double cmd_file_open(double channel, const RtString& name, double mode) {
     stream = fopen_case(name.CStr(), "rb");
   } else {
     stream = fopen_case(name.CStr(), "wb");
-    if (stream == nullptr) stream = std::fopen(name.CStr(), "wb");
+    if (stream == nullptr) stream = fopen_no_wait(name.CStr(), "wb");
     if (stream == nullptr) std::printf("can't write to file: %s\n", name.CStr());
   }
   file_channels.slots[n] = stream;
@@ -143,18 +176,10 @@ double cmd_file_end_of_file(double channel) {
 void cmd_file_read_line(double channel, RtString& line) {
   std::FILE* stream = open_stream(channel);
   char* text = nullptr;
-  size_t room = 0;
-  // The whole line, whatever its length; -1 at the end of the file, on an error and when
-  // memory runs out.
-  const ssize_t got = getline(&text, &room, stream);
-  if (got < 0) {
+  uint64_t length = 0;
+  if (!read_channel_line(stream, &text, &length)) {
     std::free(text);
     channel_error(3.0);
-  }
-  uint64_t length = static_cast<uint64_t>(got);
-  if (length > 0 && text[length - 1] == '\n') {
-    --length;
-    if (length > 0 && text[length - 1] == '\r') --length;
   }
   const bool stored = store_text(line, text, length);
   std::free(text);

@@ -5,13 +5,15 @@
 // bytes, unsigned little-endian; long 4 bytes, unsigned little-endian; double 8 bytes, the
 // IEEE 754 double as two little-endian 32-bit words, the word with the sign and the exponent
 // first (1.0 is 00 00 F0 3F 00 00 00 00); string its characters, no terminator; line its
-// characters, then CR LF. Lines are read whole whatever their length; LF or CR LF ends them.
+// characters, then CR LF. Lines are read whole up to kMaxChannelLine bytes; LF or CR LF ends
+// them.
 //
 // A channel number is valid when 0 <= n < 8 and is truncated (7.9 is channel 7, NaN channel
 // 0); any other number is runtime error 7. A read or write on a closed channel, a short read
 // (past the end of the file) or a failed write is runtime error 3. Both end the program
 // (set_runtime_error, then end_program). Files are opened through fopen_case; media packs are
-// not consulted. Messages go to standard output.
+// not consulted. A channel opens on any kind of file (a FIFO, a device) and never waits at the
+// open. Messages go to standard output.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +23,8 @@
 
 // Number of file channels.
 constexpr int kFileChannels = 8;
+// Longest line a line read takes, without its line end; a longer one is runtime error 3.
+constexpr uint64_t kMaxChannelLine = uint64_t{16} << 20;
 
 // The streams of the eight channels; one object for the whole process.
 class FileChannelTable {
@@ -58,7 +62,7 @@ void flush_file_channels();
 
 // Closes the channel when open (as cmd_file_close does, error 3 included), then opens the
 // file: for reading when mode is not 0 (NaN included), else for writing (fopen_case, then a
-// plain fopen; when both fail prints "can't write to file: <name>"). 1.0 when the channel is
+// plain open; when both fail prints "can't write to file: <name>"). 1.0 when the channel is
 // open afterwards, else 0.0.
 double cmd_file_open(double channel, const RtString& name, double mode);
 // Closes the channel when open. Closing a channel opened for writing whose flush or close
@@ -67,7 +71,8 @@ void cmd_file_close(double channel);
 // 1.0 when the channel is closed or its stream's end-of-file indicator is set, else 0.0.
 double cmd_file_end_of_file(double channel);
 
-// One text line without its line end (the text ends at a NUL byte inside it).
+// One text line without its line end (the text ends at a NUL byte inside it); error 3 past
+// kMaxChannelLine bytes.
 void cmd_file_read_line(double channel, RtString& line);
 // One text line as a number (strtod).
 void cmd_file_read_line_number(double channel, double& value);

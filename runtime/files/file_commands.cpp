@@ -44,9 +44,10 @@ double cmd_file_exists(const RtString& name) {
 }
 
 double cmd_file_size(const RtString& name) {
-  std::FILE* stream = fopen_case(name.CStr(), "rb");
+  std::FILE* stream = fopen_case_regular(name.CStr());
   if (stream == nullptr) return 0.0;
-  const int64_t size = stream_size(stream);
+  struct stat info;
+  const int64_t size = fstat(fileno(stream), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
   std::fclose(stream);
   if (size <= 0) return 0.0;
   return size > static_cast<int64_t>(UINT32_MAX) ? static_cast<double>(UINT32_MAX)
@@ -54,7 +55,7 @@ double cmd_file_size(const RtString& name) {
 }
 
 void cmd_copy_file(const RtString& source, const RtString& target) {
-  std::FILE* from = fopen_case(source.CStr(), "rb");
+  std::FILE* from = fopen_case_regular(source.CStr());
   if (from == nullptr) return;
   // Opening the source itself for writing would empty it before a byte is read.
   if (is_same_file(from, target)) {
@@ -62,7 +63,7 @@ void cmd_copy_file(const RtString& source, const RtString& target) {
     return;
   }
   std::FILE* to = fopen_case(target.CStr(), "wb");
-  if (to == nullptr) to = std::fopen(target.CStr(), "wb");
+  if (to == nullptr) to = fopen_no_wait(target.CStr(), "wb");
   if (to == nullptr) {
     std::printf("can't write to file: %s\n", target.CStr());
     std::fclose(from);

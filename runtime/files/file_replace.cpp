@@ -2,14 +2,59 @@
 #include "runtime/files/file_replace.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "runtime/files/name_compare.h"
+
+namespace {
+
+// What follows the target's name in the name of a save's temporary file.
+constexpr char kSaveTempMark[] = ".zt-";
+constexpr size_t kSaveTempMarkLength = sizeof kSaveTempMark - 1;
+// The random characters mkostemp puts in place of the last six of the template.
+constexpr size_t kSaveTempRandom = 6;
+
+// Whether name is "." + prefix + six characters of mkostemp's alphabet; prefix holds the
+// target's name part and the mark.
+bool is_save_temporary(const char* name, const char* prefix, size_t prefix_length) {
+  if (name[0] != '.' || std::strncmp(name + 1, prefix, prefix_length) != 0) return false;
+  const char* random = name + 1 + prefix_length;
+  if (std::strlen(random) != kSaveTempRandom) return false;
+  for (size_t i = 0; i < kSaveTempRandom; ++i) {
+    const char c = random[i];
+    const bool letter_or_digit =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!letter_or_digit) return false;
+  }
+  return true;
+}
+
+// Removes the temporary files of earlier saves that folder holds for the prefix and that are
+// old enough to have been left behind.
+void remove_stale_temporaries(const char* folder, const char* prefix, size_t prefix_length) {
+  DIR* listing = opendir(folder);
+  if (listing == nullptr) return;
+  const int folder_fd = dirfd(listing);
+  const time_t now = std::time(nullptr);
+  while (dirent* entry = readdir(listing)) {
+    if (!is_save_temporary(entry->d_name, prefix, prefix_length)) continue;
+    struct stat info;
+    if (fstatat(folder_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(info.st_mode) || info.st_uid != geteuid()) continue;
+    if (now - info.st_mtime < static_cast<time_t>(kStaleSaveSeconds)) continue;
+    unlinkat(folder_fd, entry->d_name, 0);
+  }
+  closedir(listing);
+}
+
+}  // namespace
 
 RtString absolute_path(const RtString& path) {
   if (path.CharAt(0) == '/') return path;
@@ -64,6 +109,42 @@ FileReplacement::~FileReplacement() {
   if (temp_.Length() > 0) unlink(temp_.CStr());
 }
 
+int create_save_temporary(const RtString& target, mode_t mode, RtString* temp) {
+  const char* text = target.CStr();
+  const char* slash = std::strrchr(text, '/');
+  const char* name = slash != nullptr ? slash + 1 : text;
+  const uint32_t folder_length = static_cast<uint32_t>(name - text);
+  size_t name_length = std::strlen(name);
+  if (name_length > kSaveTempNameRoom) name_length = kSaveTempNameRoom;
+
+  // The folder as written ("dir/", "/" or nothing), then ".", the name part, the mark and the
+  // template's six characters.
+  RtString path(target);
+  path.Truncate(folder_length);
+  RtString folder(path);
+  if (folder.Length() == 0) folder.AssignCString(".");
+  RtString prefix(name);
+  prefix.Truncate(static_cast<uint32_t>(name_length));
+  prefix.AppendCString(kSaveTempMark);
+  path.AppendCString(".");
+  path.Append(prefix);
+  path.AppendCString("XXXXXX");
+  if (static_cast<size_t>(path.Length()) !=
+      folder_length + 1 + name_length + kSaveTempMarkLength + kSaveTempRandom) {
+    return -1;
+  }
+  remove_stale_temporaries(folder.CStr(), prefix.CStr(), static_cast<size_t>(prefix.Length()));
+  const int fd = mkostemp(path.Data(), O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (fchmod(fd, mode) != 0) {
+    close(fd);
+    unlink(path.CStr());
+    return -1;
+  }
+  *temp = path;
+  return fd;
+}
+
 std::FILE* FileReplacement::Begin(const RtString& target) {
   target_ = target;
   struct stat info;
@@ -75,13 +156,8 @@ std::FILE* FileReplacement::Begin(const RtString& target) {
     umask(mask);
     mode = 0666 & ~mask;
   }
-  RtString temp(target);
-  temp.AppendCString(".XXXXXX");
-  if (temp.Length() <= target.Length()) return nullptr;
-  fd_ = mkstemp(temp.Data());
+  fd_ = create_save_temporary(target, mode, &temp_);
   if (fd_ < 0) return nullptr;
-  temp_ = temp;
-  if (fchmod(fd_, mode) != 0) return nullptr;
   stream_ = fdopen(fd_, "wb");
   return stream_;
 }

@@ -1,7 +1,14 @@
-// Replacing a file atomically, for the write-backs of settings files and line files and for
-// saved models: the new contents go to a temporary file in the same directory, which is renamed
-// over the target only once every write, the flush, the sync and the close succeeded.
+// Replacing a file atomically, for the write-backs of settings files and line files, saved
+// models and downloads: the new contents go to a temporary file in the same directory, which is
+// renamed over the target only once every write, the flush, the sync and the close succeeded.
+//
+// The temporary file of target "dir/NAME" is "dir/.NAME.zt-XXXXXX" (NAME cut to its first
+// kSaveTempNameRoom bytes, six random characters after the mark). A save that is killed leaves
+// it behind; the next save of the same target removes those of its kind that are older than
+// kStaleSaveSeconds, so none stays for long.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdio>
 
@@ -15,6 +22,19 @@ RtString absolute_path(const RtString& path);
 // directory whose name differs only in letter case (the file the case-blind open would
 // write), else path; symbolic links are followed.
 RtString write_target(const RtString& path);
+
+// Longest part of the target's name a temporary file's name keeps, so that the whole name
+// ("." + part + ".zt-" + 6 characters) fits the 255 bytes a name may have.
+constexpr size_t kSaveTempNameRoom = 244;
+// Age from which a temporary file of an earlier save of the same target counts as left behind
+// (a save still under way writes into its own file and keeps it younger).
+constexpr long kStaleSaveSeconds = 60;
+
+// Creates the temporary file of a save of target beside it, close-on-exec, with the mode
+// given, after removing the left-behind temporary files of earlier saves of the same target
+// (regular files of this user, older than kStaleSaveSeconds). The descriptor, with the file's
+// path in *temp; -1 when it cannot be made.
+int create_save_temporary(const RtString& target, mode_t mode, RtString* temp);
 
 // One replacement of a target file. The temporary file is removed unless Commit succeeds.
 class FileReplacement {

@@ -3,7 +3,11 @@
 #include "runtime/files/fopen_case.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -38,13 +42,71 @@ char* find_case_match(const char* dir, const char* wanted, bool* listed) {
   return found;
 }
 
+// The open(2) flags of an fopen mode; false for a mode fopen does not know.
+bool open_flags(const char* mode, int* flags) {
+  const bool update = std::strchr(mode, '+') != nullptr;
+  switch (mode[0]) {
+    case 'r':
+      *flags = update ? O_RDWR : O_RDONLY;
+      return true;
+    case 'w':
+      *flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+      return true;
+    case 'a':
+      *flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether the exact name opens for reading (closed again at once).
+bool opens_for_reading(const char* path) {
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
 }  // namespace
+
+FILE* fopen_no_wait(const char* path, const char* mode) {
+  int flags = 0;
+  if (path == nullptr || mode == nullptr || !open_flags(mode, &flags)) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  const int fd = open(path, flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  // Only the open must not wait; the stream's reads and writes wait as any stream's do.
+  const int status = fcntl(fd, F_GETFL);
+  FILE* stream = nullptr;
+  if (status != -1 && fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != -1) stream = fdopen(fd, mode);
+  if (stream == nullptr) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+  }
+  return stream;
+}
+
+FILE* keep_if_regular(FILE* stream) {
+  if (stream == nullptr) return nullptr;
+  struct stat info;
+  if (fstat(fileno(stream), &info) == 0 && S_ISREG(info.st_mode)) return stream;
+  std::fclose(stream);
+  return nullptr;
+}
+
+FILE* fopen_case_regular(const char* path) { return keep_if_regular(fopen_case(path, "rb")); }
 
 FILE* fopen_case(const char* path, const char* mode) {
   if (!path || !mode) return nullptr;
-  if (FILE* probe = std::fopen(path, "rb")) {
-    std::fclose(probe);
-    if (FILE* stream = std::fopen(path, mode)) return stream;
+  // For reading, the one open is the test too: a FIFO's writer is not left without a reader
+  // between a test and the open.
+  const bool reading = mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
+  if (reading || opens_for_reading(path)) {
+    if (FILE* stream = fopen_no_wait(path, mode)) return stream;
   }
   std::printf("fopen(\"%s\", \"rb\") failed\n", path);
 
@@ -91,7 +153,7 @@ FILE* fopen_case(const char* path, const char* mode) {
     std::free(match);
     std::free(dir);
   }
-  FILE* stream = std::fopen(rebuilt, mode);
+  FILE* stream = fopen_no_wait(rebuilt, mode);
   std::printf("can open(\"%s\", \"%s\");\n", rebuilt, mode);
   std::free(rebuilt);
   return stream;

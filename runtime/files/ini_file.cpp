@@ -289,7 +289,9 @@ void IniFile::LoadResolved(const RtString& path) {
   if (file_name.Length() == 0) return;
   save_path_ = absolute_path(file_name);
 
-  std::FILE* stream = fopen_case(file_name.CStr(), "rb");
+  // Only a regular file is read; anything else there (a FIFO, a device, a folder) is as a file
+  // that cannot be read.
+  std::FILE* stream = fopen_case_regular(file_name.CStr());
   if (stream == nullptr) {
     // A file that is there but cannot be read must not be replaced by what little we hold.
     struct stat info;
@@ -298,7 +300,7 @@ void IniFile::LoadResolved(const RtString& path) {
   }
   char* text = nullptr;
   uint64_t size = 0;
-  bool complete = read_whole_stream(stream, &text, &size);
+  bool complete = read_whole_stream(stream, kMaxTextFileBytes, &text, &size);
   std::fclose(stream);
   if (text != nullptr && !Parse(text, size)) complete = false;
   std::free(text);

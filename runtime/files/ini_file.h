@@ -5,7 +5,9 @@
 // whatever its length. Sections and pairs keep their order and their case; every lookup ignores
 // ASCII case and finds the first match, through an index built at load and kept current by the
 // changes. Written back as "[name]" and "key=value" lines, each ended by CR LF, replacing the
-// file atomically (a temporary file in the same directory, then a rename).
+// file atomically (a temporary file in the same directory, then a rename). Only a regular file
+// of at most kMaxTextFileBytes is read; anything else there (a FIFO, a device, a folder, a
+// larger file) loads as a file that cannot be read: empty, and never overwritten.
 #pragma once
 
 #include <cstdint>

@@ -105,7 +105,9 @@ bool LineFileCache::Switch(const char* name) {
   if (file_name.Length() > 0) save_path_ = absolute_path(file_name);
 
   const RtString path = readable_path(name);
-  std::FILE* stream = path.Length() > 0 ? fopen_case(path.CStr(), "rb") : nullptr;
+  // Only a regular file is read; anything else there (a FIFO, a device, a folder) is as a file
+  // that cannot be read.
+  std::FILE* stream = path.Length() > 0 ? fopen_case_regular(path.CStr()) : nullptr;
   if (stream == nullptr) {
     // A file that is there but cannot be read must not be replaced by what little we hold.
     load_incomplete_ = save_path_.Length() > 0 && exists(write_target(save_path_));
@@ -114,7 +116,7 @@ bool LineFileCache::Switch(const char* name) {
   }
   char* text = nullptr;
   uint64_t size = 0;
-  bool complete = read_whole_stream(stream, &text, &size);
+  bool complete = read_whole_stream(stream, kMaxTextFileBytes, &text, &size);
   std::fclose(stream);
   if (text != nullptr) {
     TextLines reader(text, size);

@@ -5,6 +5,8 @@
 //
 // Reading: lines end with LF or CR LF and are read whole whatever their length; at most 256
 // lines are cached (the text after them is kept as it stands and written back after them).
+// Only a regular file of at most kMaxTextFileBytes is read; anything else (a FIFO, a device, a
+// folder, a larger file) is a file that cannot be read.
 // Writing: lines 0 to last_line, each followed by CR LF, replacing the file atomically (a
 // temporary file in the same directory, then a rename) at the absolute path of the name the
 // program gave. A file that exists but could not be read is never overwritten.

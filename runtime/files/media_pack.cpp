@@ -141,12 +141,12 @@ PackStream* unpack_entry(FILE* pack, const PackEntry& entry) {
 // Creates path as a new file of this process (never through a link) and writes the bytes.
 // On failure nothing of this process stays at path.
 bool write_temp_file(const char* path, const uint8_t* bytes, size_t count) {
-  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-  int fd = open(path, flags, 0600);
+  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+  int fd = open(path, flags | O_CLOEXEC, 0600);
   if (fd < 0 && errno == EEXIST) {
     // A file left by an earlier run (or anything planted there): drop the name once, retry.
     unlink(path);
-    fd = open(path, flags, 0600);
+    fd = open(path, flags | O_CLOEXEC, 0600);
   }
   if (fd < 0) return false;
   bool ok = true;
@@ -249,6 +249,8 @@ int resolve_media_file(MediaPack* pack, const char* name, char* result) {
     std::printf("can't open(2): %s\n", name);
     return 0;
   }
+  // The open does not wait; a pack that is no regular file (the program's folder, a FIFO, a
+  // device) is then an unreadable pack.
   FILE* file = fopen_case(pack->pack_path, "rb");
   if (!file) {
     pack->enabled = 0;

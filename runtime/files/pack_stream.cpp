@@ -4,6 +4,7 @@
 
 #include <lzo/lzo1x.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -12,8 +13,12 @@
 
 namespace {
 
+// The output's length limit: growth once came in steps of kGrowExtra bytes at each multiple
+// of kGrowStep, and stopped where a step would pass the int32 range.
 constexpr int32_t kGrowStep = 1024;
 constexpr int32_t kGrowExtra = 1032;
+constexpr int32_t kMaxOutput = (std::numeric_limits<int32_t>::max() - kGrowExtra) / kGrowStep *
+                               kGrowStep + kGrowStep;
 constexpr int kMaxMatch = 17;
 constexpr int kMinMatch = 3;
 constexpr int32_t kMaxDistance = 2047;
@@ -45,20 +50,30 @@ void PackStream::Reset() {
   std::free(output);
   output = nullptr;
   output_length = 0;
+  output_capacity_ = 0;
   window_pos = 0;
   std::memset(window, 0, sizeof window);
 }
 
-bool PackStream::AppendByte(uint8_t value) {
-  if (output_length % kGrowStep == 0) {
-    if (output_length > std::numeric_limits<int32_t>::max() - kGrowExtra) return false;
-    size_t size = static_cast<size_t>(output_length) + kGrowExtra;
-    uint8_t* grown = static_cast<uint8_t*>(std::malloc(size));
-    if (!grown) return false;
-    if (output_length > 0) std::memcpy(grown, output, static_cast<size_t>(output_length));
-    std::free(output);
-    output = grown;
+bool PackStream::GrowOutput() {
+  // Twice the size, at least one step, at most the limit; the step alone when twice fails.
+  const int64_t step = static_cast<int64_t>(output_length) + kGrowExtra;
+  const int64_t wanted = std::min<int64_t>(std::max<int64_t>(2 * int64_t{output_capacity_}, step),
+                                           kMaxOutput);
+  for (int64_t size : {wanted, std::min<int64_t>(step, kMaxOutput)}) {
+    auto* grown = static_cast<uint8_t*>(std::realloc(output, static_cast<size_t>(size)));
+    if (grown != nullptr) {
+      output = grown;
+      output_capacity_ = static_cast<int32_t>(size);
+      return true;
+    }
   }
+  return false;
+}
+
+bool PackStream::AppendByte(uint8_t value) {
+  if (output_length >= kMaxOutput) return false;
+  if (output_length >= output_capacity_ && !GrowOutput()) return false;
   output[output_length++] = value;
   window[window_pos] = value;
   window_pos = static_cast<int16_t>((window_pos + 1) & kWindowMask);
@@ -85,6 +100,8 @@ int32_t PackStream::UnpackLzo(const uint8_t* data, int32_t length) {
   // One spare byte so that an empty entry still owns a buffer.
   output = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(n) + 1));
   if (!output) return 0;
+  output_capacity_ = static_cast<int32_t>(
+      std::min<uint64_t>(uint64_t{n} + 1, std::numeric_limits<int32_t>::max()));
   lzo_uint produced = n;
   int status = lzo1x_decompress_safe(data + 4, static_cast<lzo_uint>(length - 4), output,
                                      &produced, nullptr);
@@ -141,6 +158,7 @@ int32_t PackStream::PackLzo(const uint8_t* data, int32_t length) {
   if (need > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return 0;
   output = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(need)));
   if (!output) return 0;
+  output_capacity_ = static_cast<int32_t>(need);
   output[0] = static_cast<uint8_t>(n);
   output[1] = static_cast<uint8_t>(n >> 8);
   output[2] = static_cast<uint8_t>(n >> 16);

@@ -24,8 +24,10 @@ class PackStream {
 
   // Releases `output`; output_length and window_pos become 0 and the window is zeroed.
   void Reset();
-  // Appends one byte to `output` and to the window, growing `output` by 1,032 bytes whenever
-  // output_length is a multiple of 1,024. False (nothing appended) when the buffer cannot grow.
+  // Appends one byte to `output` and to the window. The buffer grows geometrically (to twice
+  // its size, at least by 1,032 bytes); the output holds at most 2,147,482,624 bytes, the limit
+  // of growth in 1,032-byte steps at each multiple of 1,024. False (nothing appended) at that
+  // limit or when the buffer cannot grow.
   bool AppendByte(uint8_t value);
   // Puts position in front of the bucket keyed by the two bytes; the oldest place drops out.
   void InsertPosition(uint8_t first, uint8_t second, int32_t position);
@@ -59,4 +61,9 @@ class PackStream {
   int32_t PackFlagBytes(const uint8_t* data, int32_t length);
   // Length of the common run of in[j..] and in[p..], at most limit bytes.
   static int MatchLength(const uint8_t* in, int32_t j, int32_t p, int limit);
+  // Makes room for at least one more byte in `output`; false when it cannot.
+  bool GrowOutput();
+
+  // Bytes allocated for `output`.
+  int32_t output_capacity_ = 0;
 };

@@ -16,23 +16,31 @@ constexpr uint64_t kFirstReadRoom = 64 * 1024;
 
 }  // namespace
 
-bool read_whole_stream(std::FILE* stream, char** text, uint64_t* size) {
-  uint64_t room = kFirstReadRoom;
+bool read_whole_stream(std::FILE* stream, uint64_t limit, char** text, uint64_t* size) {
+  *text = nullptr;
+  *size = 0;
+  // Never more room than the limit and the two bytes that tell a longer stream and end the text.
+  const uint64_t most_room = limit + 2;
+  uint64_t room = kFirstReadRoom < most_room ? kFirstReadRoom : most_room;
   struct stat info;
   if (fstat(fileno(stream), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    if (static_cast<uint64_t>(info.st_size) > limit) return false;
     // One byte more than the file, so that the first read already meets its end.
     room = static_cast<uint64_t>(info.st_size) + 2;
   }
-  *text = nullptr;
-  *size = 0;
   if (room > SIZE_MAX) return false;
   char* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(room)));
   if (buffer == nullptr) return false;
   uint64_t used = 0;
   bool ok = true;
   for (;;) {
+    if (used > limit) {
+      std::free(buffer);
+      return false;
+    }
     if (room - used < 2) {
-      const uint64_t grown = room * 2;
+      // used <= limit, so room < most_room: the buffer can still grow.
+      const uint64_t grown = room < most_room / 2 ? room * 2 : most_room;
       char* fresh = grown <= SIZE_MAX ? static_cast<char*>(std::realloc(buffer, grown)) : nullptr;
       if (fresh == nullptr) {
         ok = false;

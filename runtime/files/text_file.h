@@ -10,10 +10,14 @@
 
 class RtString;
 
+// Largest settings file or line file that is read.
+constexpr uint64_t kMaxTextFileBytes = uint64_t{64} << 20;
+
 // Reads the rest of the stream into one malloc'd buffer with a NUL after its last byte, in as
 // few reads as the size allows. False when a read failed or memory ran out; *text then holds
-// what was read (or is null). The caller frees *text.
-bool read_whole_stream(std::FILE* stream, char** text, uint64_t* size);
+// what was read (or is null). False with *text null when the stream holds more than limit
+// bytes. The caller frees *text.
+bool read_whole_stream(std::FILE* stream, uint64_t limit, char** text, uint64_t* size);
 
 // Walks the lines of text[0, size), which must be followed by a NUL (as read_whole_stream
 // leaves it). Each line is terminated in place where its line end was.

@@ -1,27 +1,18 @@
 // The web download's target file and its temporary file next to it.
 #include "runtime/net/http_target.h"
 
-#include <errno.h>
-#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/core/rt_string.h"
+#include "runtime/files/file_replace.h"
 #include "runtime/files/fopen_case.h"
 
 namespace {
-
-// Names tried for a temporary file before giving up (each taken name moves on to the next).
-constexpr int32_t kTemporaryTries = 100;
-// Room for the temporary file's own name after its folder.
-constexpr size_t kTemporaryNameRoom = 64;
-
-// Temporary files made by this process so far; part of their names.
-uint32_t temporaries_made = 0;
 
 char* copy_text(const char* text) {
   const size_t length = std::strlen(text);
@@ -53,31 +44,22 @@ char* find_existing(const char* name, struct stat* status) {
   return found;
 }
 
-// A new, empty file next to path, created exclusively with the mode a new file gets (or mode,
-// when keep_mode); its name is stored in *name (malloc'd). -1 when none could be made.
+// A new, empty file next to path, the temporary file of a save (file_replace.h), with the mode
+// a new file gets (or mode, when keep_mode); its name is stored in *name (malloc'd). -1 when
+// none could be made.
 int make_temporary(const char* path, bool keep_mode, mode_t mode, char** name) {
-  const char* slash = std::strrchr(path, '/');
-  const size_t folder_length = slash == nullptr ? 1 : static_cast<size_t>(slash - path) + 1;
-  char* temporary = static_cast<char*>(std::malloc(folder_length + kTemporaryNameRoom));
-  if (temporary == nullptr) return -1;
-  if (slash == nullptr) {
-    temporary[0] = '.';
-  } else {
-    std::memcpy(temporary, path, folder_length - 1);
+  if (!keep_mode) {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
   }
-  temporary[folder_length - 1] = '/';
-  for (int32_t attempt = 0; attempt < kTemporaryTries; ++attempt) {
-    std::snprintf(temporary + folder_length, kTemporaryNameRoom, ".download-%ld-%u.part",
-                  static_cast<long>(getpid()), temporaries_made++);
-    const int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      if (keep_mode) fchmod(fd, mode);
-      *name = temporary;
-      return fd;
-    }
-    if (errno != EEXIST) break;
-  }
-  std::free(temporary);
+  RtString temporary;
+  const int fd = create_save_temporary(RtString(path), mode, &temporary);
+  if (fd < 0) return -1;
+  *name = copy_text(temporary.CStr());
+  if (*name != nullptr) return fd;
+  close(fd);
+  unlink(temporary.CStr());
   return -1;
 }
 
@@ -105,7 +87,7 @@ bool http_target_open(HttpTarget* target, const char* name) {
   }
   if (exists && !S_ISREG(status.st_mode)) {
     // Nothing of a device or pipe can be kept by writing beside it.
-    target->file = std::fopen(target->path, "wb");
+    target->file = std::fopen(target->path, "wbe");
   } else {
     const int fd = make_temporary(target->path, exists, status.st_mode & 0777, &target->temporary);
     if (fd >= 0) {

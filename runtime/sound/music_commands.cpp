@@ -4,16 +4,38 @@
 
 #include <cstdio>
 
+#include "runtime/files/fopen_case.h"
 #include "runtime/sound/sound_commands.h"
 
 Mix_Music* current_music = nullptr;
+
+namespace {
+
+// Whether the name opens as something other than a regular file (a FIFO, a device, a folder),
+// found without waiting at the open: the mixer's own open would wait on a FIFO, and its reads
+// would never end on a device.
+bool opens_as_no_regular_file(const char* name) {
+  FILE* stream = fopen_no_wait(name, "rb");
+  if (stream == nullptr) return false;
+  stream = keep_if_regular(stream);
+  if (stream == nullptr) return true;
+  std::fclose(stream);
+  return false;
+}
+
+}  // namespace
 
 void cmd_play_music(const RtString& file_name) {
   if (current_music != nullptr) {
     Mix_FreeMusic(current_music);
     current_music = nullptr;
   }
-  current_music = Mix_LoadMUS(file_name.CStr());
+  if (opens_as_no_regular_file(file_name.CStr())) {
+    // The mixer's message for a file it cannot open.
+    Mix_SetError("Couldn't open '%s'", file_name.CStr());
+  } else {
+    current_music = Mix_LoadMUS(file_name.CStr());
+  }
   if (current_music != nullptr) {
     Mix_PlayMusic(current_music, -1);
     Mix_VolumeMusic(MIX_MAX_VOLUME);

@@ -30,7 +30,8 @@ int32_t SampleSlot::Load(SoundDevice*, const char* file_name, int32_t) {
   if (file_name == nullptr || file_name[0] == '\0') {
     return 1;
   }
-  FILE* file = fopen_case(file_name, "rb");
+  // Only a regular file is read; anything else (a FIFO, a device, a folder) is as a missing one.
+  FILE* file = fopen_case_regular(file_name);
   if (file == nullptr) {
     return 1;
   }

@@ -25,7 +25,8 @@ double cmd_sound_playing(double play_id);
 // Halts every sound.
 void cmd_stop_all_sounds();
 // Replaces the current music with file_name (its plain path) and plays it looping at full
-// volume; prints "PLAYMUSIC:" and the mixer's error when it does not load.
+// volume; prints "PLAYMUSIC:" and the mixer's error when it does not load. A name that opens as
+// no regular file (a FIFO, a device, a folder) fails as one that does not open.
 void cmd_play_music(const RtString& file_name);
 // Frees the current music.
 void cmd_stop_music();

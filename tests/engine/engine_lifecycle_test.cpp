@@ -200,6 +200,21 @@ TEST_F(EngineLifecycle, ChangedLineFileAndChannelsAreWrittenBeforeEveryHandOver)
   EXPECT_EQ(read_file(dir.at("sub/c.bin")), "flushed\r\n");
 }
 
+// The program started inherits none of the engine's descriptors: with a channel open for writing
+// and one for reading, the script handed over to finds neither file among its own.
+TEST_F(EngineLifecycle, TheProgramStartedInheritsNoOpenChannel) {
+  write_file(dir.at("in.txt"), "line\r\n");
+  write_file(dir.at("fds.sh"), "#!/bin/sh\nls -l /proc/$$/fd > fds.txt\n", true);
+  const ProcessResult result = run({"channel-open:2:out.bin", "channel-line:2:data",
+                                    "channel-read:3:in.txt", "run:./fds.sh"});
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(read_file(dir.at("out.bin")), "data\r\n");
+  const std::string descriptors = read_file(dir.at("fds.txt"));
+  ASSERT_NE(descriptors.find(" 0 -> "), std::string::npos) << descriptors;
+  EXPECT_EQ(descriptors.find("out.bin"), std::string::npos) << descriptors;
+  EXPECT_EQ(descriptors.find("in.txt"), std::string::npos) << descriptors;
+}
+
 TEST_F(EngineLifecycle, ExitHandlersRunInTheOrderOfConstruction) {
   // Write-backs into a missing folder fail and say so, which shows when each handler ran.
   const std::string settings = "can't write to file: missing/s.ini";

@@ -5,7 +5,7 @@
 // Steps: frames:N (N frame steps, printing "frame i" after each), press-quit:FILE (writes the
 // two volume buttons into the button file), quit-off, debug, line:N, ini:NAME, put:S:K:V,
 // line-put:FILE:N:TEXT (a line-file write), channel-open:N:FILE (for writing),
-// channel-line:N:TEXT, library:PATH:NAME (loads a shared library into the external-library
+// channel-read:N:FILE (opened for reading), channel-line:N:TEXT, library:PATH:NAME (loads a shared library into the external-library
 // tables), run:PATH, end, exit:N, shutdown, command-line, print:TEXT, frame-state (upsets the
 // per-frame drawing state, runs one frame step and prints what it left; the GL ops the step
 // issues are printed on standard error), random (prints one random integer of 0 to 1000000);
@@ -99,6 +99,10 @@ void run_step(const std::string& step) {
     std::string rest = after(step, 13);
     const double channel = std::atof(take_field(rest).c_str());
     cmd_file_open(channel, RtString(rest.c_str()), 0.0);
+  } else if (starts(step, "channel-read:")) {
+    std::string rest = after(step, 13);
+    const double channel = std::atof(take_field(rest).c_str());
+    cmd_file_open(channel, RtString(rest.c_str()), 1.0);
   } else if (starts(step, "channel-line:")) {
     std::string rest = after(step, 13);
     const double channel = std::atof(take_field(rest).c_str());

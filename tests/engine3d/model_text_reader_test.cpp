@@ -1,7 +1,9 @@
 // The "QMDA" text model reader, through MeshObject::Load: versions, tokens and comments,
 // short and hostile files, and the same render arrays as its binary save.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -137,9 +139,9 @@ TEST_F(TextModel, ShortFilesAndOddTokensReadAsZeros) {
   EXPECT_EQ(r[1].position.z, 0.0f);
   EXPECT_EQ(r[2].position.x, 0.0f);
 
-  // Letters read as 0, digits followed by letters as their digits, a token past 1023
-  // characters as its start; indices out of range read zeros.
-  const std::string long_token = "2" + std::string(5000, 'x');
+  // Letters read as 0, digits followed by letters as their digits (also in a token of 1023
+  // characters, the most the buffer holds); indices out of range read zeros.
+  const std::string long_token = "2" + std::string(1022, 'x');
   ASSERT_EQ(Load("QMDA 1 1 0.5 abc 1 0 0 0 4 0 7 1 -3 2 0 99 0 1 3 4x 0 0 1 1 1 " + long_token + " 1 1", 1), "");
   mesh_.BuildArrays();
   const GrowArray<MeshVertex>& odd = mesh_.frames[0].render_vertices;
@@ -162,6 +164,8 @@ TEST_F(TextModel, HostileFilesAreRefusedOrCut) {
       {"NaN coordinate", "QMDA 1 0 1 0 0 0 3 0 0 1 0 2 0 1 3 0 0 0 nan 0 0 0 1 0"},
       {"infinite texture coordinate", "QMDA 1 1 inf 0 0 0"},
       {"huge normal", "QMDA 1.1 0 0 1 1 0 0 0 1e999 0 0"},
+      {"token past the buffer", "QMDA 1 0 1 0 0 0 3 0 0 1 0 2 0 1 3 " + std::string(1024, '0') +
+                                    " 0 0 0 1 0 0 0 1 0"},
   };
   for (const Case& c : refused) {
     EXPECT_EQ(Load(c.text, 0), ReadError()) << c.name;
@@ -186,6 +190,22 @@ TEST_F(TextModel, HostileFilesAreRefusedOrCut) {
   for (int i = 0; i < 1000; ++i) bomb += " 0";
   EXPECT_EQ(Load(bomb, 0), "# malloc error\n" + path_ + "\n");
   EXPECT_EQ(mesh_.frames.used, 0);
+}
+
+// One token as long as the file, 2^31 + 1 bytes without a separator (a sparse file of zeros,
+// which costs no disk): refused once the buffer is full, with nothing more read. Counting it in
+// 32 bits wrote far before the buffer, so the load runs in a child process, with a guard
+// against reading the whole file.
+TEST_F(TextModel, TokenLongerThanAnyCountIsRefusedAtTheBuffer) {
+  write_file(path_, "");
+  ASSERT_EQ(truncate(path_.c_str(), (int64_t{1} << 31) + 1), 0);
+  EXPECT_EXIT(
+      {
+        alarm(30);
+        const std::string printed = stdout_of([&] { mesh_.Load(path_.c_str(), 0); });
+        std::_Exit(printed == ReadError() && mesh_.frames.used == 0 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST_F(TextModel, BinarySaveDecodesToTheSameRenderArrays) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "gfx2d/commands_2d.h"
 #include "gfx2d/engine_link.h"
@@ -326,6 +328,51 @@ TEST_F(Render2D, RotationByZeroAtZoomOneDrawsWhereThePlainDrawDoes) {
   EXPECT_EQ(r->image_widths[100], -1);
   EXPECT_EQ(r->sprite_widths[100], 0);
   EXPECT_EQ(r->sprites[100].pixels, nullptr);
+}
+
+// The slot tables are made a block at a time when first used: a new renderer, and clearing
+// every slot of it, make none; clearing reaches the slots of the blocks that were used.
+TEST(RendererSlotTables, OnlyUsedBlocksAreMadeAndCleared) {
+  auto made_blocks = [](const OpenGLRainbows& t) {
+    std::vector<int32_t> made;
+    for (int32_t b = 0; b < kSpriteSlots / kSpriteBlockSlots; ++b) {
+      if (t.texture_names.BlockMade(b) || t.image_widths.BlockMade(b) ||
+          t.image_heights.BlockMade(b) || t.sprite_widths.BlockMade(b) ||
+          t.sprite_heights.BlockMade(b) || t.sprites.BlockMade(b)) {
+        made.push_back(b);
+      }
+    }
+    return made;
+  };
+  auto r = std::make_unique<OpenGLRainbows>();
+  const OpenGLRainbows& c = *r;
+  for (int32_t slot : {0, 1023, 1024, 40000, 65535}) {
+    EXPECT_EQ(c.texture_names[slot].first, 0) << slot;
+    EXPECT_EQ(c.texture_names[slot].second, 0) << slot;
+    EXPECT_EQ(c.image_widths[slot], -1) << slot;
+    EXPECT_EQ(c.image_heights[slot], -1) << slot;
+    EXPECT_EQ(c.sprite_widths[slot], 0) << slot;
+    EXPECT_EQ(c.sprite_heights[slot], 0) << slot;
+    EXPECT_EQ(c.sprites[slot].pixels, nullptr) << slot;
+    EXPECT_EQ(c.sprites[slot].color_key, kDefaultColorKey) << slot;
+  }
+  int32_t w = 1, h = 1;
+  r->GetSpriteSize(9, &w, &h);
+  EXPECT_EQ(w, 0);
+  r->ClearAllSprites();
+  EXPECT_TRUE(made_blocks(c).empty());
+
+  // Writable uses make their block, with every other slot of it empty.
+  EXPECT_EQ(r->image_widths[5000], -1);
+  r->sprite_heights[5001] = 7;
+  r->image_widths[65535] = 4;
+  EXPECT_EQ(r->image_heights[5002], -1);
+  EXPECT_EQ(r->sprite_heights[5002], 0);
+  EXPECT_EQ(made_blocks(c), (std::vector<int32_t>{4, 63}));
+  r->ClearAllSprites();
+  EXPECT_EQ(c.sprite_heights[5001], 0);
+  EXPECT_EQ(c.image_widths[65535], -1);
+  EXPECT_EQ(made_blocks(c), (std::vector<int32_t>{4, 63}));
 }
 
 TEST_F(Render2D, SlotsOutsideTheTablesAreIgnored) {

@@ -1,12 +1,16 @@
 // Black-box tests of the lumenta binary: a temporary folder with a copy of the launcher, its
 // settings file and programs for it to start (the probe records argument 0 and the working
 // directory), run with "_" set to the launcher's path.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/process_runner.h"
@@ -87,6 +91,41 @@ TEST_F(LauncherTest, WithoutNoneTheMenuIsStartedFromTheOwnFolder) {
   probe("gp2xmenu");
   settings("[button]\nb = ./prog_b\n");
   const ProcessResult result = run("a");
+  EXPECT_EQ(result.status, 7);
+  EXPECT_EQ(started(), record("./gp2xmenu", dir.path()));
+}
+
+// A settings file that is a FIFO nobody writes is as a missing one: the menu is started. Should
+// the launcher still wait on the FIFO after 10 s, a guard gives it a writer again and again, so
+// that it goes on and the test fails instead of hanging.
+TEST_F(LauncherTest, SettingsFileThatIsAFifoIsAsAMissingOne) {
+  probe("gp2xmenu");
+  const ProcessResult missing = run();
+  EXPECT_EQ(missing.status, 7);
+  EXPECT_EQ(started(), record("./gp2xmenu", dir.path()));
+  unlink(dir.at("probe.log").c_str());
+
+  const std::string fifo = dir.at("lumenta.ini");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  std::atomic<bool> done(false);
+  std::atomic<bool> waited(false);
+  std::thread guard([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (std::chrono::steady_clock::now() < deadline) continue;
+      // Opens only while a reader has the FIFO open.
+      const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) {
+        waited = true;
+        close(fd);
+      }
+    }
+  });
+  const ProcessResult result = run();
+  done = true;
+  guard.join();
+  EXPECT_FALSE(waited) << "the launcher waited for a writer of its settings file";
   EXPECT_EQ(result.status, 7);
   EXPECT_EQ(started(), record("./gp2xmenu", dir.path()));
 }

@@ -21,7 +21,7 @@ namespace {
 const std::vector<std::string> kStack = {
     "platform",      "runtime/core", "runtime/files", "runtime/input", "runtime/sound",
     "runtime/net",   "runtime/path", "upper",         "gl",            "display",
-    "gfx2d",         "engine3d",     "engine",        "launcher",
+    "gfx2d",         "engine3d",     "engine",        "demos",         "launcher",
 };
 
 // Folders of the root CMakeLists.txt that are not part of the stack.

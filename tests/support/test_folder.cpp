@@ -64,6 +64,8 @@ CurrentFolder::~CurrentFolder() {
 
 bool remove_test_folder(const std::string& path) {
   if (path.empty()) return false;
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) return errno == ENOENT;  // nothing there to remove
   // Depth first, links removed as links, never followed.
   return nftw(path.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS) == 0;
 }

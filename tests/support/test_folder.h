@@ -32,5 +32,6 @@ class CurrentFolder {
   bool ok_ = false;
 };
 
-// Removes a folder and everything in it; false when that failed.
+// Removes a folder and everything in it (nothing to do when it does not exist); false when that
+// failed.
 bool remove_test_folder(const std::string& path);

@@ -197,6 +197,38 @@ TEST(RtString, AppendForms) {
   expect_sound(s);
 }
 
+TEST(RtString, AppendsKeepTheGrowthRuleAtEveryLength) {
+  const char* const words[] = {"a", "launcher", "of", "the", "handheld", "starts", "xyz"};
+  RtString s;
+  std::string expected;
+  for (int i = 0; i < 2000; ++i) {
+    s.AppendCString(words[i % 7]);
+    expected += words[i % 7];
+    const uint32_t length = static_cast<uint32_t>(expected.size());
+    ASSERT_EQ(s.Capacity(), (length / 512 + 1) * 512) << i;
+    if (length % 512 < 8) {
+      ASSERT_EQ(text(s), expected) << i;
+    }
+  }
+  EXPECT_EQ(text(s), expected);
+  expect_sound(s);
+
+  // Text written through Buffer and not yet counted survives a growth of the buffer.
+  RtString b;
+  std::strcpy(b.Buffer(0), "kept");
+  b.Reserve(3000);
+  EXPECT_EQ(b.Capacity(), 3072u);
+  b.Recount();
+  EXPECT_EQ(text(b), "kept");
+
+  // Text from behind the terminator of the same buffer may overlap the place it goes to.
+  RtString t("abcdefgh");
+  t.Truncate(2);
+  t.AppendCString(t.Data() + 3);
+  EXPECT_EQ(text(t), "abdefgh");
+  expect_sound(t);
+}
+
 TEST(RtString, BufferAndRecount) {
   RtString s;
   char* b = s.Buffer(10);

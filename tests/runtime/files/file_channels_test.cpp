@@ -6,10 +6,12 @@
 #include "runtime/files/file_channels.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
@@ -25,6 +27,13 @@ constexpr int kError7 = 64 + 7;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 RtString S(const std::string& text) { return RtString(text.c_str()); }
+
+// A file of hole NUL bytes (a hole of a sparse file: no disk is used) followed by tail.
+void write_hole_then(const std::string& path, off_t hole, const std::string& tail) {
+  write_file(path, "");
+  ASSERT_EQ(truncate(path.c_str(), hole), 0);
+  std::ofstream(path, std::ios::binary | std::ios::app) << tail;
+}
 
 class FileChannels : public testing::Test {
  protected:
@@ -156,6 +165,17 @@ TEST_F(FileChannels, LinesAreReadWholeWithoutTheirLineEnds) {
   }
 }
 
+TEST_F(FileChannels, LineAsLongAsALineMayBeIsRead) {
+  // kMaxChannelLine NUL bytes, then a CR LF: a line (empty, as its text ends at the first NUL).
+  write_hole_then("long.bin", static_cast<off_t>(kMaxChannelLine), "\r\nnext");
+  ASSERT_EQ(cmd_file_open(0, S("long.bin"), 1), 1.0);
+  RtString line("unchanged");
+  cmd_file_read_line(0, line);
+  EXPECT_EQ(line.Length(), 0);
+  cmd_file_read_line(0, line);
+  EXPECT_STREQ(line.CStr(), "next");
+}
+
 TEST_F(FileChannels, ChannelNumbersAreTruncated) {
   write_file("in.txt", "seven\r\n");
   EXPECT_EQ(cmd_file_open(7.9, S("in.txt"), 1), 1.0);
@@ -259,6 +279,13 @@ TEST_F(FileChannels, FailedReadsAndWritesEndTheProgramWithError3) {
       {"string past the end", "abc", [] { RtString s; cmd_file_read_string(0, s, 5); }},
       {"string of no bytes", "abc", [] { RtString s; cmd_file_read_string(0, s, 0.5); }},
       {"string too long to hold", "abc", [] { RtString s; cmd_file_read_string(0, s, 1e12); }},
+      {"line longer than a line may be", "",
+       [] {
+         write_hole_then("long.bin", static_cast<off_t>(kMaxChannelLine) + 1, "\r\n");
+         cmd_file_open(0, S("long.bin"), 1);
+         RtString s;
+         cmd_file_read_line(0, s);
+       }},
       {"write on a channel opened for reading", "abc", [] { cmd_file_write_byte(0, 1); }},
       // /dev/full takes every open and fails every write that reaches it.
       {"write that fails", "",

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "runtime/files/media_pack.h"
+#include "runtime/files/text_file.h"
 #include "tests/support/pack_writer.h"
 #include "tests/support/test_folder.h"
 
@@ -330,6 +331,25 @@ TEST_F(IniFileTest, FailedSaveLeavesTheOldFileWhole) {
   EXPECT_EXIT(save_under_size_limit(path), testing::ExitedWithCode(0), "");
   EXPECT_EQ(read_text(path), old_text);
   EXPECT_EQ(folder_entries(dir_), std::vector<std::string>{"f.ini"});
+}
+
+TEST_F(IniFileTest, FileOverTheSizeLimitLoadsAsOneThatCannotBeRead) {
+  // A section, then NUL bytes up to the size (a hole of a sparse file: no disk is used).
+  const std::string path = Path("big.ini");
+  for (const uint64_t size : {kMaxTextFileBytes, kMaxTextFileBytes + 1}) {
+    write_text(path, "[s]\nk=v\n");
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(size)), 0);
+    cmd_ini_open(S(path));
+    const bool read = size <= kMaxTextFileBytes;
+    EXPECT_EQ(get("s", "k"), read ? "v" : "NO_DATA") << size;
+    // What was not read is never replaced.
+    cmd_ini_put(S("s"), S("k"), S("w"));
+    testing::internal::CaptureStdout();
+    settings_file.Save();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, read ? "" : "can't write to file: " + path + "\n") << size;
+    settings_file.changed = 0;
+  }
 }
 
 TEST_F(IniFileTest, FailedSaveReportsTheName) {

@@ -17,6 +17,7 @@
 
 #include "runtime/core/runtime_error.h"
 #include "runtime/files/media_pack.h"
+#include "runtime/files/text_file.h"
 #include "tests/support/pack_writer.h"
 #include "tests/support/test_folder.h"
 
@@ -220,6 +221,27 @@ TEST_F(LineFiles, FileThatCannotBeReadIsNotOverwritten) {
       << switch_output_;
   EXPECT_EQ(error_code, 3.0);
   EXPECT_EQ(text_of("d.txt/inside"), "kept");
+}
+
+TEST_F(LineFiles, FileOverTheSizeLimitIsOneThatCannotBeRead) {
+  // A line, then NUL bytes up to the size (a hole of a sparse file: no disk is used).
+  for (const uint64_t size : {kMaxTextFileBytes, kMaxTextFileBytes + 1}) {
+    const std::string name = "big" + std::to_string(size) + ".txt";
+    put_text(name, "first\n");
+    ASSERT_EQ(truncate(name.c_str(), static_cast<off_t>(size)), 0);
+    const bool read = size <= kMaxTextFileBytes;
+    error_code = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(read_line(name, 0), read ? "first" : "NO_FILE") << size;
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(error_code, read ? 0.0 : 3.0) << size;
+    // What was not read is never replaced.
+    cmd_line_file_write(S(name), 0, S("new"));
+    SwitchAway();
+    EXPECT_EQ(switch_output_.find("can't write to file"), read ? std::string::npos : 0u) << size;
+    const std::string start = read ? "new\r\n" : "first\n";
+    EXPECT_EQ(text_of(name).substr(0, start.size()), start) << size;
+  }
 }
 
 TEST_F(LineFiles, FailedWriteBackLeavesTheOldFileWhole) {

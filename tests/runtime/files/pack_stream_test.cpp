@@ -231,6 +231,65 @@ TEST(PackStreamFlagBytes, StreamsCutShortStopAtTheirEnd) {
   }
 }
 
+// FNV-1a over the bytes.
+uint64_t digest(const Bytes& b) {
+  uint64_t h = 14695981039346656037ull;
+  for (uint8_t c : b) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+TEST(PackStreamGrowth, AppendedBytesSurviveEveryGrowthOfTheBuffer) {
+  auto s = make_stream(0);
+  for (int round = 0; round < 2; ++round) {
+    Bytes want;
+    for (int i = 0; i < 9000; ++i) {
+      const uint8_t b = static_cast<uint8_t>(i * 37 + 11 + round);
+      ASSERT_TRUE(s->AppendByte(b));
+      want.push_back(b);
+      const int n = i + 1;
+      if (n % 1024 <= 1 || n % 1024 == 1023 || n == 9000) {
+        ASSERT_EQ(output_of(*s), want) << n;
+        // The window holds the newest 2,048 bytes, the next place after the last.
+        EXPECT_EQ(s->window_pos, n % PackStream::kWindowSize) << n;
+        EXPECT_EQ(s->window[(n - 1) % PackStream::kWindowSize], b) << n;
+      }
+    }
+    s->Reset();
+    EXPECT_EQ(s->output, nullptr);
+  }
+}
+
+// The packer's bytes for inputs whose output passes multiples of 1,024, against the lengths
+// and digests of the output that growth in 1,032-byte steps gave, and back through the
+// unpacker (which grows the same buffer).
+TEST(PackStreamGrowth, PackedBytesAreTheSameAsWithGrowthInSteps) {
+  struct Sample {
+    Bytes in;
+    int32_t length;
+    uint64_t digest;
+  };
+  const Sample samples[] = {
+      {random_bytes(909, 11, 256), 1024, 1325514176070394485ull},
+      {random_bytes(910, 12, 256), 1025, 3796544822692248425ull},
+      {random_bytes(911, 13, 256), 1026, 17402578684710682261ull},
+      {random_bytes(1821, 14, 256), 2050, 18195735040890681588ull},
+      {random_bytes(3641, 15, 256), 4095, 16860701096641877712ull},
+      {random_bytes(60000, 16, 256), 67489, 1480696329703715900ull},
+      {repetitive_bytes(300000, 17), 73430, 14577250987169179844ull},
+      {random_bytes(100000, 18, 5), 46310, 14333460553209313712ull},
+  };
+  auto packer = make_stream(0);
+  auto unpacker = make_stream(0);
+  for (const Sample& c : samples) {
+    SCOPED_TRACE(testing::Message() << "size " << c.in.size());
+    const int32_t n = packer->Pack(c.in.data(), static_cast<int32_t>(c.in.size()));
+    EXPECT_EQ(n, c.length);
+    EXPECT_EQ(digest(output_of(*packer)), c.digest);
+    EXPECT_EQ(unpacker->Unpack(packer->output, n), static_cast<int32_t>(c.in.size()));
+    EXPECT_EQ(output_of(*unpacker), c.in);
+  }
+}
+
 TEST(PackStreamRoundTrip, BothModes) {
   const Bytes inputs[] = {
       bytes_of("ab"),         random_bytes(1000, 1, 256), random_bytes(70000, 2, 256),

@@ -4,11 +4,14 @@
 #include "runtime/net/http_download.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -344,6 +347,27 @@ TEST_F(HttpDownloadTest, ReplacesTheFileTheNameStandsFor) {
   EXPECT_EQ(status.st_mode & 0777, 0640u);
   ASSERT_EQ(lstat((dir + "/link.dat").c_str(), &status), 0);
   EXPECT_TRUE(S_ISLNK(status.st_mode));
+}
+
+// A download killed part-way leaves its temporary file beside the target under a save's name;
+// the next download of the target removes it once it is older than a minute.
+TEST_F(HttpDownloadTest, NextDownloadRemovesWhatAKilledOneLeft) {
+  const std::string dir = folder_.path();
+  write_file(dir + "/save.dat", "old contents");
+  RawHttpServer stalled({"HTTP/1.0 200 OK\r\n\r\n", "first half"}, Ending::kStall);
+  EXPECT_EQ(download(dir, "127.0.0.1", "/", stalled.port(), "save.dat", 1000).result, -1);
+  const std::vector<std::string> left = entries(dir);
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_TRUE(std::regex_match(left[0], std::regex(R"(\.save\.dat\.zt-[A-Za-z0-9]{6})")))
+      << left[0];
+  const timespec then = {std::time(nullptr) - 120, 0};
+  const timespec times[2] = {then, then};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir + "/" + left[0]).c_str(), times, 0), 0);
+
+  RawHttpServer server({"HTTP/1.0 200 OK\r\n\r\nnew contents"}, Ending::kClose);
+  EXPECT_EQ(download(dir, "127.0.0.1", "/", server.port(), "save.dat").result, 1.0);
+  EXPECT_EQ(entries(dir), std::vector<std::string>{"save.dat"});
+  EXPECT_EQ(read_file(dir + "/save.dat"), "new contents");
 }
 
 // The download starts and ends the layer around itself: alone it leaves the layer shut down;

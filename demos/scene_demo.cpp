@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "demos/demo_command_line.h"
 #include "engine/engine.h"
 #include "engine3d/rainbows3d.h"
 #include "gfx2d/opengl_rainbows.h"
@@ -25,7 +26,7 @@ constexpr int32_t kCheckerSprite = 1;
 constexpr int kDefaultFrames = 25;
 
 bool write_text(const char* path, const std::string& text) {
-  FILE* f = std::fopen(path, "wb");
+  FILE* f = std::fopen(path, "wbe");
   if (f == nullptr) return false;
   const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   return std::fclose(f) == 0 && ok;
@@ -127,10 +128,7 @@ void draw_frame(Rainbows3D& scene, OpenGLRainbows& renderer, int frame, int fram
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 0; i < argc; ++i) {
-    command_line.AppendCString(argv[i]);
-    command_line.AppendCString(" ");
-  }
+  collect_demo_command_line(argc, argv);
   const int frames = argc > 1 && std::atoi(argv[1]) > 0 ? std::atoi(argv[1]) : kDefaultFrames;
   screen_width = 320;
   screen_height = 240;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine3d/collision_geometry.h"
-#include "engine3d/object_tests.h"
 #include "engine3d/rainbows3d.h"
+#include "engine3d/scene_collision.h"
 #include "tests/engine3d/scene_test_support.h"
 
 namespace {

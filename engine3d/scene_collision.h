@@ -1,6 +1,6 @@
 // The object collision tests' shared state and their two matrix steps: the inverse of the
 // object matrix and points taken into the object's space. The tests themselves are operations
-// of Rainbows3D (Collide*, object_tests.cpp). Main thread only; not re-entrant.
+// of Rainbows3D (Collide*, scene_collision.cpp). Main thread only; not re-entrant.
 #pragma once
 
 #include "engine3d/float3.h"

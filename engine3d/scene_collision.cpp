@@ -1,7 +1,7 @@
 // The object collision tests of the scene: a world-space box, sphere, ray or cone taken into
 // each mesh's own space through the inverse of the transform stack's matrix, then tested
 // against the triangles of one animation frame's render vertices.
-#include "engine3d/object_tests.h"
+#include "engine3d/scene_collision.h"
 
 #include <GL/gl.h>
 

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "demos/demo_command_line.h"
 #include "engine/engine.h"
 #include "gfx2d/commands_2d.h"
-#include "launcher/launcher.h"
 #include "runtime/core/rt_string.h"
 
 namespace {
@@ -105,7 +105,7 @@ void draw_frame(int frame) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  collect_command_line(argc, argv);
+  collect_demo_command_line(argc, argv);
   screen_width = 320;
   screen_height = 240;
   frames_per_second = 60;
