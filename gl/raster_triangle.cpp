@@ -137,6 +137,13 @@ struct TexturedGroups {
   raster::Lanes16 colors() const { return raster::texels(texture, s, t, ds, dt); }
 };
 
+// The lanes' steps of a triangle, made for the first row drawn in groups. Made by a call, which
+// the compiler cannot move out of the condition: it would make them for every triangle.
+template <typename T>
+[[gnu::noinline]] void make_steps(std::optional<T>* steps, uint32_t step) {
+  steps->emplace(step);
+}
+
 template <typename V>
 V four(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
   V v;
@@ -163,7 +170,7 @@ void zbFillTriangleFlat(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1, Ra
                    }
                    return;
                  }
-                 if (!dz) dz.emplace(gz.dx);
+                 if (!dz) make_steps(&dz, gz.dx);
                  FlatGroups groups{*dz, v.z, raster::splat16(pixel), {}};
                  raster::draw_row(pixels, depth, x1, x2, width, groups);
                });
@@ -178,7 +185,6 @@ void zbFillTriangleSmooth(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1, 
   const Gradient32 gb = raster::gradient32(t, t.p0->b, t.p1->b, t.p2->b);
   const uint32_t step = packed_step(static_cast<int32_t>(gr.dx), static_cast<int32_t>(gg.dx),
                                     static_cast<int32_t>(gb.dx));
-  // The lanes' steps, made for the first row that needs them.
   std::optional<raster::PackedSteps> da;
   std::optional<raster::LaneSteps> dz;
   const int32_t width = zb->width;
@@ -198,8 +204,8 @@ void zbFillTriangleSmooth(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1, 
                    return;
                  }
                  if (!da) {
-                   da.emplace(step);
-                   dz.emplace(gz.dx);
+                   make_steps(&da, step);
+                   make_steps(&dz, gz.dx);
                  }
                  SmoothGroups groups{*dz, *da, v.z, acc, {}, {}};
                  raster::draw_row(pixels, depth, x1, x2, width, groups);
