@@ -137,7 +137,9 @@ void glShadeVertex(GLContext* c, GLPipelineVertex* v) {
       }
     }
     // A product with 1.0 is the other factor itself (a light without attenuation or spot).
-    if (att != SLL_ONE) lit = glVec3Make(sllMul(att, lit.x), sllMul(att, lit.y), sllMul(att, lit.z));
+    if (att != SLL_ONE) {
+      lit = glVec3Make(sllMul(att, lit.x), sllMul(att, lit.y), sllMul(att, lit.z));
+    }
     color = plus(color, lit);
   }
 

@@ -25,7 +25,9 @@ void glopEdgeFlag(GLContext* c, GLParam* p);
 // Op 3: cells 1-3 the normal (w is 0).
 void glopNormal(GLContext* c, GLParam* p);
 // What op 3 does with its three values.
-inline void glNormalOp(GLContext* c, sll x, sll y, sll z) { c->cur_normal = glVec4Make(x, y, z, 0); }
+inline void glNormalOp(GLContext* c, sll x, sll y, sll z) {
+  c->cur_normal = glVec4Make(x, y, z, 0);
+}
 // Op 4: opens a primitive of type cell 1; refreshes the derived matrices and the viewport
 // mapping when marked changed and chooses the triangle drawers. A primitive already open is a
 // failed check.

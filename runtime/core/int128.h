@@ -152,7 +152,9 @@ class NativeInt128 {
     return NativeInt128(static_cast<Value>(v), 0);
   }
 
-  constexpr uint64_t high_bits() const { return static_cast<uint64_t>(static_cast<Unsigned>(v_) >> 64); }
+  constexpr uint64_t high_bits() const {
+    return static_cast<uint64_t>(static_cast<Unsigned>(v_) >> 64);
+  }
   constexpr uint64_t low_bits() const { return static_cast<uint64_t>(v_); }
   constexpr int64_t low64() const { return static_cast<int64_t>(static_cast<uint64_t>(v_)); }
   constexpr bool fits_int64() const { return v_ >= INT64_MIN && v_ <= INT64_MAX; }
