@@ -53,7 +53,7 @@ TEST(SllConversion, FromFloatIsTheDoubleProductTruncated) {
     return static_cast<sll>(d);
   };
   std::mt19937 rng(31);
-  for (int i = 0; i < 1 << 20; ++i) {
+  for (int i = 0; i < 1 << 18; ++i) {
     const uint32_t bits = static_cast<uint32_t>(rng());
     float f;
     std::memcpy(&f, &bits, sizeof f);

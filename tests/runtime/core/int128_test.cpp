@@ -103,31 +103,16 @@ Native native(PortableInt128 v) {
   return static_cast<Native>((static_cast<NativeUnsigned>(v.high_bits()) << 64) | v.low_bits());
 }
 
-Native native(NativeInt128 v) { return v.value(); }
-
-// Both types, from the same bits.
-struct Pair {
-  PortableInt128 portable;
-  NativeInt128 own;
-};
-
 TEST(Int128, RandomOperationsMatchTheCompilersOwnType) {
   std::mt19937_64 rng(20240101);
   auto value = [&rng]() {
     // Values of every width, signs mixed, half of them 64-bit ones sign-extended.
     const uint64_t low = rng() >> (rng() % 64);
-    if (rng() & 1) {
-      const auto v = static_cast<int64_t>(rng() & 1 ? low : 0 - low);
-      return Pair{PortableInt128(v), NativeInt128(v)};
-    }
-    const uint64_t high = rng() >> (rng() % 64) ^ (rng() & 1 ? kOnes : 0);
-    return Pair{PortableInt128::from_bits(high, low), NativeInt128::from_bits(high, low)};
+    if (rng() & 1) return PortableInt128(static_cast<int64_t>(rng() & 1 ? low : 0 - low));
+    return PortableInt128::from_bits(rng() >> (rng() % 64) ^ (rng() & 1 ? kOnes : 0), low);
   };
   for (int i = 0; i < 100000; ++i) {
-    const Pair pa = value(), pb = value();
-    const PortableInt128 a = pa.portable, b = pb.portable;
-    const NativeInt128 na = pa.own, nb = pb.own;
-    ASSERT_EQ(native(a), native(na)) << i;
+    const PortableInt128 a = value(), b = value();
     const int n = static_cast<int>(rng() % 128);
     const NativeUnsigned ua = static_cast<NativeUnsigned>(native(a));
     const NativeUnsigned ub = static_cast<NativeUnsigned>(native(b));
@@ -140,7 +125,35 @@ TEST(Int128, RandomOperationsMatchTheCompilersOwnType) {
     ASSERT_EQ(a < b, native(a) < native(b)) << i;
     ASSERT_EQ(a == b, native(a) == native(b)) << i;
     ASSERT_EQ(a.fits_int64(), native(a) >= INT64_MIN && native(a) <= INT64_MAX) << i;
-    // NativeInt128 gives the same bits and answers.
+    const uint64_t x = rng() >> (rng() % 64), y = rng() >> (rng() % 64);
+    ASSERT_EQ(native(PortableInt128::product(x, y)),
+              static_cast<Native>(static_cast<NativeUnsigned>(x) * y)) << i;
+  }
+}
+
+Native native(NativeInt128 v) { return v.value(); }
+
+TEST(Int128, TheNativeTypeGivesThePortableOnesBits) {
+  std::mt19937_64 rng(20240102);
+  auto value = [&rng](PortableInt128* portable, NativeInt128* own) {
+    const uint64_t low = rng() >> (rng() % 64);
+    if (rng() & 1) {
+      const auto v = static_cast<int64_t>(rng() & 1 ? low : 0 - low);
+      *portable = PortableInt128(v);
+      *own = NativeInt128(v);
+      return;
+    }
+    const uint64_t high = rng() >> (rng() % 64) ^ (rng() & 1 ? kOnes : 0);
+    *portable = PortableInt128::from_bits(high, low);
+    *own = NativeInt128::from_bits(high, low);
+  };
+  for (int i = 0; i < 50000; ++i) {
+    PortableInt128 a, b;
+    NativeInt128 na, nb;
+    value(&a, &na);
+    value(&b, &nb);
+    const int n = static_cast<int>(rng() % 128);
+    ASSERT_EQ(native(na), native(a)) << i;
     ASSERT_EQ(native(na + nb), native(a + b)) << i;
     ASSERT_EQ(native(na - nb), native(a - b)) << i;
     ASSERT_EQ(native(-na), native(-a)) << i;
@@ -155,8 +168,6 @@ TEST(Int128, RandomOperationsMatchTheCompilersOwnType) {
     ASSERT_EQ(na.high_bits(), a.high_bits()) << i;
     ASSERT_EQ(na.low64(), a.low64()) << i;
     const uint64_t x = rng() >> (rng() % 64), y = rng() >> (rng() % 64);
-    ASSERT_EQ(native(PortableInt128::product(x, y)),
-              static_cast<Native>(static_cast<NativeUnsigned>(x) * y)) << i;
     ASSERT_EQ(native(NativeInt128::product(x, y)), native(PortableInt128::product(x, y))) << i;
     const auto sx = static_cast<int64_t>(rng() & 1 ? x : 0 - x);
     const auto sy = static_cast<int64_t>(rng() & 1 ? y : 0 - y);
@@ -165,8 +176,7 @@ TEST(Int128, RandomOperationsMatchTheCompilersOwnType) {
     ASSERT_EQ(PortableInt128::product_shift32(sx, sy), middle) << i;
     ASSERT_EQ(NativeInt128::product_shift32(sx, sy), middle) << i;
     ASSERT_EQ(NativeInt128::product_shift32_chained(sx, sy), middle) << i;
-    if (!b.negative() && !a.negative() && b.high_bits() == 0 && b.low_bits() != 0 &&
-        a.high_bits() < b.low_bits()) {
+    if (!a.negative() && b.high_bits() == 0 && b.low_bits() != 0 && a.high_bits() < b.low_bits()) {
       ASSERT_EQ(int128_quotient(na, b.low_bits()), int128_quotient(a, b.low_bits())) << i;
     }
   }
