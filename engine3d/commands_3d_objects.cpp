@@ -57,8 +57,8 @@ void cmd_start_object(double slot) {
 
 void cmd_add_vertex(double x, double y, double z, double u, double v, double colour) {
   if (scene_3d == nullptr) return;
-  scene_3d->AddVertex(command_float(x), command_float(y), command_float(z), command_float(u),
-                      command_float(v), to_uint32(colour));
+  scene_3d->AddVertex(double_to_float(x), double_to_float(y), double_to_float(z),
+                      double_to_float(u), double_to_float(v), to_uint32(colour));
 }
 
 void cmd_new_group() {
@@ -77,7 +77,7 @@ void cmd_draw_object(double slot, double frame) {
 
 void cmd_draw_object_tween(double slot, double a, double b, double factor, double tween) {
   if (scene_3d == nullptr) return;
-  scene_3d->DrawObject(to_int32(slot), to_int32(a), to_int32(b), command_float(factor),
+  scene_3d->DrawObject(to_int32(slot), to_int32(a), to_int32(b), double_to_float(factor),
                        tween != 0.0 ? 1 : 0);
 }
 

@@ -2,19 +2,11 @@
 // gfx2d.
 #pragma once
 
-#include <cfloat>
-#include <cmath>
 #include <cstdint>
 
 #include "runtime/core/number.h"
+#include "runtime/core/number_convert.h"
 #include "runtime/core/rt_string.h"
-
-// A number rounded to single precision; beyond the float range it becomes an infinity.
-inline float to_float(double v) {
-  if (v > FLT_MAX) return INFINITY;
-  if (v < -FLT_MAX) return -INFINITY;
-  return static_cast<float>(v);
-}
 
 // A slot or font number clamped to 0..15.
 inline int32_t clamp_font(double n) {

@@ -65,7 +65,7 @@ void cmd_get_font_size(double& width, double& height) {
 
 void cmd_print_text(const RtString& text, double x, double y) {
   if (renderer_2d == nullptr) return;
-  renderer_2d->PrintText(current_font, text.CStr(), to_float(x), to_float(y));
+  renderer_2d->PrintText(current_font, text.CStr(), double_to_float(x), double_to_float(y));
 }
 
 void cmd_print_number(double number, double x, double y) {
@@ -100,7 +100,7 @@ void cmd_blend_background(const RtString& name) {
     cmd_set_alpha_mode(1.0f - a);
     renderer_2d->DrawScreenSurface(1);
     show_frame();
-    a = to_float((end - renderer_clock_ms()) / 1500.0);
+    a = double_to_float((end - renderer_clock_ms()) / 1500.0);
   } while (a < 1.0f && a > 0.0f);
 
   cmd_set_alpha_mode(0.0);
