@@ -5,12 +5,6 @@
 #include "gl/gl_textures.h"
 #include "upper/upper_memory.h"
 
-namespace {
-
-constexpr int32_t kTextureSide = 256;
-
-}  // namespace
-
 void SpriteSurface::FreeTexture() {
   if (texture != 0) {
     const unsigned int name = texture;
@@ -29,7 +23,7 @@ uint32_t SpriteSurface::UploadTexture() {
   GLTextureObject* object = gl_bound_texture();
   auto* texels = static_cast<uint16_t*>(
       object != nullptr && object->handle == static_cast<int32_t>(name)
-          ? glMemAllocZero(kTextureSide * kTextureSide * 2)
+          ? glMemAllocZero(GL_TEXTURE_SIDE * GL_TEXTURE_SIDE * 2)
           : nullptr);
   if (texels == nullptr) {
     // No object to write into (no GL context, or upper memory full): no texture.
@@ -38,13 +32,13 @@ uint32_t SpriteSurface::UploadTexture() {
   }
   if (object->images[0].pixels != nullptr) glMemFree(object->images[0].pixels);
   object->images[0].pixels = texels;
-  object->images[0].width = kTextureSide;
-  object->images[0].height = kTextureSide;
-  for (int64_t i = 0; i < kTextureSide; ++i) {
-    const int64_t row = height - (i * height) / kTextureSide - 1;
+  object->images[0].width = GL_TEXTURE_SIDE;
+  object->images[0].height = GL_TEXTURE_SIDE;
+  for (int64_t i = 0; i < GL_TEXTURE_SIDE; ++i) {
+    const int64_t row = height - (i * height) / GL_TEXTURE_SIDE - 1;
     const uint16_t* src = pixels + row * width;
-    uint16_t* dst = texels + i * kTextureSide;
-    for (int64_t j = 0; j < kTextureSide; ++j) dst[j] = src[(j * width) / kTextureSide];
+    uint16_t* dst = texels + i * GL_TEXTURE_SIDE;
+    for (int64_t j = 0; j < GL_TEXTURE_SIDE; ++j) dst[j] = src[(j * width) / GL_TEXTURE_SIDE];
   }
   texture = name;
   return texture;
