@@ -1,12 +1,13 @@
 // OpenGLRainbows: the sprite bank, the screen surfaces, the fonts, and pixels, lines and
 // rectangles. Slot numbers outside the tables are ignored.
+#include <GL/gl.h>
+
 #include <cmath>
 #include <initializer_list>
 
 #include "display/gp2x_display.h"
 #include "gfx2d/color565.h"
 #include "gfx2d/opengl_rainbows.h"
-#include "gl/gl_textures.h"
 #include "runtime/core/number.h"
 #include "runtime/core/number_convert.h"
 
