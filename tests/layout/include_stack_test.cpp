@@ -43,8 +43,8 @@ struct PublicHeaders {
 const std::vector<PublicHeaders> kPublicHeaders = {
     {"platform", {"platform.h"}},
     {"runtime/core",
-     {"byte_order.h", "engine_link.h", "grow_array.h", "int128.h", "num_array.h", "number.h",
-      "number_convert.h", "random.h", "rt_string.h", "runtime_error.h", "static_slot.h",
+     {"block_table.h", "byte_order.h", "engine_link.h", "grow_array.h", "int128.h", "num_array.h",
+      "number.h", "number_convert.h", "random.h", "rt_string.h", "runtime_error.h", "static_slot.h",
       "string_array.h", "string_commands.h", "string_operators.h"}},
     {"runtime/files",
      {"external_libraries.h", "file_channels.h", "file_replace.h", "fopen_case.h", "ini_file.h",
@@ -63,6 +63,7 @@ const std::vector<PublicHeaders> kPublicHeaders = {
       "rgba_image.h", "scene_link.h", "sprite_surface.h"}},
     {"engine3d", {"commands_3d.h", "rainbows3d.h"}},
     {"engine", {"engine.h"}},
+    {"demos", {}},
     {"launcher", {}},
 };
 
