@@ -17,7 +17,7 @@ constexpr int32_t kMatrixElements = 16;
 void cmd_begin_3d(double near, double far, double fov) {
   if (scene_3d == nullptr) return;
   scene_3d->ClearZBuffer();
-  scene_3d->Begin3D(command_float(near), command_float(far), command_float(fov));
+  scene_3d->Begin3D(double_to_float(near), double_to_float(far), double_to_float(fov));
   sprite_cull_mode = 0;
   scene_3d->SetCullMode(0);
   scene_3d->light_mask = 0;
@@ -36,13 +36,14 @@ void cmd_clear_depth() {
 void cmd_set_camera(double eye_x, double eye_y, double eye_z, double target_x, double target_y,
                     double target_z) {
   if (scene_3d == nullptr) return;
-  scene_3d->SetCamera(command_float(eye_x), command_float(eye_y), command_float(eye_z),
-                      command_float(target_x), command_float(target_y), command_float(target_z));
+  scene_3d->SetCamera(double_to_float(eye_x), double_to_float(eye_y), double_to_float(eye_z),
+                      double_to_float(target_x), double_to_float(target_y),
+                      double_to_float(target_z));
 }
 
 void cmd_set_camera_up(double x, double y, double z) {
   if (scene_3d != nullptr) {
-    scene_3d->SetCameraUp(command_float(x), command_float(y), command_float(z));
+    scene_3d->SetCameraUp(double_to_float(x), double_to_float(y), double_to_float(z));
   }
 }
 
@@ -55,16 +56,16 @@ void cmd_set_cull_mode(double value) {
 void cmd_set_fog(double colour, double mode, double a, double b) {
   if (scene_3d == nullptr) return;
   // The unsigned colour word 0xFFFFFFFF is the scene's "off" (-1).
-  scene_3d->SetFog(static_cast<int32_t>(to_uint32(colour)), to_int32(mode), command_float(a),
-                   command_float(b));
+  scene_3d->SetFog(static_cast<int32_t>(to_uint32(colour)), to_int32(mode), double_to_float(a),
+                   double_to_float(b));
 }
 
 void cmd_set_light(double n, double colour, double px, double py, double pz, double dx,
                    double dy, double dz, double cutoff) {
   if (scene_3d == nullptr) return;
-  scene_3d->SetLight(to_int32(n), to_uint32(colour), command_float(px), command_float(py),
-                     command_float(pz), command_float(dx), command_float(dy), command_float(dz),
-                     command_float(cutoff), debug_output);
+  scene_3d->SetLight(to_int32(n), to_uint32(colour), double_to_float(px), double_to_float(py),
+                     double_to_float(pz), double_to_float(dx), double_to_float(dy),
+                     double_to_float(dz), double_to_float(cutoff), debug_output);
 }
 
 void cmd_set_default_light(double n, double colour) {
@@ -80,7 +81,7 @@ void cmd_set_smoothing_mode(double n) {
 }
 
 void cmd_set_texture_offset(double u, double v) {
-  if (scene_3d != nullptr) scene_3d->SetTextureOffset(command_float(u), command_float(v));
+  if (scene_3d != nullptr) scene_3d->SetTextureOffset(double_to_float(u), double_to_float(v));
 }
 
 void cmd_bind_textures(double first, double second) {
@@ -100,17 +101,20 @@ void cmd_pop_transform() {
 
 void cmd_translate(double x, double y, double z) {
   if (scene_3d != nullptr) {
-    scene_3d->Translate(command_float(x), command_float(y), command_float(z));
+    scene_3d->Translate(double_to_float(x), double_to_float(y), double_to_float(z));
   }
 }
 
 void cmd_scale(double x, double y, double z) {
-  if (scene_3d != nullptr) scene_3d->Scale(command_float(x), command_float(y), command_float(z));
+  if (scene_3d != nullptr) {
+    scene_3d->Scale(double_to_float(x), double_to_float(y), double_to_float(z));
+  }
 }
 
 void cmd_rotate(double angle, double x, double y, double z) {
   if (scene_3d != nullptr) {
-    scene_3d->Rotate(command_float(angle), command_float(x), command_float(y), command_float(z));
+    scene_3d->Rotate(double_to_float(angle), double_to_float(x), double_to_float(y),
+                     double_to_float(z));
   }
 }
 
@@ -120,6 +124,6 @@ void cmd_multiply_matrix(const NumArray& array) {
     return;
   }
   float m[kMatrixElements];
-  for (int32_t k = 0; k < kMatrixElements; ++k) m[k] = command_float(array.data[k]);
+  for (int32_t k = 0; k < kMatrixElements; ++k) m[k] = double_to_float(array.data[k]);
   scene_3d->MultiplyMatrix(m);
 }

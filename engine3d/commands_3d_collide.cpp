@@ -32,7 +32,7 @@ float limited_width(double width) {
 }
 
 Float3 point_of(double x, double y, double z) {
-  return Float3{command_float(x), command_float(y), command_float(z)};
+  return Float3{double_to_float(x), double_to_float(y), double_to_float(z)};
 }
 
 }  // namespace
@@ -43,7 +43,9 @@ DebugShapeStyle debug_shape_style(bool ray, bool hit) {
 }
 
 void cmd_draw_axes(double x, double y, double z) {
-  if (scene_3d != nullptr) scene_3d->DrawAxes(command_float(x), command_float(y), command_float(z));
+  if (scene_3d != nullptr) {
+    scene_3d->DrawAxes(double_to_float(x), double_to_float(y), double_to_float(z));
+  }
 }
 
 void cmd_draw_line_3d(double x1, double y1, double z1, double x2, double y2, double z2,
@@ -66,7 +68,7 @@ void cmd_debug_print(const char* text) {
 double cmd_collide_sphere(double slot, double frame, double radius, double x, double y,
                           double z) {
   if (scene_3d == nullptr) return 0.0;
-  const float r = command_float(radius);
+  const float r = double_to_float(radius);
   const Float3 c = point_of(x, y, z);
   const int hit = scene_3d->CollideSphere(to_int32(slot), to_int32(frame), r, c.x, c.y, c.z);
   if (debug_output != 0) {
@@ -80,7 +82,8 @@ double cmd_collide_box(double slot, double frame, double x, double y, double z, 
                        double height) {
   if (scene_3d == nullptr) return 0.0;
   const Float3 c = point_of(x, y, z);
-  const float half_size = command_float(size) / 2.0f, half_height = command_float(height) / 2.0f;
+  const float half_size = double_to_float(size) / 2.0f,
+              half_height = double_to_float(height) / 2.0f;
   const Float3 a = {half_size, 0.0f, 0.0f}, b = {0.0f, 0.0f, half_size},
                h = {0.0f, half_height, 0.0f};
   const int hit = scene_3d->CollideBox(to_int32(slot), to_int32(frame), &c, &a, &b, &h);
@@ -112,7 +115,8 @@ double cmd_collide_ray(double slot, double frame, double sx, double sy, double s
 void cmd_project_point(double x, double y, double z, double& win_x, double& win_y,
                        double& depth) {
   float wx, wy, wz;
-  if (!project_world_point(command_float(x), command_float(y), command_float(z), &wx, &wy, &wz)) {
+  if (!project_world_point(double_to_float(x), double_to_float(y), double_to_float(z), &wx, &wy,
+                           &wz)) {
     return;
   }
   win_x = wx;
@@ -126,8 +130,8 @@ void cmd_unproject_point(double win_x, double win_y, double depth, double& x, do
   // Window rows are counted from the top; the conversion counts them from the bottom.
   const double from_bottom = (static_cast<double>(renderer_2d->screen_height) - 1.0) - win_y;
   float px, py, pz;
-  if (!unproject_screen_point(command_float(win_x), command_float(from_bottom),
-                              command_float(depth), &px, &py, &pz)) {
+  if (!unproject_screen_point(double_to_float(win_x), double_to_float(from_bottom),
+                              double_to_float(depth), &px, &py, &pz)) {
     return;
   }
   x = px;

@@ -1,16 +1,12 @@
 // The 3D commands of objects: loading, saving, building, drawing and reading their faces.
-#include <algorithm>
-
 #include "engine3d/commands_3d.h"
 #include "engine3d/commands_3d_convert.h"
 #include "engine3d/rainbows3d.h"
 #include "runtime/core/number.h"
-#include "runtime/files/media_pack.h"
+#include "runtime/files/media_lookup.h"
 
 namespace {
 
-// Room the load makes in the caller's string for the resolved path.
-constexpr uint32_t kLoadPathRoom = 1024;
 // The face rows and columns: three vertices of x, y, z, u, v, colour, normal x, y, z.
 constexpr int32_t kFaceRows = 3;
 constexpr int32_t kFaceColumns = 9;
@@ -36,14 +32,8 @@ void cmd_load_object(RtString& name, double slot) {
   if (scene_3d == nullptr) return;
   // The scene-file loader takes the folder of its entries from the name the program gave.
   const RtString given(name.CStr());
-  const uint32_t room =
-      std::max<uint32_t>(kLoadPathRoom, static_cast<uint32_t>(name.Length()) + 1);
-  char* buffer = name.Buffer(room);
-  if (buffer == nullptr) return;
-  const int found = resolve_media_file(media_packs[1], buffer, buffer);
-  // The path found replaces the name in the caller's string: its length is counted again.
-  name.Recount();
-  if (found != 1) return;
+  // The path found replaces the name in the caller's string.
+  if (resolve_media_name(&name) != MediaLookup::kFound) return;
   scene_3d->LoadObject(name.CStr(), to_int32(slot), given.CStr());
 }
 
@@ -57,8 +47,8 @@ void cmd_start_object(double slot) {
 
 void cmd_add_vertex(double x, double y, double z, double u, double v, double colour) {
   if (scene_3d == nullptr) return;
-  scene_3d->AddVertex(command_float(x), command_float(y), command_float(z), command_float(u),
-                      command_float(v), to_uint32(colour));
+  scene_3d->AddVertex(double_to_float(x), double_to_float(y), double_to_float(z),
+                      double_to_float(u), double_to_float(v), to_uint32(colour));
 }
 
 void cmd_new_group() {
@@ -77,7 +67,7 @@ void cmd_draw_object(double slot, double frame) {
 
 void cmd_draw_object_tween(double slot, double a, double b, double factor, double tween) {
   if (scene_3d == nullptr) return;
-  scene_3d->DrawObject(to_int32(slot), to_int32(a), to_int32(b), command_float(factor),
+  scene_3d->DrawObject(to_int32(slot), to_int32(a), to_int32(b), double_to_float(factor),
                        tween != 0.0 ? 1 : 0);
 }
 

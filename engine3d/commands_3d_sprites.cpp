@@ -13,13 +13,13 @@ void cmd_draw_sprite_3d(double slot, double x, double y, double z, double size) 
   // The billboard is drawn with counter-clockwise faces in front; the program's own cull mode
   // comes back afterwards.
   scene_3d->SetCullMode(-1);
-  renderer_2d->DrawSpriteBillboard(s, command_float(x), command_float(y), command_float(z),
-                                   command_float(size));
+  renderer_2d->DrawSpriteBillboard(s, double_to_float(x), double_to_float(y), double_to_float(z),
+                                   double_to_float(size));
   scene_3d->SetCullMode(static_cast<int8_t>(sprite_cull_mode));
 }
 
 void cmd_print_3d(const RtString& text, double x, double y, double z, double size) {
   if (renderer_2d == nullptr) return;
-  renderer_2d->DrawText3D(current_font, text.CStr(), command_float(x), command_float(y),
-                          command_float(z), command_float(size));
+  renderer_2d->DrawText3D(current_font, text.CStr(), double_to_float(x), double_to_float(y),
+                          double_to_float(z), double_to_float(size));
 }

@@ -24,6 +24,7 @@
 
 #include "engine3d/mesh_object.h"
 #include "engine3d/model_text_reader.h"
+#include "runtime/core/byte_order.h"
 #include "runtime/files/file_replace.h"
 #include "runtime/files/fopen_case.h"
 
@@ -38,27 +39,6 @@ constexpr int64_t kRecordBytes = 5;
 constexpr int32_t kRecordsPerRead = 1024;
 
 enum class LoadResult { kLoaded, kWrongVersion, kReadError, kMallocError };
-
-uint32_t get_u32(const uint8_t* b) {
-  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-         (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
-}
-
-void put_u32(uint8_t* b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-float bits_to_float(uint32_t bits) {
-  float f;
-  std::memcpy(&f, &bits, sizeof f);
-  return f;
-}
-
-uint32_t float_to_bits(float f) {
-  uint32_t bits;
-  std::memcpy(&bits, &f, sizeof bits);
-  return bits;
-}
 
 // Item reads from an open model file, each one checked against the bytes left in the file.
 class ModelInput {
@@ -75,19 +55,19 @@ class ModelInput {
   bool U32(uint32_t& v) {
     uint8_t b[4];
     if (!Bytes(b, 4)) return false;
-    v = get_u32(b);
+    v = read_u32_le(b);
     return true;
   }
   bool I32(int32_t& v) {
-    uint32_t u;
-    if (!U32(u)) return false;
-    v = static_cast<int32_t>(u);
+    uint8_t b[4];
+    if (!Bytes(b, 4)) return false;
+    v = read_i32_le(b);
     return true;
   }
   bool Float(float& v) {
     uint32_t u;
     if (!U32(u)) return false;
-    v = bits_to_float(u);
+    v = float_from_bits(u);
     return true;
   }
   // Three floats, refused unless each is finite.
@@ -98,7 +78,7 @@ class ModelInput {
   bool Double(double& v) {
     uint8_t b[8];
     if (!Bytes(b, 8)) return false;
-    const uint64_t bits = get_u32(b) | (static_cast<uint64_t>(get_u32(b + 4)) << 32);
+    const uint64_t bits = read_u32_le(b) | (static_cast<uint64_t>(read_u32_le(b + 4)) << 32);
     std::memcpy(&v, &bits, sizeof v);
     return true;
   }
@@ -213,10 +193,10 @@ class ModelOutput {
   }
   void U32(uint32_t v) {
     uint8_t b[4];
-    put_u32(b, v);
+    write_u32_le(b, v);
     Bytes(b, 4);
   }
-  void Float(float v) { U32(float_to_bits(v)); }
+  void Float(float v) { U32(bits_of_float(v)); }
   void Float3Value(const Float3& v) {
     Float(v.x);
     Float(v.y);

@@ -3,25 +3,18 @@
 
 #include <sys/stat.h>
 
-#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine3d/mesh_object.h"
 #include "runtime/core/number.h"
+#include "runtime/core/number_convert.h"
 #include "runtime/files/fopen_case.h"
 
 namespace {
 
 bool is_separator(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// A double as the nearest float, values past the float range becoming infinities.
-float to_float(double v) {
-  if (v > FLT_MAX) return INFINITY;
-  if (v < -FLT_MAX) return -INFINITY;
-  return static_cast<float>(v);
-}
 
 // The entry i of list, or a zero entry when i lies outside it.
 template <typename T>
@@ -68,7 +61,7 @@ bool ModelTextReader::ReadToken(FILE* file) {
 
 float ModelTextReader::ReadNumber(FILE* file) {
   if (!ReadToken(file)) return 0.0f;
-  return to_float(std::strtod(token, nullptr));
+  return double_to_float(std::strtod(token, nullptr));
 }
 
 float ModelTextReader::ReadKept(FILE* file) {

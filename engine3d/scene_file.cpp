@@ -12,7 +12,7 @@
 #include "runtime/core/number.h"
 #include "runtime/core/rt_string.h"
 #include "runtime/files/ini_file.h"
-#include "runtime/files/media_pack.h"
+#include "runtime/files/media_lookup.h"
 
 namespace {
 
@@ -47,12 +47,14 @@ void entry_folder(const char* name, char* folder) {
 // Makes folder + the value of section / key readable in path through the media-pack lookup;
 // false when the key is missing, the path does not fit or the lookup finds nothing.
 bool entry_path(const IniFile& ini, const char* section, const char* key, const char* folder,
-                char* path) {
+                RtString* path) {
   const RtString value = ini.GetValue(RtString(section), RtString(key));
   if (value.EqualsCString("NO_DATA") != 0.0) return false;
-  const int written = std::snprintf(path, kScenePathSize, "%s%s", folder, value.CStr());
+  char joined[kScenePathSize];
+  const int written = std::snprintf(joined, kScenePathSize, "%s%s", folder, value.CStr());
   if (written < 0 || written >= kScenePathSize) return false;
-  return resolve_media_file(media_packs[1], path, path) == 1;
+  *path = RtString(joined);
+  return resolve_media_name(path) == MediaLookup::kFound;
 }
 
 // The GL texture of the image file (BMP first, then PNG, key colour transparent); 0 when
@@ -84,7 +86,7 @@ int load_scene_file(const char* path, const char* given_name, ObjectSlot& slot) 
   char folder[kScenePathSize];
   entry_folder(given_name, folder);
   char key[16];
-  char file[kScenePathSize];
+  RtString file;
 
   const int32_t n = entry_count(number_of(ini, "textures", "count"));
   if (n > 0 && slot.gl_textures.Reallocate(n)) {
@@ -92,8 +94,8 @@ int load_scene_file(const char* path, const char* given_name, ObjectSlot& slot) 
     slot.gl_textures.used = n;
     for (int32_t i = 1; i <= n; ++i) {
       std::snprintf(key, sizeof key, "%d", i);
-      if (entry_path(ini, "textures", key, folder, file)) {
-        slot.gl_textures.items[i - 1] = load_texture(file);
+      if (entry_path(ini, "textures", key, folder, &file)) {
+        slot.gl_textures.items[i - 1] = load_texture(file.CStr());
       }
     }
   }
@@ -104,7 +106,7 @@ int load_scene_file(const char* path, const char* given_name, ObjectSlot& slot) 
     for (int32_t i = 1; i <= m; ++i) {
       MeshObjectX& mesh = slot.meshes[i - 1];
       std::snprintf(key, sizeof key, "%d", i);
-      if (entry_path(ini, "objects", key, folder, file)) mesh.Load(file, 0);
+      if (entry_path(ini, "objects", key, folder, &file)) mesh.Load(file.CStr(), 0);
       std::snprintf(key, sizeof key, "%dta", i);
       mesh.texture_index_a = number_of(ini, "objects", key);
       std::snprintf(key, sizeof key, "%dtb", i);

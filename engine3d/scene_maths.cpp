@@ -7,12 +7,6 @@
 #include "gl/sll.h"
 #include "gl/sll_matrix.h"
 
-float float_from_bits(uint32_t bits) {
-  float f;
-  std::memcpy(&f, &bits, sizeof f);
-  return f;
-}
-
 Float3 colour_components(uint32_t colour) {
   return Float3{static_cast<float>(colour & 0xFFu) / 255.0f,
                 static_cast<float>((colour >> 8) & 0xFFu) / 255.0f,

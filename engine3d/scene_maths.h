@@ -6,9 +6,7 @@
 #include <cstdint>
 
 #include "engine3d/float3.h"
-
-// The float whose IEEE-754 bits are given.
-float float_from_bits(uint32_t bits);
+#include "runtime/core/byte_order.h"
 
 // The red, green and blue components 0..1 of a colour 0xBBGGRR.
 Float3 colour_components(uint32_t colour);

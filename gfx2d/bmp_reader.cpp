@@ -11,27 +11,13 @@
 #include <new>
 
 #include "gfx2d/rgba_image.h"
+#include "runtime/core/byte_order.h"
 #include "runtime/files/fopen_case.h"
 
 namespace {
 
 constexpr uint32_t kFileHeaderSize = 14;
 constexpr uint32_t kMinInfoHeaderSize = 40;
-
-uint32_t read_u32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-uint16_t read_u16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-int32_t read_i32(const uint8_t* p) {
-  uint32_t v = read_u32(p);
-  return v <= 0x7FFFFFFFu ? static_cast<int32_t>(v)
-                          : static_cast<int32_t>(static_cast<int64_t>(v) - 0x100000000LL);
-}
 
 // Bytes from the current position to the end of the stream, or -1.
 int64_t bytes_left(FILE* f) {
@@ -57,12 +43,12 @@ struct BmpLayout {
 // Checks the information header (and palette) read from the file; false refuses the file.
 bool parse_info(const uint8_t* info, uint32_t info_bytes, BmpLayout* out) {
   if (info_bytes < kMinInfoHeaderSize) return false;
-  uint32_t header_size = read_u32(info);
+  uint32_t header_size = read_u32_le(info);
   if (header_size < kMinInfoHeaderSize || header_size > info_bytes) return false;
-  int64_t width = read_i32(info + 4);
-  int64_t raw_height = read_i32(info + 8);
+  int64_t width = read_i32_le(info + 4);
+  int64_t raw_height = read_i32_le(info + 8);
   int64_t height = raw_height < 0 ? -raw_height : raw_height;
-  uint32_t bits = read_u16(info + 14);
+  uint32_t bits = read_u16_le(info + 14);
   if (bits != 8 && bits != 24 && bits != 32) return false;
   if (width < 1 || width > kImageMaxSide || height < 1 || height > kImageMaxSide) return false;
   if (width * height > kImageMaxPixels) return false;
@@ -187,8 +173,8 @@ int RgbaImage::LoadBmp(const char* name, int32_t key) {
     if (f == nullptr) break;
     uint8_t header[kFileHeaderSize];
     if (std::fread(header, 1, sizeof header, f) != sizeof header) break;
-    if (read_u16(header) != 0x4D42) break;
-    uint32_t data_offset = read_u32(header + 10);
+    if (read_u16_le(header) != 0x4D42) break;
+    uint32_t data_offset = read_u32_le(header + 10);
     if (data_offset < kFileHeaderSize + kMinInfoHeaderSize) break;
     uint32_t info_bytes = data_offset - kFileHeaderSize;
     int64_t left = bytes_after(f, kFileHeaderSize);

@@ -19,7 +19,7 @@ void cmd_clear_screen() {
 void cmd_set_alpha_mode(double value) {
   if (renderer_2d == nullptr) return;
   // NaN is taken as 0: it would pass every comparison below and end up as the colour factor.
-  const float v = std::isnan(value) ? 0.0f : to_float(value);
+  const float v = std::isnan(value) ? 0.0f : double_to_float(value);
   float factor = 1.0f;
   if (v == 0.0f) {
     display.SetAlphaMode(0);
@@ -44,25 +44,27 @@ void cmd_set_viewport(double x, double y, double w, double h) {
 }
 
 void cmd_draw_sprite(double slot, double x, double y) {
-  if (renderer_2d != nullptr) renderer_2d->DrawSprite(to_int32(slot), to_float(x), to_float(y));
+  if (renderer_2d != nullptr) {
+    renderer_2d->DrawSprite(to_int32(slot), double_to_float(x), double_to_float(y));
+  }
 }
 
 void cmd_stretch_sprite(double slot, double x, double y, double width, double height) {
   if (renderer_2d == nullptr) return;
-  renderer_2d->DrawSpriteStretched(to_int32(slot), to_float(x), to_float(y), to_float(width),
-                                   to_float(height));
+  renderer_2d->DrawSpriteStretched(to_int32(slot), double_to_float(x), double_to_float(y),
+                                   double_to_float(width), double_to_float(height));
 }
 
 void cmd_rotate_sprite(double slot, double x, double y, double angle) {
   if (renderer_2d == nullptr) return;
-  renderer_2d->DrawSpriteRotoZoom(to_int32(slot), to_float(x), to_float(y), to_float(angle),
-                                  1.0f);
+  renderer_2d->DrawSpriteRotoZoom(to_int32(slot), double_to_float(x), double_to_float(y),
+                                  double_to_float(angle), 1.0f);
 }
 
 void cmd_rotozoom_sprite(double slot, double x, double y, double angle, double zoom) {
   if (renderer_2d == nullptr) return;
-  renderer_2d->DrawSpriteRotoZoom(to_int32(slot), to_float(x), to_float(y), to_float(angle),
-                                  to_float(zoom));
+  renderer_2d->DrawSpriteRotoZoom(to_int32(slot), double_to_float(x), double_to_float(y),
+                                  double_to_float(angle), double_to_float(zoom));
 }
 
 void cmd_zoom_sprite(double slot, double x, double y, double fx, double fy) {
@@ -73,8 +75,9 @@ void cmd_zoom_sprite(double slot, double x, double y, double fx, double fy) {
   const double h = renderer_2d->sprite_heights[s];
   const double zw = std::fabs(w * fx);
   const double zh = std::fabs(h * fy);
-  renderer_2d->DrawSpriteStretched(s, to_float(x - (zw - w) / 2.0), to_float(y - (zh - h) / 2.0),
-                                   to_float(zw), to_float(zh));
+  renderer_2d->DrawSpriteStretched(s, double_to_float(x - (zw - w) / 2.0),
+                                   double_to_float(y - (zh - h) / 2.0), double_to_float(zw),
+                                   double_to_float(zh));
 }
 
 void cmd_grab_sprite(double slot, double x, double y, double width, double height) {
@@ -108,12 +111,14 @@ void cmd_get_sprite_size(double slot, double& width, double& height) {
 
 void cmd_draw_line(double x1, double y1, double x2, double y2, double color) {
   if (renderer_2d == nullptr) return;
-  renderer_2d->DrawLine(to_float(x1), to_float(y1), to_float(x2), to_float(y2),
-                        to_uint32(color));
+  renderer_2d->DrawLine(double_to_float(x1), double_to_float(y1), double_to_float(x2),
+                        double_to_float(y2), to_uint32(color));
 }
 
 void cmd_set_pixel(double x, double y, double color) {
-  if (renderer_2d != nullptr) renderer_2d->SetPixel(to_float(x), to_float(y), to_uint32(color));
+  if (renderer_2d != nullptr) {
+    renderer_2d->SetPixel(double_to_float(x), double_to_float(y), to_uint32(color));
+  }
 }
 
 double cmd_get_pixel(double x, double y) {
@@ -123,7 +128,8 @@ double cmd_get_pixel(double x, double y) {
 
 void cmd_fill_rect(double x1, double y1, double x2, double y2, double color) {
   if (renderer_2d == nullptr) return;
-  const float ax = to_float(x1), ay = to_float(y1), bx = to_float(x2), by = to_float(y2);
+  const float ax = double_to_float(x1), ay = double_to_float(y1), bx = double_to_float(x2),
+              by = double_to_float(y2);
   renderer_2d->FillRect(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by),
                         to_uint32(color));
 }

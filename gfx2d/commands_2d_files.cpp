@@ -1,7 +1,5 @@
 // The 2D commands that read or write files or text: sprite and font loads, backgrounds and
 // the background fade, screen and sprite saves, the print commands and the font choice.
-#include <algorithm>
-
 #include "display/gp2x_display.h"
 #include "gfx2d/color565.h"
 #include "gfx2d/commands_2d.h"
@@ -9,24 +7,19 @@
 #include "gfx2d/engine_link.h"
 #include "gfx2d/opengl_rainbows.h"
 #include "gfx2d/renderer_clock.h"
-#include "runtime/files/media_pack.h"
+#include "runtime/core/rt_string.h"
+#include "runtime/files/media_lookup.h"
 
 namespace {
 
-// Room the lookup needs for its result.
-constexpr uint32_t kLookupRoom = kMediaPathSize;
+// Looks name up (plain file, then the media pack) and leaves the readable path in *path.
+// False when nothing of that name is found.
+bool resolve_command_file(const RtString& name, RtString* path) {
+  *path = name;
+  return resolve_media_name(path) == MediaLookup::kFound;
+}
 
 }  // namespace
-
-bool resolve_command_file(const RtString& name, RtString* path) {
-  const uint32_t room = std::max<uint32_t>(kLookupRoom, static_cast<uint32_t>(name.Length()) + 1);
-  char* buffer = path->Buffer(room);
-  if (buffer == nullptr) return false;
-  const int found = resolve_media_file(media_packs[1], name.CStr(), buffer);
-  if (found == 0) buffer[0] = '\0';
-  path->Recount();
-  return found != 0;
-}
 
 void cmd_load_sprite(double slot, const RtString& name) {
   if (renderer_2d == nullptr) return;
@@ -65,7 +58,7 @@ void cmd_get_font_size(double& width, double& height) {
 
 void cmd_print_text(const RtString& text, double x, double y) {
   if (renderer_2d == nullptr) return;
-  renderer_2d->PrintText(current_font, text.CStr(), to_float(x), to_float(y));
+  renderer_2d->PrintText(current_font, text.CStr(), double_to_float(x), double_to_float(y));
 }
 
 void cmd_print_number(double number, double x, double y) {
@@ -100,7 +93,7 @@ void cmd_blend_background(const RtString& name) {
     cmd_set_alpha_mode(1.0f - a);
     renderer_2d->DrawScreenSurface(1);
     show_frame();
-    a = to_float((end - renderer_clock_ms()) / 1500.0);
+    a = double_to_float((end - renderer_clock_ms()) / 1500.0);
   } while (a < 1.0f && a > 0.0f);
 
   cmd_set_alpha_mode(0.0);

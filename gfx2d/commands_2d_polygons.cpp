@@ -11,7 +11,7 @@ void cmd_begin_polygon(double slot) {
 void cmd_polygon_vertex(double x, double y, double tx, double ty, double color) {
   if (renderer_2d == nullptr) return;
   renderer_2d->AddPolygonVertex(static_cast<float>(to_int32(x)), static_cast<float>(to_int32(y)),
-                                to_float(tx), to_float(ty), to_uint32(color));
+                                double_to_float(tx), double_to_float(ty), to_uint32(color));
 }
 
 void cmd_end_polygon() {

@@ -1,26 +1,21 @@
 // OpenGLRainbows: the sprite bank, the screen surfaces, the fonts, and pixels, lines and
 // rectangles. Slot numbers outside the tables are ignored.
+#include <GL/gl.h>
+
 #include <cmath>
 #include <initializer_list>
 
 #include "display/gp2x_display.h"
 #include "gfx2d/color565.h"
 #include "gfx2d/opengl_rainbows.h"
-#include "gl/gl_textures.h"
 #include "runtime/core/number.h"
+#include "runtime/core/number_convert.h"
 
 namespace {
 
 bool sprite_slot_ok(int32_t slot) { return slot >= 0 && slot < kSpriteSlots; }
 bool screen_ok(int32_t n) { return n >= 0 && n < kScreenSurfaces; }
 bool font_ok(int32_t n) { return n >= 0 && n < kFontSlots; }
-
-// A 64-bit coordinate saturated into the 32-bit range.
-int32_t clamp32(int64_t v) {
-  if (v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
 
 // Reads a file with the BMP reader and, failing that, the PNG reader.
 bool read_image(RgbaImage* image, const char* name, int32_t key) {
@@ -108,7 +103,7 @@ void OpenGLRainbows::DrawSpriteRotoZoom(int32_t slot, float x, float y, float an
   if (zoom == 1.0f) {
     const int64_t left = int64_t{to_int32(x)} - (int64_t{r.width} - s.width) / 2;
     const int64_t top = int64_t{to_int32(y)} - (int64_t{r.height} - s.height) / 2;
-    r.Draw(clamp32(left), clamp32(top));
+    r.Draw(saturate_to_int32(left), saturate_to_int32(top));
     return;
   }
   const float rw = static_cast<float>(r.width), rh = static_cast<float>(r.height);
@@ -121,7 +116,7 @@ void OpenGLRainbows::DrawSpriteRotoZoom(int32_t slot, float x, float y, float an
   const int32_t top = to_int32(fy - zoom * (rh - sh));
   const int64_t right = int64_t{to_int32(fx)} + to_int32(w);
   const int64_t bottom = int64_t{to_int32(fy)} + to_int32(h);
-  r.DrawScaled(left, top, clamp32(right), clamp32(bottom));
+  r.DrawScaled(left, top, saturate_to_int32(right), saturate_to_int32(bottom));
 }
 
 int OpenGLRainbows::SpriteCollision(int32_t slot1, int32_t slot2, int32_t x1, int32_t y1,
@@ -135,7 +130,8 @@ void OpenGLRainbows::GrabSprite(int32_t slot, int32_t x, int32_t y, int32_t widt
   if (!sprite_slot_ok(slot)) return;
   // The slot's textures show the picture being replaced: the next bind uploads the new one.
   delete_slot_textures(*this, slot);
-  sprites[slot].GrabFromScreen(x, y, clamp32(int64_t{x} + width), clamp32(int64_t{y} + height));
+  sprites[slot].GrabFromScreen(x, y, saturate_to_int32(int64_t{x} + width),
+                               saturate_to_int32(int64_t{y} + height));
   image_widths[slot] = sprite_widths[slot] = width;
   image_heights[slot] = sprite_heights[slot] = height;
 }

@@ -5,21 +5,8 @@
 #include <new>
 
 #include "gfx2d/sprite_surface.h"
+#include "runtime/core/byte_order.h"
 #include "runtime/files/fopen_case.h"
-
-namespace {
-
-void put_u16(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void put_u32(uint8_t* p, uint32_t v) {
-  put_u16(p, v);
-  put_u16(p + 2, v >> 16);
-}
-
-}  // namespace
 
 int SpriteSurface::SaveBmp(const char* name) const {
   if (name == nullptr) return 0;
@@ -42,15 +29,15 @@ int SpriteSurface::SaveBmp(const char* name) const {
   uint8_t header[54] = {};
   header[0] = 'B';
   header[1] = 'M';
-  put_u32(header + 2, static_cast<uint32_t>(54 + data_size));
-  put_u32(header + 10, 54);
-  put_u32(header + 14, 40);
-  put_u32(header + 18, static_cast<uint32_t>(width));
-  put_u32(header + 22, static_cast<uint32_t>(height));
-  put_u16(header + 26, 1);
-  put_u16(header + 28, 24);
-  put_u32(header + 38, 10000);
-  put_u32(header + 42, 10000);
+  write_u32_le(header + 2, static_cast<uint32_t>(54 + data_size));
+  write_u32_le(header + 10, 54);
+  write_u32_le(header + 14, 40);
+  write_u32_le(header + 18, static_cast<uint32_t>(width));
+  write_u32_le(header + 22, static_cast<uint32_t>(height));
+  write_u16_le(header + 26, 1);
+  write_u16_le(header + 28, 24);
+  write_u32_le(header + 38, 10000);
+  write_u32_le(header + 42, 10000);
   bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;
 
   std::memset(row, 0, row_size);

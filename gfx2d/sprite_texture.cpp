@@ -1,15 +1,10 @@
-// SpriteSurface and the GL texture store: the upload writes level 0 of a newly bound texture
-// object directly, 256 x 256 texels resampled by nearest pixel and flipped vertically (GL rows
-// run bottom-up). Key pixels are copied as they are.
+// SpriteSurface and the GL texture store: the upload gives a newly bound texture object the
+// surface as its level 0 (gl_texture_upload.h: 256 x 256 texels resampled by nearest pixel and
+// flipped vertically, key pixels copied as they are).
+#include <GL/gl.h>
+
 #include "gfx2d/sprite_surface.h"
-#include "gl/gl_textures.h"
-#include "upper/upper_memory.h"
-
-namespace {
-
-constexpr int32_t kTextureSide = 256;
-
-}  // namespace
+#include "gl/gl_texture_upload.h"
 
 void SpriteSurface::FreeTexture() {
   if (texture != 0) {
@@ -26,25 +21,10 @@ uint32_t SpriteSurface::UploadTexture() {
   glGenTextures(1, &name);
   if (name == 0) return 0;
   glBindTexture(GL_TEXTURE_2D, name);
-  GLTextureObject* object = gl_bound_texture();
-  auto* texels = static_cast<uint16_t*>(
-      object != nullptr && object->handle == static_cast<int32_t>(name)
-          ? glMemAllocZero(kTextureSide * kTextureSide * 2)
-          : nullptr);
-  if (texels == nullptr) {
+  if (!gl_upload_bound_texture(name, pixels, width, height)) {
     // No object to write into (no GL context, or upper memory full): no texture.
     glDeleteTextures(1, &name);
     return 0;
-  }
-  if (object->images[0].pixels != nullptr) glMemFree(object->images[0].pixels);
-  object->images[0].pixels = texels;
-  object->images[0].width = kTextureSide;
-  object->images[0].height = kTextureSide;
-  for (int64_t i = 0; i < kTextureSide; ++i) {
-    const int64_t row = height - (i * height) / kTextureSide - 1;
-    const uint16_t* src = pixels + row * width;
-    uint16_t* dst = texels + i * kTextureSide;
-    for (int64_t j = 0; j < kTextureSide; ++j) dst[j] = src[(j * width) / kTextureSide];
   }
   texture = name;
   return texture;

@@ -26,7 +26,7 @@ void edit_text(RtString& text, double x, double y, EntryCharSource read_char) {
   if (renderer_2d == nullptr || read_char == nullptr) return;
   renderer_2d->GrabScreenSurface(kEntryScreenSurface);
   renderer_2d->DrawScreenSurface(kEntryScreenSurface);
-  renderer_2d->PrintText(current_font, text.CStr(), to_float(x), to_float(y));
+  renderer_2d->PrintText(current_font, text.CStr(), double_to_float(x), double_to_float(y));
   show_frame();
 
   bool cursor_on = false;

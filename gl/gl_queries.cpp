@@ -6,12 +6,10 @@
 #include <cstdio>
 
 #include "gl/gl_context.h"
+#include "gl/gl_lighting.h"
+#include "gl/gl_textures.h"
 
 namespace {
-
-// Limits the renderer reports.
-constexpr GLint kMaxLights = 16;
-constexpr GLint kMaxTextureSize = 256;
 
 const GLubyte* text(const char* s) { return reinterpret_cast<const GLubyte*>(s); }
 
@@ -42,8 +40,8 @@ void glGetIntegerv(GLenum pname, GLint* params) {
       params[2] = c->viewport.width;
       params[3] = c->viewport.height;
       break;
-    case GL_MAX_LIGHTS: params[0] = kMaxLights; break;
-    case GL_MAX_TEXTURE_SIZE: params[0] = kMaxTextureSize; break;
+    case GL_MAX_LIGHTS: params[0] = GL_MAX_LIGHT_COUNT; break;
+    case GL_MAX_TEXTURE_SIZE: params[0] = GL_TEXTURE_SIDE; break;
     case GL_MAX_MODELVIEW_STACK_DEPTH: params[0] = GL_MODELVIEW_STACK_MAX; break;
     case GL_MAX_PROJECTION_STACK_DEPTH: params[0] = GL_PROJECTION_STACK_MAX; break;
     case GL_MAX_TEXTURE_STACK_DEPTH: params[0] = GL_TEXTURE_STACK_MAX; break;

@@ -6,6 +6,7 @@
 #include "gl/gl_assert.h"
 #include "gl/gl_context.h"
 #include "gl/gl_lighting.h"
+#include "runtime/core/number_convert.h"
 
 namespace {
 
@@ -16,11 +17,6 @@ constexpr int32_t kOffsetPointBit = 4;
 
 void set_bit(int32_t* bits, int32_t bit, int32_t on) {
   *bits = on != 0 ? (*bits | bit) : (*bits & ~bit);
-}
-
-// Saturated to the 32-bit range.
-int32_t saturate(int64_t v) {
-  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
 }
 
 sll clamp_unit(sll v) { return v < 0 ? 0 : v > SLL_ONE ? SLL_ONE : v; }
@@ -55,13 +51,13 @@ void glopViewport(GLContext* c, GLParam* p) {
   const int32_t x = p[1].i, y = p[2].i, width = p[3].i, height = p[4].i;
   GLViewport& v = c->viewport;
   if (x == v.x && y == v.y && width == v.width && height == v.height) return;
-  int32_t right = saturate(static_cast<int64_t>(x) + width);
-  int32_t top = saturate(static_cast<int64_t>(y) + height);
+  int32_t right = saturate_to_int32(static_cast<int64_t>(x) + width);
+  int32_t top = saturate_to_int32(static_cast<int64_t>(y) + height);
   if (c->resize_callback != nullptr) c->resize_callback(c, &right, &top);
   v.x = x;
   v.y = y;
-  v.width = saturate(static_cast<int64_t>(right) - x);
-  v.height = saturate(static_cast<int64_t>(top) - y);
+  v.width = saturate_to_int32(static_cast<int64_t>(right) - x);
+  v.height = saturate_to_int32(static_cast<int64_t>(top) - y);
   v.changed = 1;
 }
 

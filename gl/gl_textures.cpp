@@ -1,5 +1,5 @@
 // Texture objects: handles, the context's 256 hash buckets, binding, deletion, and the images
-// of glTexImage2D (see gl_textures.h).
+// of glTexImage2D and of the 2D renderer's upload (see gl_textures.h, gl_texture_upload.h).
 //
 // Without a context, generation writes no handle and deletion does nothing.
 #include "gl/gl_textures.h"
@@ -181,6 +181,27 @@ void glopTexImage2D(GLContext* c, GLParam* p) {
   image.pixels = texels;
   image.width = GL_TEXTURE_SIDE;
   image.height = GL_TEXTURE_SIDE;
+}
+
+bool gl_upload_bound_texture(uint32_t handle, const uint16_t* pixels, int32_t width,
+                             int32_t height) {
+  GLContext* c = gl_current_context;
+  GLTextureObject* t = c != nullptr ? c->bound_texture : nullptr;
+  if (t == nullptr || t->handle != static_cast<int32_t>(handle)) return false;
+  uint16_t* texels = gl_alloc_zero<uint16_t>(kTexels);
+  if (texels == nullptr) return false;
+  GLTextureImage& image = t->images[0];
+  release_image(c, &image);
+  image.pixels = texels;
+  image.width = GL_TEXTURE_SIDE;
+  image.height = GL_TEXTURE_SIDE;
+  for (int64_t i = 0; i < GL_TEXTURE_SIDE; ++i) {
+    const int64_t row = height - (i * height) / GL_TEXTURE_SIDE - 1;
+    const uint16_t* src = pixels + row * width;
+    uint16_t* dst = texels + i * GL_TEXTURE_SIDE;
+    for (int64_t j = 0; j < GL_TEXTURE_SIDE; ++j) dst[j] = src[(j * width) / GL_TEXTURE_SIDE];
+  }
+  return true;
 }
 
 void glopTexEnv(GLContext*, GLParam*) {}

@@ -1,9 +1,9 @@
 // GL texture objects: integer handles naming objects of 11 image levels, kept in the 256 hash
 // buckets of the GL context, one of them bound at a time. Every image is stored as 256 x 256
 // RGB565 texels, the size the textured rasteriser addresses: glTexImage2D resizes by nearest
-// texel. The 2D renderer's sprite upload writes level 0 of the bound object directly; the
-// textured rasteriser reads it. glGenTextures, glBindTexture, glDeleteTextures and
-// glTexImage2D are declared in <GL/gl.h>.
+// texel. The 2D renderer's sprite upload (gl_texture_upload.h) writes level 0 of the bound
+// object directly; the textured rasteriser reads it. glGenTextures, glBindTexture,
+// glDeleteTextures and glTexImage2D are declared in <GL/gl.h>.
 #pragma once
 
 #include <GL/gl.h>
@@ -11,13 +11,12 @@
 #include <cstdint>
 
 #include "gl/gl_ops.h"
+#include "gl/gl_texture_upload.h"
 
 // Number of image levels of a texture object (0 to 10).
 constexpr int32_t GL_TEXTURE_LEVELS = 11;
 // Number of hash buckets; handle h lives in bucket h modulo 256.
 constexpr int32_t GL_TEXTURE_BUCKETS = 256;
-// Side of every stored image, in texels.
-constexpr int32_t GL_TEXTURE_SIDE = 256;
 // Largest width or height glTexImage2D takes (the resize step is formed in 32 bits).
 constexpr int32_t GL_TEXTURE_MAX_SOURCE_SIDE = 32767;
 

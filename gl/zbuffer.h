@@ -15,8 +15,6 @@ constexpr int32_t ZB_MODE_INDEXED = 2;
 constexpr int32_t ZB_MODE_RGB32 = 3;
 constexpr int32_t ZB_MODE_RGB24 = 4;
 
-// Side of the square texture image, in texels.
-constexpr int32_t ZB_TEXTURE_SIDE = 256;
 // Fraction bits of a raster point's z below the 16-bit depth.
 constexpr int32_t ZB_Z_FRACTION_BITS = 14;
 // Colours the indexed mode needs at least (a 5 x 9 x 5 cube).

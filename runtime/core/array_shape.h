@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "runtime/core/number.h"
+#include "runtime/core/number_convert.h"
 
 // The result of the element count rule for sizes a, b, c, d.
 struct ArrayStorage {
@@ -25,13 +26,6 @@ ArrayStorage array_storage(double a, double b, double c, double d);
 // Stores the error code and ends the program.
 [[noreturn]] void array_error(double code);
 
-// Saturating int32 of a 64-bit product.
-inline int32_t clamp_to_int32(int64_t v) {
-  if (v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
-
 // Sets dim_count, the sizes and the strides of an array for the requested sizes.
 template <typename Array>
 void apply_array_shape(Array& array, double a, double b, double c, double d) {
@@ -44,8 +38,8 @@ void apply_array_shape(Array& array, double a, double b, double c, double d) {
   // need to stay defined, hence the saturation.
   int64_t s2 = static_cast<int64_t>(array.dim0) * array.dim1;
   array.stride1 = array.dim0;
-  array.stride2 = clamp_to_int32(s2);
-  array.stride3 = clamp_to_int32(static_cast<int64_t>(array.stride2) * array.dim2);
+  array.stride2 = saturate_to_int32(s2);
+  array.stride3 = saturate_to_int32(static_cast<int64_t>(array.stride2) * array.dim2);
 }
 
 // True when index lies inside a dimension of this size; a dimension of size 0 is not in use

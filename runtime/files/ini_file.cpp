@@ -13,13 +13,10 @@
 #include "runtime/core/static_slot.h"
 #include "runtime/files/file_replace.h"
 #include "runtime/files/fopen_case.h"
-#include "runtime/files/media_pack.h"
+#include "runtime/files/media_lookup.h"
 #include "runtime/files/text_file.h"
 
 namespace {
-
-// Room for the path that the media-pack lookup writes into the copy of the name.
-constexpr uint32_t kPathRoom = 1024;
 
 bool is_blank_or_break(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -267,12 +264,7 @@ bool IniFile::Parse(char* text, uint64_t size) {
 
 void IniFile::Load(RtString& name) {
   RtString path(name);
-  if (char* buffer = path.Buffer(kPathRoom)) {
-    if (resolve_media_file(media_packs[1], buffer, buffer) == 1) {
-      path.Recount();
-      name = path;
-    }
-  }
+  if (resolve_media_name(&path) == MediaLookup::kFound) name = path;
   LoadResolved(name);
 }
 

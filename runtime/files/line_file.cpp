@@ -13,7 +13,7 @@
 #include "runtime/core/static_slot.h"
 #include "runtime/files/file_replace.h"
 #include "runtime/files/fopen_case.h"
-#include "runtime/files/media_pack.h"
+#include "runtime/files/media_lookup.h"
 #include "runtime/files/text_file.h"
 
 namespace {
@@ -29,14 +29,8 @@ bool exists(const RtString& path) {
 // The path of a readable copy of name (the file itself or a file unpacked from the media
 // pack), or the empty text.
 RtString readable_path(const char* name) {
-  const size_t length = std::strlen(name);
-  const size_t room = length < static_cast<size_t>(kMediaPathSize) ? kMediaPathSize : length + 1;
-  RtString path;
-  if (room >= UINT32_MAX) return path;
-  char* buffer = path.Buffer(static_cast<uint32_t>(room));
-  if (buffer == nullptr) return path;
-  if (resolve_media_file(media_packs[1], name, buffer) != 1) buffer[0] = '\0';
-  path.Recount();
+  RtString path(name);
+  if (resolve_media_name(&path) != MediaLookup::kFound) return RtString();
   return path;
 }
 

@@ -1,9 +1,8 @@
 // The key, character and joystick commands, and the quit-combination switch.
 #include "runtime/input/input_commands.h"
 
-#include <cfloat>
-
 #include "runtime/core/number.h"
+#include "runtime/core/number_convert.h"
 #include "runtime/input/input_device.h"
 #include "runtime/input/input_internal.h"
 #include "runtime/input/key_map.h"
@@ -15,13 +14,6 @@ JoystickState joystick(double number) {
   JoystickState state;
   input_device->GetJoystickState(state, joystick_index(number));
   return state;
-}
-
-// Doubles outside the float range become the largest float of that sign.
-float to_float(double v) {
-  if (v > FLT_MAX) return FLT_MAX;
-  if (v < -FLT_MAX) return -FLT_MAX;
-  return static_cast<float>(v);
 }
 
 }  // namespace
@@ -95,8 +87,9 @@ double cmd_joy_count() { return input_device->GetJoystickCount(); }
 
 void cmd_joy_force_feedback(double joystick_number, double strength1, double strength2,
                             double strength3) {
-  input_device->SetJoystickEffect(joystick_index(joystick_number), 1, to_float(strength1),
-                                  to_float(strength2), to_float(strength3));
+  input_device->SetJoystickEffect(
+      joystick_index(joystick_number), 1, double_to_float_saturating(strength1),
+      double_to_float_saturating(strength2), double_to_float_saturating(strength3));
 }
 
 void cmd_set_quit_combo(double flag) { quit_combination_enabled = flag != 0.0 ? 1 : 0; }

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "runtime/core/byte_order.h"
 #include "runtime/core/number.h"
 #include "runtime/core/string_commands.h"
 #include "runtime/net/net_game.h"
@@ -32,7 +33,7 @@ bool request(uint8_t type, bool has_argument, int32_t argument, uint8_t* answer)
   if (net_game == nullptr) return false;
   std::memset(answer, 0, kNetPacketBufferSize);
   net_build_header(answer, type, has_argument ? 4 : 0, 0, 0);
-  if (has_argument) net_put_int32(answer + NET_PAYLOAD, argument);
+  if (has_argument) write_i32_le(answer + NET_PAYLOAD, argument);
   return net_request(net_game, answer) != 0;
 }
 
@@ -45,8 +46,8 @@ int32_t net_request(NetGame* game, uint8_t* buffer) {
     if (game->own_id < 0) return 0;
   }
   const uint8_t type = net_type(buffer);
-  net_put_int32(buffer + NET_DESTINATION, 0);
-  net_put_int32(buffer + NET_SENDER, game->own_id);
+  write_i32_le(buffer + NET_DESTINATION, 0);
+  write_i32_le(buffer + NET_SENDER, game->own_id);
   htMutexLock(&game->mutex);
   net_queue_clear(&game->replies);
   htMutexUnlock(&game->mutex);
@@ -180,13 +181,13 @@ RtString cmd_net_get_message(const RtString& id_text) {
 double cmd_net_player_count() {
   uint8_t packet[kNetPacketBufferSize];
   if (!request(NET_COUNT_PLAYERS, false, 0, packet)) return 0.0;
-  return net_get_int32(packet + NET_PAYLOAD);
+  return read_i32_le(packet + NET_PAYLOAD);
 }
 
 RtString cmd_net_player_id_at(double index) {
   uint8_t packet[kNetPacketBufferSize];
   if (!request(NET_PLAYER_ID_AT, true, to_int32(index), packet)) return RtString("0");
-  return RtString::FromInt(net_get_int32(packet + NET_PAYLOAD));
+  return RtString::FromInt(read_i32_le(packet + NET_PAYLOAD));
 }
 
 RtString cmd_net_player_name(const RtString& id) {

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 
+#include "runtime/core/byte_order.h"
 #include "runtime/net/net_lists.h"
 #include "runtime/net/net_pass.h"
 
@@ -106,7 +107,7 @@ void answer(NetGame* game, NetConnections* connections, NLsocket socket, uint8_t
 void answer_int(NetGame* game, NetConnections* connections, NLsocket socket, uint8_t type,
                 int32_t requester, int32_t value) {
   uint8_t payload[4];
-  net_put_int32(payload, value);
+  write_i32_le(payload, value);
   answer(game, connections, socket, type, requester, payload, 4);
 }
 
@@ -182,7 +183,7 @@ void answer_query(NetGame* game, NetConnections* connections, const NetQueueNode
   const int32_t requester = net_sender(node->packet);
   if ((type == NET_PLAYER_ID_AT || type == NET_PLAYER_NAME) && length < 4) return;
   if (registered_on(game, requester, node->arrival) == nullptr) return;
-  const int32_t argument = net_get_int32(node->packet + NET_PAYLOAD);
+  const int32_t argument = read_i32_le(node->packet + NET_PAYLOAD);
   switch (type) {
     case NET_COUNT_PLAYERS:
       answer_int(game, connections, node->arrival, type, requester, visible_count(game));

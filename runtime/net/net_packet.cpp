@@ -15,9 +15,9 @@ void net_build_header(uint8_t* buffer, uint8_t type, int32_t length, int32_t des
                       int32_t sender) {
   net_store_tag(buffer);
   buffer[NET_TYPE] = type;
-  net_put_int32(buffer + NET_LENGTH, length);
-  net_put_int32(buffer + NET_DESTINATION, destination);
-  net_put_int32(buffer + NET_SENDER, sender);
+  write_i32_le(buffer + NET_LENGTH, length);
+  write_i32_le(buffer + NET_DESTINATION, destination);
+  write_i32_le(buffer + NET_SENDER, sender);
 }
 
 NetDatagram net_check_datagram(uint8_t* buffer, int32_t size) {

@@ -21,6 +21,8 @@
 
 #include <cstdint>
 
+#include "runtime/core/byte_order.h"
+
 // Bytes of every packet buffer.
 constexpr int32_t kNetPacketBufferSize = 2072;
 // Bytes a receiver reads at most.
@@ -79,23 +81,12 @@ enum class NetDatagram {
   kPacket,
 };
 
-inline void net_put_int32(uint8_t* at, int32_t value) {
-  const uint32_t bits = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(bits >> (8 * i));
-}
-
-inline int32_t net_get_int32(const uint8_t* at) {
-  uint32_t bits = 0;
-  for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(at[i]) << (8 * i);
-  return static_cast<int32_t>(bits);
-}
-
 inline uint8_t net_type(const uint8_t* packet) { return packet[NET_TYPE]; }
-inline int32_t net_length(const uint8_t* packet) { return net_get_int32(packet + NET_LENGTH); }
+inline int32_t net_length(const uint8_t* packet) { return read_i32_le(packet + NET_LENGTH); }
 inline int32_t net_destination(const uint8_t* packet) {
-  return net_get_int32(packet + NET_DESTINATION);
+  return read_i32_le(packet + NET_DESTINATION);
 }
-inline int32_t net_sender(const uint8_t* packet) { return net_get_int32(packet + NET_SENDER); }
+inline int32_t net_sender(const uint8_t* packet) { return read_i32_le(packet + NET_SENDER); }
 
 // Stores the tag "ZTRN" at the start of the buffer.
 void net_store_tag(uint8_t* buffer);

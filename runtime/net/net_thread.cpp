@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runtime/core/byte_order.h"
 #include "runtime/net/hawknl_sockets.h"
 #include "runtime/net/net_lists.h"
 #include "runtime/net/net_pass.h"
@@ -19,8 +20,8 @@ namespace {
 void build_join_request(const NetPlayer& player, uint8_t* buffer) {
   net_build_header(buffer, NET_JOIN_REQUEST, kNetJoinPayloadSize, 0, 0);
   uint8_t* payload = buffer + NET_PAYLOAD;
-  net_put_int32(payload + NET_JOIN_SOCKET, player.socket);
-  net_put_int32(payload + NET_JOIN_ID, player.id);
+  write_i32_le(payload + NET_JOIN_SOCKET, player.socket);
+  write_i32_le(payload + NET_JOIN_ID, player.id);
   payload[NET_JOIN_HIDDEN] = player.hidden;
   std::memcpy(payload + NET_JOIN_NAME, player.name, kNetNameSize);
   payload[NET_JOIN_RESERVED] = player.reserved;

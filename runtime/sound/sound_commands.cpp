@@ -2,14 +2,11 @@
 #include "runtime/sound/sound_commands.h"
 
 #include "runtime/core/number.h"
-#include "runtime/files/media_pack.h"
+#include "runtime/files/media_lookup.h"
 #include "runtime/sound/sample_slot.h"
 #include "runtime/sound/sound_device.h"
 
 namespace {
-
-// Room the name string gets before it is resolved in place: a temporary path or the name.
-constexpr uint32_t kResolvedNameRoom = 1024;
 
 // Slot number of a command: the integer part, capped at the highest command slot.
 int32_t command_slot(double slot) {
@@ -20,13 +17,11 @@ int32_t command_slot(double slot) {
 }  // namespace
 
 void cmd_load_sound(RtString& file_name, double slot, double buffer_count) {
-  char* name = file_name.Buffer(kResolvedNameRoom);
-  // Without the room (allocation failed) the name cannot be resolved in place: no load.
-  if (name == nullptr) {
+  // Without the room (allocation failed) the name cannot be resolved in place: no load. A name
+  // that is not found is still handed to the load, which then fails.
+  if (resolve_media_name(&file_name) == MediaLookup::kNoRoom) {
     return;
   }
-  resolve_media_file(media_packs[1], name, name);
-  file_name.Recount();
   int32_t s = command_slot(slot);
   if (s < 0) {
     return;

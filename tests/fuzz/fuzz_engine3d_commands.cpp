@@ -133,9 +133,9 @@ void run(Reader& in) {
     }
     case 30: {
       const float hit = scene_3d->CollideCone(
-          static_cast<int32_t>(slot), to_int32(n[0]), command_float(n[1]), command_float(n[2]),
-          command_float(n[3]), command_float(n[4]), command_float(n[5]), command_float(n[6]),
-          command_float(n[7]));
+          static_cast<int32_t>(slot), to_int32(n[0]), double_to_float(n[1]), double_to_float(n[2]),
+          double_to_float(n[3]), double_to_float(n[4]), double_to_float(n[5]),
+          double_to_float(n[6]), double_to_float(n[7]));
       check(hit == 0.0f || hit == 1.0f);
       break;
     }

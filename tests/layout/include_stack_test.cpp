@@ -1,11 +1,14 @@
 // The folders of the source tree form a stack, and a folder includes only folders below it (or
-// itself). This test reads every source file of the tree and fails on any include that climbs,
-// on a source file that includes test code, and on a subsystem folder the stack does not know.
+// itself), and of another folder only the headers that are its public face. This test reads
+// every source file of the tree and fails on any include that climbs, on a source file that
+// includes test code, on an include of another folder's internal header, and on a subsystem
+// folder the stack does not know.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -26,6 +29,43 @@ const std::vector<std::string> kStack = {
 
 // Folders of the root CMakeLists.txt that are not part of the stack.
 const std::vector<std::string> kOutsideTheStack = {"tests", "bench", "tests/fuzz"};
+
+// The public headers of each folder: the only ones of its headers that other folders of the
+// stack include. Every other header is internal to its folder. A header joins its folder's row
+// when another folder needs it and it is made to be used from outside. The GL's interface
+// <GL/gl.h> lies in gl/include/, outside this check; gl/gl_test_access.h and the host model's
+// test access serve tests and benchmarks only, which the check does not read.
+struct PublicHeaders {
+  std::string folder;
+  // File names relative to the folder.
+  std::vector<std::string> headers;
+};
+const std::vector<PublicHeaders> kPublicHeaders = {
+    {"platform", {"platform.h"}},
+    {"runtime/core",
+     {"block_table.h", "byte_order.h", "engine_link.h", "grow_array.h", "int128.h", "num_array.h",
+      "number.h", "number_convert.h", "random.h", "rt_string.h", "runtime_error.h", "static_slot.h",
+      "string_array.h", "string_commands.h", "string_operators.h"}},
+    {"runtime/files",
+     {"external_libraries.h", "file_channels.h", "file_replace.h", "fopen_case.h", "ini_file.h",
+      "line_file.h", "media_lookup.h", "media_pack.h"}},
+    {"runtime/input", {"input_commands.h", "input_device.h", "renderer_link.h"}},
+    {"runtime/sound", {"sample_slot.h", "sound_commands.h", "sound_device.h"}},
+    {"runtime/net", {"net_game.h"}},
+    {"runtime/path", {}},
+    {"upper", {"upper_memory.h"}},
+    // The display's context, the 2D renderer's texture upload, and the fixed-point numbers and
+    // matrices that the 3D scene's cull shares.
+    {"gl", {"gl_display_context.h", "gl_texture_upload.h", "sll.h", "sll_matrix.h"}},
+    {"display", {"gp2x_display.h"}},
+    {"gfx2d",
+     {"commands_2d.h", "engine_link.h", "gl_extensions.h", "opengl_rainbows.h", "polygon_list.h",
+      "rgba_image.h", "scene_link.h", "sprite_surface.h"}},
+    {"engine3d", {"commands_3d.h", "rainbows3d.h"}},
+    {"engine", {"engine.h"}},
+    {"demos", {}},
+    {"launcher", {}},
+};
 
 // The level of a path relative to the root: the index of the stack folder it lies in, -1 when
 // it lies in none.
@@ -67,12 +107,22 @@ std::string resolve(const fs::path& root, const fs::path& file, const std::strin
   return std::string();
 }
 
-// Every include of the stack's sources that climbs or reaches outside the stack, as
-// "file:line: includes what (why)".
-std::vector<std::string> climbing_includes(const fs::path& root_in) {
+// One include of a stack source that names a file of the tree.
+struct TreeInclude {
+  // "file:line: includes what", the start of every fault about it.
+  std::string where;
+  // The level of the including file, and of the file it names (-1 outside the stack).
+  int own;
+  int level;
+  // The named file, relative to the root.
+  std::string target;
+};
+
+// Calls visit for every include of the stack's sources that names a file of the tree.
+void for_each_include(const fs::path& root_in,
+                      const std::function<void(const TreeInclude&)>& visit) {
   const fs::path root = fs::weakly_canonical(root_in);
   const std::regex include_line(R"(^\s*#\s*include\s*([<"])([^">]+)[">])");
-  std::vector<std::string> faults;
   for (const std::string& folder : kStack) {
     if (!fs::is_directory(root / folder)) continue;
     std::vector<fs::path> files;
@@ -93,15 +143,50 @@ std::vector<std::string> climbing_includes(const fs::path& root_in) {
         const std::string target = resolve(root, file, named, match[1] == "\"");
         if (target.empty()) continue;  // a system or library header
         const std::string where = relative + ":" + std::to_string(number) + ": includes " + named;
-        const int level = level_of(target);
-        if (level < 0) {
-          faults.push_back(where + " (outside the stack)");
-        } else if (level > own) {
-          faults.push_back(where + " (" + kStack[level] + " lies above " + kStack[own] + ")");
-        }
+        visit(TreeInclude{where, own, level_of(target), target});
       }
     }
   }
+}
+
+// Every include of the stack's sources that climbs or reaches outside the stack, as
+// "file:line: includes what (why)".
+std::vector<std::string> climbing_includes(const fs::path& root) {
+  std::vector<std::string> faults;
+  for_each_include(root, [&faults](const TreeInclude& include) {
+    if (include.level < 0) {
+      faults.push_back(include.where + " (outside the stack)");
+    } else if (include.level > include.own) {
+      faults.push_back(include.where + " (" + kStack[include.level] + " lies above " +
+                       kStack[include.own] + ")");
+    }
+  });
+  return faults;
+}
+
+// True when target (relative to the root) is one of the public headers of its stack folder.
+bool is_public(const std::vector<PublicHeaders>& faces, const std::string& target) {
+  const std::string& folder = kStack[static_cast<size_t>(level_of(target))];
+  for (const PublicHeaders& face : faces) {
+    if (face.folder != folder) continue;
+    const std::string name = target.substr(folder.size() + 1);
+    return std::find(face.headers.begin(), face.headers.end(), name) != face.headers.end();
+  }
+  return false;
+}
+
+// Every include of a lower folder's header that is not among its public headers, as
+// "file:line: includes what (why)". Includes that climb are climbing_includes' to report.
+std::vector<std::string> internal_includes(const fs::path& root,
+                                           const std::vector<PublicHeaders>& faces) {
+  std::vector<std::string> faults;
+  for_each_include(root, [&](const TreeInclude& include) {
+    if (include.level < 0 || include.level >= include.own || is_public(faces, include.target)) {
+      return;
+    }
+    faults.push_back(include.where + " (" + include.target + " is internal to " +
+                     kStack[include.level] + ": not one of its public headers)");
+  });
   return faults;
 }
 
@@ -134,6 +219,22 @@ TEST(IncludeStack, NoIncludeOfTheTreeClimbs) {
   std::string listed;
   for (const std::string& fault : faults) listed += fault + "\n";
   EXPECT_TRUE(faults.empty()) << listed;
+}
+
+TEST(IncludeStack, NoFolderIncludesAnotherFoldersInternalHeader) {
+  const std::vector<std::string> faults = internal_includes(ZT_SOURCE_DIR, kPublicHeaders);
+  std::string listed;
+  for (const std::string& fault : faults) listed += fault + "\n";
+  EXPECT_TRUE(faults.empty()) << listed;
+  // The rows name the stack's folders and headers that exist.
+  const fs::path root = ZT_SOURCE_DIR;
+  for (const PublicHeaders& face : kPublicHeaders) {
+    EXPECT_NE(std::find(kStack.begin(), kStack.end(), face.folder), kStack.end()) << face.folder;
+    for (const std::string& header : face.headers) {
+      EXPECT_TRUE(fs::is_regular_file(root / face.folder / header))
+          << face.folder << "/" << header << " is listed as public but does not exist";
+    }
+  }
 }
 
 TEST(IncludeStack, EverySubsystemFolderHasItsPlace) {
@@ -185,6 +286,44 @@ TEST(IncludeStack, TheCheckFindsEachWayToClimb) {
         "add_subdirectory(platform)\nadd_subdirectory(newpart)\n"
         "if(ZT_TESTS)\n  add_subdirectory(tests)\nendif()\n");
   EXPECT_EQ(unknown_folders(root), std::vector<std::string>{"newpart"});
+  EXPECT_TRUE(remove_test_folder(made));
+}
+
+// The check of public headers on a small tree: an include of a lower folder's internal header is
+// found however it is written; public headers, the folder's own headers and climbing includes
+// (the other check's) pass.
+TEST(IncludeStack, TheCheckFindsEachIncludeOfAnInternalHeader) {
+  const std::string made = make_test_folder("include-public");
+  ASSERT_FALSE(made.empty());
+  const fs::path root = made;
+  write(root / "gl/face.h", "#pragma once\n");
+  write(root / "gl/inside.h", "#pragma once\n");
+  write(root / "gl/inside.cpp", "#include \"gl/inside.h\"\n#include \"inside.h\"\n");
+  write(root / "engine/engine_inside.h", "#pragma once\n");
+  write(root / "gfx2d/uses.cpp",
+        "#include \"gl/face.h\"\n"                 // public
+        "#include \"gl/inside.h\"\n"               // internal
+        "  #  include <gl/inside.h>\n"             // internal, written otherwise
+        "#include \"../gl/inside.h\"\n"            // internal, by a relative path
+        "#include \"engine/engine_inside.h\"\n");  // climbs: the other check's
+  write(root / "runtime/core/low.h", "#pragma once\n");
+  write(root / "runtime/files/files.cpp", "#include \"runtime/core/low.h\"\n");
+
+  const std::vector<std::string> want = {
+      "gfx2d/uses.cpp:2: includes gl/inside.h (gl/inside.h is internal to gl: not one of its "
+      "public headers)",
+      "gfx2d/uses.cpp:3: includes gl/inside.h (gl/inside.h is internal to gl: not one of its "
+      "public headers)",
+      "gfx2d/uses.cpp:4: includes ../gl/inside.h (gl/inside.h is internal to gl: not one of its "
+      "public headers)",
+      "runtime/files/files.cpp:1: includes runtime/core/low.h (runtime/core/low.h is internal "
+      "to runtime/core: not one of its public headers)",
+  };
+  std::vector<std::string> got = internal_includes(root, {{"gl", {"face.h"}}});
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(internal_includes(root, {{"gl", {"face.h", "inside.h"}}, {"runtime/core", {"low.h"}}}),
+            std::vector<std::string>{});
   EXPECT_TRUE(remove_test_folder(made));
 }
 
