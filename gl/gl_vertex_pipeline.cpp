@@ -366,6 +366,60 @@ bool batched(const GLContext* c, int32_t first, int32_t count) {
          !glArraysMeet(c, first, last, c->select_buffer, c->select_buffer + c->select_capacity);
 }
 
+// Separate triangles and strips of a batch handed over where the batch holds them: the vertex
+// buffer's three slots are only pointed at (slot k of vertex j being j mod 3, as assemble fills
+// them), and filled from the batch when it is made anew and at the end, so that they end as
+// assemble leaves them. The triangles go to glDrawTriangle as assemble hands them over.
+struct TriangleRing {
+  bool in_use;
+  bool strip;
+  int32_t next;  // vertices handed over
+  GLPipelineVertex* slot[3];
+
+  explicit TriangleRing(GLContext* c)
+      : in_use((c->begin_mode == GL_TRIANGLES || c->begin_mode == GL_TRIANGLE_STRIP) &&
+               c->vertex_index == 0 && c->pending_vertices == 0),
+        strip(c->begin_mode == GL_TRIANGLE_STRIP),
+        next(0),
+        slot{&c->vertices[0], &c->vertices[1], &c->vertices[2]} {}
+
+  void hand_over(GLContext* c, GLPipelineVertex* batch, int32_t n) {
+    for (int32_t k = 0; k < n; ++k) {
+      const int32_t j = next++;
+      slot[j % 3] = &batch[k];
+      if (strip) {
+        // Every other triangle turned round to keep the facing.
+        if (j >= 2) {
+          if (((j + 1) & 1) == 0) {
+            glDrawTriangle(c, slot[2], slot[1], slot[0]);
+          } else {
+            glDrawTriangle(c, slot[0], slot[1], slot[2]);
+          }
+        }
+      } else if (j % 3 == 2) {
+        glDrawTriangle(c, slot[0], slot[1], slot[2]);
+      }
+    }
+    // The batch is made anew next: the slots take what they point at.
+    keep(c);
+  }
+
+  void keep(GLContext* c) {
+    for (int32_t s = 0; s < 3; ++s) {
+      if (slot[s] != &c->vertices[s]) {
+        c->vertices[s] = *slot[s];
+        slot[s] = &c->vertices[s];
+      }
+    }
+  }
+
+  void finish(GLContext* c) {
+    keep(c);
+    c->vertex_index = next;
+    c->pending_vertices = next % 3;
+  }
+};
+
 }  // namespace
 
 void glopColor(GLContext* c, GLParam* p) {
@@ -482,6 +536,7 @@ void glArrayElementsOp(GLContext* c, int32_t first, int32_t count) {
            "void glopVertex(GLContext*, GLParam*)");
   GLPipelineVertex batch[kBatchVertices];
   sll inverse[kBatchVertices];
+  TriangleRing ring(c);
   for (int32_t done = 0; done < count; done += kBatchVertices) {
     const int32_t n = count - done < kBatchVertices ? count - done : kBatchVertices;
     for (int32_t k = 0; k < n; ++k) {
@@ -490,6 +545,10 @@ void glArrayElementsOp(GLContext* c, int32_t first, int32_t count) {
     }
     for (int32_t k = 0; k < n; ++k) inverse[k] = window_inverse(&batch[k]);
     for (int32_t k = 0; k < n; ++k) finish_vertex(c, &batch[k], inverse[k]);
+    if (ring.in_use) {
+      ring.hand_over(c, batch, n);
+      continue;
+    }
     for (int32_t k = 0; k < n; ++k) {
       const int32_t held = c->pending_vertices;
       ++c->vertex_index;
@@ -497,6 +556,7 @@ void glArrayElementsOp(GLContext* c, int32_t first, int32_t count) {
       c->pending_vertices = assemble(c, held + 1);
     }
   }
+  if (ring.in_use) ring.finish(c);
 }
 
 void glopEnd(GLContext* c, GLParam*) {
