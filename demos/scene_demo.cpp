@@ -37,7 +37,7 @@ bool write_checker(const char* path, uint32_t a, uint32_t b) {
   constexpr int kSide = 8;
   std::string bmp(54, '\0');
   const auto put = [&](size_t at, uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) bmp[at + i] = static_cast<char>(v >> (8 * i));
+    for (int i = 0; i < n; ++i) bmp[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
   };
   bmp[0] = 'B';
   bmp[1] = 'M';
