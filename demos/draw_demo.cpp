@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "demos/demo_command_line.h"
 #include "engine/engine.h"
 #include "gfx2d/commands_2d.h"
 #include "runtime/core/rt_string.h"
@@ -105,7 +104,7 @@ void draw_frame(int frame) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  collect_demo_command_line(argc, argv);
+  collect_command_line(argc, argv);
   screen_width = 320;
   screen_height = 240;
   frames_per_second = 60;

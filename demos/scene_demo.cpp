@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "demos/demo_command_line.h"
 #include "engine/engine.h"
 #include "engine3d/rainbows3d.h"
 #include "gfx2d/opengl_rainbows.h"
@@ -37,7 +36,7 @@ bool write_checker(const char* path, uint32_t a, uint32_t b) {
   constexpr int kSide = 8;
   std::string bmp(54, '\0');
   const auto put = [&](size_t at, uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) bmp[at + i] = static_cast<char>(v >> (8 * i));
+    for (int i = 0; i < n; ++i) bmp[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
   };
   bmp[0] = 'B';
   bmp[1] = 'M';
@@ -128,7 +127,7 @@ void draw_frame(Rainbows3D& scene, OpenGLRainbows& renderer, int frame, int fram
 }  // namespace
 
 int main(int argc, char** argv) {
-  collect_demo_command_line(argc, argv);
+  collect_command_line(argc, argv);
   const int frames = argc > 1 && std::atoi(argv[1]) > 0 ? std::atoi(argv[1]) : kDefaultFrames;
   screen_width = 320;
   screen_height = 240;

@@ -7,9 +7,9 @@
 
 namespace pixel_math {
 
-constexpr uint32_t RED = 0xF800u;
-constexpr uint32_t GREEN = 0x07E0u;
-constexpr uint32_t BLUE = 0x001Fu;
+constexpr uint32_t kRedMask = 0xF800u;
+constexpr uint32_t kGreenMask = 0x07E0u;
+constexpr uint32_t kBlueMask = 0x001Fu;
 
 inline uint32_t blend_component(uint32_t src, uint32_t dst, uint32_t m, uint32_t src_weight,
                                 uint32_t dst_weight) {
@@ -25,17 +25,17 @@ inline uint32_t add_component(uint32_t src, uint32_t dst, uint32_t m, uint32_t a
 inline uint16_t blend(uint16_t colour, uint16_t dst, int32_t a) {
   const uint32_t sw = static_cast<uint32_t>(-a);
   const uint32_t dw = static_cast<uint32_t>(256 + a);
-  return static_cast<uint16_t>(blend_component(colour, dst, RED, sw, dw) |
-                               blend_component(colour, dst, GREEN, sw, dw) |
-                               blend_component(colour, dst, BLUE, sw, dw));
+  return static_cast<uint16_t>(blend_component(colour, dst, kRedMask, sw, dw) |
+                               blend_component(colour, dst, kGreenMask, sw, dw) |
+                               blend_component(colour, dst, kBlueMask, sw, dw));
 }
 
 // dst plus colour x a / 256 for an alpha mode a > 0, saturating each component.
 inline uint16_t add(uint16_t colour, uint16_t dst, int32_t a) {
   const uint32_t w = static_cast<uint32_t>(a);
-  return static_cast<uint16_t>(add_component(colour, dst, RED, w) |
-                               add_component(colour, dst, GREEN, w) |
-                               add_component(colour, dst, BLUE, w));
+  return static_cast<uint16_t>(add_component(colour, dst, kRedMask, w) |
+                               add_component(colour, dst, kGreenMask, w) |
+                               add_component(colour, dst, kBlueMask, w));
 }
 
 // blend with the colour's share worked out once, for many pixels of one colour. The red and green
@@ -52,8 +52,9 @@ struct BlendRow {
     const uint16_t r = static_cast<uint16_t>(red + static_cast<uint16_t>((dst >> 11) * dst_weight));
     const uint16_t g = static_cast<uint16_t>(((dst >> 5) & 63u) * dst_weight);
     const uint16_t b = static_cast<uint16_t>((dst & 31u) * dst_weight);
-    return static_cast<uint16_t>((static_cast<uint16_t>(r << 3) & RED) |
-                                 ((green + (g >> 3)) & GREEN) | ((blue + (b >> 8)) & BLUE));
+    return static_cast<uint16_t>((static_cast<uint16_t>(r << 3) & kRedMask) |
+                                 ((green + (g >> 3)) & kGreenMask) |
+                                 ((blue + (b >> 8)) & kBlueMask));
   }
 };
 
@@ -62,17 +63,18 @@ struct BlendRow {
 struct AddRow {
   uint16_t red, green, blue;
   AddRow(uint16_t colour, int32_t a)
-      : red(static_cast<uint16_t>(((colour & RED) * static_cast<uint32_t>(a)) >> 8)),
-        green(static_cast<uint16_t>(((colour & GREEN) * static_cast<uint32_t>(a)) >> 8)),
-        blue(static_cast<uint16_t>(((colour & BLUE) * static_cast<uint32_t>(a)) >> 8)) {}
+      : red(static_cast<uint16_t>(((colour & kRedMask) * static_cast<uint32_t>(a)) >> 8)),
+        green(static_cast<uint16_t>(((colour & kGreenMask) * static_cast<uint32_t>(a)) >> 8)),
+        blue(static_cast<uint16_t>(((colour & kBlueMask) * static_cast<uint32_t>(a)) >> 8)) {}
   uint16_t operator()(uint16_t dst) const {
-    const uint16_t dr = static_cast<uint16_t>(dst & RED);
+    const uint16_t dr = static_cast<uint16_t>(dst & kRedMask);
     uint16_t r = static_cast<uint16_t>(dr + red);
     if (r < dr) r = 0xFFFF;
-    const uint16_t g = static_cast<uint16_t>((dst & GREEN) + green);
-    const uint16_t b = static_cast<uint16_t>((dst & BLUE) + blue);
-    return static_cast<uint16_t>((r > RED ? RED : (r & RED)) | (g > GREEN ? GREEN : (g & GREEN)) |
-                                 (b > BLUE ? BLUE : (b & BLUE)));
+    const uint16_t g = static_cast<uint16_t>((dst & kGreenMask) + green);
+    const uint16_t b = static_cast<uint16_t>((dst & kBlueMask) + blue);
+    return static_cast<uint16_t>((r > kRedMask ? kRedMask : (r & kRedMask)) |
+                                 (g > kGreenMask ? kGreenMask : (g & kGreenMask)) |
+                                 (b > kBlueMask ? kBlueMask : (b & kBlueMask)));
   }
 };
 

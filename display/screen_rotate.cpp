@@ -8,8 +8,8 @@
 namespace {
 
 // 320 x 240 pixels: the screen's own size.
-constexpr int64_t STATIC_PIXELS = 153600 / 2;
-uint16_t rotate_buffer[STATIC_PIXELS];
+constexpr int64_t kStaticPixels = 153600 / 2;
+uint16_t rotate_buffer[kStaticPixels];
 
 }  // namespace
 
@@ -21,7 +21,7 @@ void rotate_screen_90(uint16_t* picture) {
 
   // The static buffer serves the screen's own size; any picture it cannot hold gets its own.
   uint16_t* buffer = rotate_buffer;
-  const bool own = !(w + h == 560 && pixels <= STATIC_PIXELS);
+  const bool own = !(w + h == 560 && pixels <= kStaticPixels);
   if (own) {
     buffer = static_cast<uint16_t*>(std::malloc(static_cast<size_t>(pixels) * sizeof(uint16_t)));
     if (buffer == nullptr) return;

@@ -36,6 +36,9 @@ extern uintptr_t platform_handle;
 extern RtString& application_name;
 // The joined command-line arguments, each followed by one blank.
 extern RtString& command_line;
+// Appends every argument, the program's own path first, each followed by one blank, to
+// command_line: main's first step in the launcher and in the demo programs.
+void collect_command_line(int argc, char** argv);
 
 // Static construction of the engine, before main, in this order, each object registering its
 // exit handler at once: the display, the 2D renderer's polygon list, the command library's

@@ -1,5 +1,5 @@
-// The engine's small commands: END, starting another program, the command line, the sleep,
-// the shell command and the commands without effect.
+// The engine's small commands: END, starting another program, the command line (and main's
+// collecting of it), the sleep, the shell command and the commands without effect.
 #include <unistd.h>
 
 #include <cstdio>
@@ -28,6 +28,13 @@ void cmd_run_program(const RtString& path) {
   execl(path.CStr(), path.CStr(), static_cast<char*>(nullptr));
   std::printf("failed to call: %s\n", path.CStr());
   cmd_end();
+}
+
+void collect_command_line(int argc, char** argv) {
+  for (int i = 0; i < argc; ++i) {
+    command_line.AppendCString(argv[i]);
+    command_line.AppendCString(" ");
+  }
 }
 
 RtString cmd_command_line() { return command_line; }

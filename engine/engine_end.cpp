@@ -35,7 +35,7 @@ void shut_down_net_game() {
   for (NetPlayer* player = game->local_players.head; player != nullptr; player = player->next) {
     if (player->id < 0) continue;
     uint8_t packet[kNetPacketBufferSize] = {};
-    net_build_header(packet, NET_LEAVE, 0, 0, player->id);
+    net_build_header(packet, kNetLeave, 0, 0, player->id);
     net_write_packet(game->socket, packet);
   }
   if (game->listen_socket != NL_INVALID) {

@@ -84,7 +84,7 @@ bool unproject_screen_point(float win_x, float win_y, float depth, float* x, flo
   }
   double inverse[16];
   if (!invert_matrix4(product, inverse)) return false;
-  const double in[4] = {2.0 * (win_x - s.viewport[0]) / s.viewport[2] - 1.0,
+  const double in[4] = {2.0 * (win_x - static_cast<float>(s.viewport[0])) / s.viewport[2] - 1.0,
                         2.0 * (win_y - viewport_bottom(s.viewport)) / s.viewport[3] - 1.0,
                         2.0 * depth - 1.0, 1.0};
   double out[4];

@@ -36,7 +36,7 @@ constexpr float kMeshNormalCellHighest = 1.00009f;
 // How much farther than the nearest an entry on a list may be.
 constexpr double kMeshNormalCellMargin = 4e-6;
 
-extern const uint8_t MESH_NORMAL_CELLS[kMeshNormalCellCount][kMeshNormalCellPlaces];
+extern const uint8_t kMeshNormalCells[kMeshNormalCellCount][kMeshNormalCellPlaces];
 
 // The cell of a non-zero direction.
 int32_t mesh_normal_cell(const Float3& n);

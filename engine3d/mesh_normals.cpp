@@ -58,7 +58,7 @@ uint8_t nearest_mesh_normal(const Float3& n) {
   // every entry the whole search could choose; the rule over them is the whole search's.
   const float squared = n.x * n.x + n.y * n.y + n.z * n.z;
   if (squared >= kMeshNormalCellLowest && squared <= kMeshNormalCellHighest) {
-    const uint8_t* list = MESH_NORMAL_CELLS[mesh_normal_cell(n)];
+    const uint8_t* list = kMeshNormalCells[mesh_normal_cell(n)];
     float best = 10000.0f;
     uint8_t best_index = 0;
     for (int32_t q = 0; q < kMeshNormalCellPlaces && list[q] != kMeshNormalCellNone; ++q) {

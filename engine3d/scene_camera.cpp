@@ -61,9 +61,9 @@ void Rainbows3D::Begin3D(float near, float far, float fov) {
   glAlphaFunc(GL_GREATER, 0.0f);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  for (GLenum cap : {GL_FOG, GL_LINE_SMOOTH, GL_POINT_SMOOTH, GL_POLYGON_SMOOTH, GL_STENCIL_TEST,
-                     GL_POLYGON_OFFSET_POINT, GL_AUTO_NORMAL, GL_NORMALIZE, GL_LIGHTING}) {
-    glDisable(cap);
+  for (int cap : {GL_FOG, GL_LINE_SMOOTH, GL_POINT_SMOOTH, GL_POLYGON_SMOOTH, GL_STENCIL_TEST,
+                  GL_POLYGON_OFFSET_POINT, GL_AUTO_NORMAL, GL_NORMALIZE, GL_LIGHTING}) {
+    glDisable(static_cast<GLenum>(cap));
   }
   glShadeModel(GL_SMOOTH);
   glEnable(GL_COLOR_MATERIAL);

@@ -138,7 +138,7 @@ bool read_rows(FILE* f, const BmpLayout& l, int32_t key, uint8_t* rgba) {
   bool ok = true;
   for (uint64_t first = 0; ok && first < static_cast<uint64_t>(l.height); first += block_rows) {
     const uint64_t rows = std::min<uint64_t>(block_rows, static_cast<uint64_t>(l.height) - first);
-    if (std::fread(block, 1, rows * l.row_size, f) != rows * l.row_size) {
+    if (std::fread(block, 1, static_cast<size_t>(rows * l.row_size), f) != rows * l.row_size) {
       ok = false;
       break;
     }

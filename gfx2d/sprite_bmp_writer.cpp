@@ -40,9 +40,10 @@ int SpriteSurface::SaveBmp(const char* name) const {
   write_u32_le(header + 42, 10000);
   bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;
 
-  std::memset(row, 0, row_size);
+  std::memset(row, 0, static_cast<size_t>(row_size));
   for (int32_t k = 0; ok && k < height; ++k) {
-    const uint16_t* src = pixels + static_cast<uint64_t>(height - 1 - k) * width;
+    const uint16_t* src =
+        pixels + static_cast<uint64_t>(height - 1 - k) * static_cast<uint64_t>(width);
     uint8_t* dst = row;
     for (int32_t x = 0; x < width; ++x, dst += 3) {
       const uint16_t p = src[x];
@@ -50,7 +51,7 @@ int SpriteSurface::SaveBmp(const char* name) const {
       dst[1] = static_cast<uint8_t>(((p >> 5) & 0x3F) << 2);
       dst[2] = static_cast<uint8_t>((p >> 11) << 3);
     }
-    ok = std::fwrite(row, 1, row_size, f) == row_size;
+    ok = std::fwrite(row, 1, static_cast<size_t>(row_size), f) == row_size;
   }
   delete[] row;
   // A short write (a full disk) is a failure, not a saved picture.

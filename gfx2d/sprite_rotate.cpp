@@ -28,7 +28,7 @@ void SpriteSurface::RotoZoom(float angle, SpriteSurface* target) const {
   target->Release();
   if (side <= 0) return;
   // A square beyond upper memory stays empty.
-  if (side * side * 2 > static_cast<int64_t>(UPPER_WINDOW_SIZE)) return;
+  if (side * side * 2 > static_cast<int64_t>(kUpperWindowSize)) return;
   uint16_t* px = surface_alloc_pixels(side, side);
   uint8_t* rows = surface_alloc_rows(side);
   if (px == nullptr || rows == nullptr) {

@@ -51,8 +51,10 @@ void SpriteSurface::FromRgba(const RgbaImage& image, ImageRect* rect) {
   row_has_key = rows;
   key_blit = 0;
   for (int32_t y = 0; y < h; ++y) {
-    const uint8_t* src = image.rgba + (static_cast<uint64_t>(r.y0 + y) * image.width + r.x0) * 4;
-    uint16_t* dst = px + static_cast<uint64_t>(y) * w;
+    const uint64_t first = static_cast<uint64_t>(r.y0 + y) * static_cast<uint64_t>(image.width) +
+                           static_cast<uint64_t>(r.x0);
+    const uint8_t* src = image.rgba + first * 4;
+    uint16_t* dst = px + static_cast<uint64_t>(y) * static_cast<uint64_t>(w);
     uint8_t flag = 0;
     for (int32_t x = 0; x < w; ++x, src += 4) {
       if (src[3] == 0) {
@@ -90,10 +92,13 @@ void SpriteSurface::CopyFrom(const SpriteSurface& other) {
     Release();
     return;
   }
-  std::memcpy(pixels, other.pixels, static_cast<uint64_t>(width) * height * 2);
+  const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 2;
+  std::memcpy(pixels, other.pixels, static_cast<size_t>(bytes));
   if (other.row_has_key != nullptr) {
     row_has_key = surface_alloc_rows(height);
-    if (row_has_key != nullptr) std::memcpy(row_has_key, other.row_has_key, height);
+    if (row_has_key != nullptr) {
+      std::memcpy(row_has_key, other.row_has_key, static_cast<size_t>(height));
+    }
   }
   key_blit = other.key_blit;
 }
@@ -109,7 +114,11 @@ void SpriteSurface::Transpose() {
   // New row c, column r is old row r, column c; the new rows are `height` pixels long.
   for (int32_t r = 0; r < height; ++r) {
     for (int32_t c = 0; c < width; ++c) {
-      turned[static_cast<uint64_t>(c) * height + r] = pixels[static_cast<uint64_t>(r) * width + c];
+      const uint64_t from = static_cast<uint64_t>(r) * static_cast<uint64_t>(width) +
+                            static_cast<uint64_t>(c);
+      const uint64_t to = static_cast<uint64_t>(c) * static_cast<uint64_t>(height) +
+                          static_cast<uint64_t>(r);
+      turned[to] = pixels[from];
     }
   }
   glMemFree(pixels);

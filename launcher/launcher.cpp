@@ -44,13 +44,6 @@ void init_launcher_globals() {
   std::atexit(destroy_launch_directory);
 }
 
-void collect_command_line(int argc, char** argv) {
-  for (int i = 0; i < argc; ++i) {
-    command_line.AppendCString(argv[i]);
-    command_line.AppendCString(" ");
-  }
-}
-
 int32_t program_entry(uintptr_t instance_handle, const char* command_text) {
   screen_width = 320;
   screen_height = 240;

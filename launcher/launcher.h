@@ -15,10 +15,6 @@ extern RtString& launch_directory;
 // handler at once; the last of the static constructors.
 void init_launcher_globals();
 
-// Appends every argument, the program's own path first, each followed by one blank, to
-// command_line (main's first step).
-void collect_command_line(int argc, char** argv);
-
 // The generated program entry: project settings, engine start, the launcher body, the end.
 int32_t program_entry(uintptr_t instance_handle, const char* command_text);
 

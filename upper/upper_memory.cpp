@@ -12,7 +12,7 @@
 
 uint8_t* upper_base = nullptr;
 int upper_mem_fd = -1;
-int32_t upper_block_table[UPPER_BLOCK_COUNT];
+int32_t upper_block_table[kUpperBlockCount];
 
 namespace {
 
@@ -27,7 +27,7 @@ struct ReservedRun {
   int32_t first_block;
   int32_t length;
 };
-constexpr ReservedRun RESERVED_RUNS[] = {
+constexpr ReservedRun kReservedRuns[] = {
     {22528, 32},
     {16384, 512},
     {19972, 150},
@@ -44,7 +44,7 @@ bool window_offset(const void* pointer, uintptr_t* offset) {
   if (upper_base == nullptr) return false;
   uintptr_t p = reinterpret_cast<uintptr_t>(pointer);
   uintptr_t base = reinterpret_cast<uintptr_t>(upper_base);
-  if (p < base || p - base >= UPPER_WINDOW_SIZE) return false;
+  if (p < base || p - base >= kUpperWindowSize) return false;
   *offset = p - base;
   return true;
 }
@@ -65,14 +65,14 @@ void UpperInit() {
 
   upper_mem_fd = platform_mem_open();
   if (upper_mem_fd < 0) mmuhack_failed();
-  void* window = platform_mem_map(upper_mem_fd, UPPER_PHYS_BASE, UPPER_WINDOW_SIZE);
+  void* window = platform_mem_map(upper_mem_fd, kUpperPhysBase, kUpperWindowSize);
   if (window == nullptr) mmuhack_failed();
   upper_base = static_cast<uint8_t*>(window);
   std::printf("Got /dev/mem at %p\n", window);
 
   if (block_table_written) std::memset(upper_block_table, 0, sizeof upper_block_table);
   block_table_written = true;
-  for (const ReservedRun& run : RESERVED_RUNS) upper_block_table[run.first_block] = run.length;
+  for (const ReservedRun& run : kReservedRuns) upper_block_table[run.first_block] = run.length;
 }
 
 void* UpperMalloc(uint32_t size) {
@@ -80,12 +80,12 @@ void* UpperMalloc(uint32_t size) {
   const uint32_t n = ((size - 1u) >> 10) + 1u;
   if (upper_base != nullptr) {
     int64_t i = 0;
-    while (i < UPPER_BLOCK_COUNT) {
+    while (i < kUpperBlockCount) {
       if (upper_block_table[i] != 0) {
         i += upper_block_table[i];
         continue;
       }
-      if (i + static_cast<int64_t>(n) > UPPER_BLOCK_COUNT) break;
+      if (i + static_cast<int64_t>(n) > kUpperBlockCount) break;
       int64_t taken = 0;
       for (int64_t j = i + 1; j < i + static_cast<int64_t>(n); ++j) {
         if (upper_block_table[j] != 0) {
@@ -137,7 +137,7 @@ int32_t GetUpperSize(void* pointer) {
 uint32_t UpperPhysAddr(const void* pointer) {
   uintptr_t p = reinterpret_cast<uintptr_t>(pointer);
   uintptr_t base = reinterpret_cast<uintptr_t>(upper_base);
-  return static_cast<uint32_t>(p - base) + UPPER_PHYS_BASE;
+  return static_cast<uint32_t>(p - base) + kUpperPhysBase;
 }
 
 void UpperClose() {

@@ -9,12 +9,12 @@
 #include "platform/platform.h"
 
 // Size of the window in bytes.
-constexpr uint32_t UPPER_WINDOW_SIZE = kUpperMemorySize;
+constexpr uint32_t kUpperWindowSize = kUpperMemorySize;
 // Physical address of the window's first byte.
-constexpr uint32_t UPPER_PHYS_BASE = kPhysUpperMemory;
+constexpr uint32_t kUpperPhysBase = kPhysUpperMemory;
 // Number of 1 KB blocks in the window.
-constexpr int32_t UPPER_BLOCK_COUNT = static_cast<int32_t>(kUpperMemorySize / 1024u);
-static_assert(UPPER_BLOCK_COUNT == 32768, "the block table covers 32 MB");
+constexpr int32_t kUpperBlockCount = static_cast<int32_t>(kUpperMemorySize / 1024u);
+static_assert(kUpperBlockCount == 32768, "the block table covers 32 MB");
 
 // Virtual address of the mapped window; null while upper memory is not initialised.
 extern uint8_t* upper_base;
@@ -23,7 +23,7 @@ extern uint8_t* upper_base;
 extern int upper_mem_fd;
 // One word per block: the first block of an allocated run holds the run's length in blocks,
 // every other word is 0.
-extern int32_t upper_block_table[UPPER_BLOCK_COUNT];
+extern int32_t upper_block_table[kUpperBlockCount];
 
 // Maps the window and writes the reserved runs; does nothing when already initialised. Ends the
 // process with status 42 after "MMU hack failed" when the mmuhack module cannot be loaded.

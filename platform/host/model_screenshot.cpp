@@ -22,7 +22,7 @@ void widen_frame(const uint8_t* frame) {
   for (int y = 0; y < kHeight; y++) {
     for (int x = 0; x < kWidth; x++) {
       uint16_t c;
-      std::memcpy(&c, frame + (size_t(y) * kWidth + x) * 2, 2);
+      std::memcpy(&c, frame + (size_t(y) * kWidth + size_t(x)) * 2, 2);
       uint32_t r = c >> 11, g = (c >> 5) & 0x3F, b = c & 0x1F;
       uint8_t* out = &rgb_rows[y][x * 3];
       out[0] = static_cast<uint8_t>((r << 3) | (r >> 2));

@@ -10,6 +10,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <new>
 
@@ -79,5 +80,5 @@ class BlockTable {
     return block;
   }
 
-  T* blocks_[kBlocks] = {};
+  T* blocks_[static_cast<std::size_t>(kBlocks)] = {};
 };

@@ -99,7 +99,8 @@ class GrowArray {
  private:
   void CopyElements(const GrowArray& other) {
     if (other.used == 0) return;
-    items = new (std::nothrow) T[static_cast<std::size_t>(other.used)];
+    const std::size_t count = static_cast<std::size_t>(other.used);
+    items = new (std::nothrow) T[count];
     if (items == nullptr) return;
     for (int32_t i = 0; i < other.used; ++i) items[i] = other.items[i];
     used = other.used;

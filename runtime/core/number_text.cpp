@@ -52,7 +52,7 @@ char* format_number(double value, int precision, char* buffer) {
 }
 
 double number_text_length(double value) {
-  char text[kNumberPrecision + FORMAT_NUMBER_ROOM];
+  char text[kNumberPrecision + kFormatNumberRoom];
   return static_cast<double>(write_number_text(value, text));
 }
 

@@ -105,11 +105,11 @@ inline RtString& RtString::AppendCString(const char* text) {
 
 // The number-to-text rule: "%-#.*g" with the precision, a leading "0." loses its 0, then
 // trailing zeros and a trailing point are removed (not in exponent form). Returns buffer,
-// which must hold at least FORMAT_NUMBER_ROOM + the precision bytes (a negative precision
+// which must hold at least kFormatNumberRoom + the precision bytes (a negative precision
 // counts as 6 here). Negative zero is printed as zero.
 char* format_number(double value, int precision, char* buffer);
 // Bytes that format_number needs beyond the precision.
-constexpr int FORMAT_NUMBER_ROOM = 16;
+constexpr int kFormatNumberRoom = 16;
 
 // Length of RtString::FromDouble(value), as a double.
 double number_text_length(double value);

@@ -59,7 +59,7 @@ bool IniIndex::Prepare(Table* table, int32_t n) {
   while (want * 3 < static_cast<uint64_t>(n) * 4 + 4) want *= 2;
   if (table->slots == nullptr || table->mask + 1 != want) {
     std::free(table->slots);
-    table->slots = static_cast<Slot*>(std::malloc(want * sizeof(Slot)));
+    table->slots = static_cast<Slot*>(std::malloc(static_cast<size_t>(want * sizeof(Slot))));
   }
   table->count = 0;
   table->length = 0;
@@ -70,7 +70,7 @@ bool IniIndex::Prepare(Table* table, int32_t n) {
   }
   table->mask = static_cast<uint32_t>(want - 1);
   // Every byte 0xFF: index -1, an empty slot.
-  std::memset(table->slots, 0xFF, want * sizeof(Slot));
+  std::memset(table->slots, 0xFF, static_cast<size_t>(want * sizeof(Slot)));
   return true;
 }
 
@@ -78,9 +78,10 @@ bool IniIndex::Room(Table* table) {
   const uint64_t slots = uint64_t{table->mask} + 1;
   if ((static_cast<uint64_t>(table->count) + 1) * 4 <= slots * 3) return true;
   const uint64_t grown = slots * 2;
-  Slot* fresh = grown <= UINT32_MAX ? static_cast<Slot*>(std::malloc(grown * sizeof(Slot))) : nullptr;
+  const size_t bytes = static_cast<size_t>(grown * sizeof(Slot));
+  Slot* fresh = grown <= UINT32_MAX ? static_cast<Slot*>(std::malloc(bytes)) : nullptr;
   if (fresh == nullptr) return false;
-  std::memset(fresh, 0xFF, grown * sizeof(Slot));
+  std::memset(fresh, 0xFF, bytes);
   const uint32_t mask = static_cast<uint32_t>(grown - 1);
   // Entries are distinct already: each goes to the first free slot of its probe sequence.
   for (uint64_t i = 0; i < slots; ++i) {

@@ -159,10 +159,8 @@ int32_t PackStream::PackLzo(const uint8_t* data, int32_t length) {
   output = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(need)));
   if (!output) return 0;
   output_capacity_ = static_cast<int32_t>(need);
-  output[0] = static_cast<uint8_t>(n);
-  output[1] = static_cast<uint8_t>(n >> 8);
-  output[2] = static_cast<uint8_t>(n >> 16);
-  output[3] = static_cast<uint8_t>(n >> 24);
+  // The unpacked length (n fits: it is at most INT32_MAX), then the LZO data.
+  write_u32_le(output, static_cast<uint32_t>(n));
   static const uint8_t kNothing = 0;
   lzo_uint packed = 0;
   int status = lzo1x_1_compress(length > 0 ? data : &kNothing, static_cast<lzo_uint>(n),

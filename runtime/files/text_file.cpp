@@ -41,7 +41,9 @@ bool read_whole_stream(std::FILE* stream, uint64_t limit, char** text, uint64_t*
     if (room - used < 2) {
       // used <= limit, so room < most_room: the buffer can still grow.
       const uint64_t grown = room < most_room / 2 ? room * 2 : most_room;
-      char* fresh = grown <= SIZE_MAX ? static_cast<char*>(std::realloc(buffer, grown)) : nullptr;
+      char* fresh = grown <= SIZE_MAX
+                        ? static_cast<char*>(std::realloc(buffer, static_cast<size_t>(grown)))
+                        : nullptr;
       if (fresh == nullptr) {
         ok = false;
         break;

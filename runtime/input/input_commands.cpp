@@ -19,7 +19,7 @@ JoystickState joystick(double number) {
 }  // namespace
 
 double axis_fraction(int32_t axis) {
-  double v = axis / static_cast<double>(JOYSTICK_AXIS_MAX);
+  double v = axis / static_cast<double>(kJoystickAxisMax);
   if (v > 1.0) v = 1.0;
   if (v < -1.0) v = -1.0;
   return v;

@@ -21,8 +21,8 @@ inline int32_t bit(uint32_t word, uint32_t n) { return static_cast<int32_t>((wor
 // Joystick buttons 0 ... 10 and the word bits they show: A, B, X, Y, stick press, START,
 // SELECT, volume down, volume up, L, R.
 constexpr uint32_t kButtonBits[11] = {
-    GP2X_A, GP2X_B, GP2X_X, GP2X_Y, GP2X_STICK, GP2X_START,
-    GP2X_SELECT, GP2X_VOLUME_DOWN, GP2X_VOLUME_UP, GP2X_L, GP2X_R,
+    kGp2xA, kGp2xB, kGp2xX, kGp2xY, kGp2xStick, kGp2xStart,
+    kGp2xSelect, kGp2xVolumeDown, kGp2xVolumeUp, kGp2xL, kGp2xR,
 };
 
 }  // namespace
@@ -65,23 +65,23 @@ void InputDevice::Poll() {
 
 int32_t InputDevice::GetJoystickState(JoystickState& state, int32_t) const {
   const uint32_t w = button_word;
-  const int32_t right = bit(w, GP2X_DOWN_RIGHT) | bit(w, GP2X_RIGHT) | bit(w, GP2X_UP_RIGHT);
-  const int32_t left = bit(w, GP2X_UP_LEFT) | bit(w, GP2X_LEFT) | bit(w, GP2X_DOWN_LEFT);
-  const int32_t down = bit(w, GP2X_DOWN_LEFT) | bit(w, GP2X_DOWN) | bit(w, GP2X_DOWN_RIGHT);
-  const int32_t up = bit(w, GP2X_UP) | bit(w, GP2X_UP_LEFT) | bit(w, GP2X_UP_RIGHT);
+  const int32_t right = bit(w, kGp2xDownRight) | bit(w, kGp2xRight) | bit(w, kGp2xUpRight);
+  const int32_t left = bit(w, kGp2xUpLeft) | bit(w, kGp2xLeft) | bit(w, kGp2xDownLeft);
+  const int32_t down = bit(w, kGp2xDownLeft) | bit(w, kGp2xDown) | bit(w, kGp2xDownRight);
+  const int32_t up = bit(w, kGp2xUp) | bit(w, kGp2xUpLeft) | bit(w, kGp2xUpRight);
 
   std::memset(&state, 0, sizeof state);
-  state.x = JOYSTICK_AXIS_MAX * (right - left);
-  state.y = JOYSTICK_AXIS_MAX * (down - up);
+  state.x = kJoystickAxisMax * (right - left);
+  state.y = kJoystickAxisMax * (down - up);
   if (state.x != 0 && state.y != 0) {
     // On a diagonal a straight bit wins over the diagonal one, and two crossing straight
     // bits cancel each other out.
-    if (bit(w, GP2X_UP) | bit(w, GP2X_DOWN)) state.x = 0;
-    if (bit(w, GP2X_LEFT) | bit(w, GP2X_RIGHT)) state.y = 0;
+    if (bit(w, kGp2xUp) | bit(w, kGp2xDown)) state.x = 0;
+    if (bit(w, kGp2xLeft) | bit(w, kGp2xRight)) state.y = 0;
   }
-  state.rx = JOYSTICK_AXIS_MAX * (bit(w, GP2X_R) - bit(w, GP2X_L));
-  state.rz = JOYSTICK_AXIS_MAX * (bit(w, GP2X_VOLUME_DOWN) - bit(w, GP2X_VOLUME_UP));
-  for (int32_t& hat : state.hats) hat = HAT_CENTERED;
+  state.rx = kJoystickAxisMax * (bit(w, kGp2xR) - bit(w, kGp2xL));
+  state.rz = kJoystickAxisMax * (bit(w, kGp2xVolumeDown) - bit(w, kGp2xVolumeUp));
+  for (int32_t& hat : state.hats) hat = kHatCentered;
   for (int i = 0; i < 11; ++i) state.buttons[i] = static_cast<uint8_t>(bit(w, kButtonBits[i]));
   return 1;
 }

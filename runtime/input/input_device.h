@@ -12,31 +12,31 @@
 
 // Bits of the button word (GP2X numbering); every other bit is ignored.
 enum Gp2xButtonBit : uint32_t {
-  GP2X_UP = 0,
-  GP2X_UP_LEFT = 1,
-  GP2X_LEFT = 2,
-  GP2X_DOWN_LEFT = 3,
-  GP2X_DOWN = 4,
-  GP2X_DOWN_RIGHT = 5,
-  GP2X_RIGHT = 6,
-  GP2X_UP_RIGHT = 7,
-  GP2X_START = 8,
-  GP2X_SELECT = 9,
-  GP2X_L = 10,
-  GP2X_R = 11,
-  GP2X_A = 12,
-  GP2X_B = 13,
-  GP2X_X = 14,
-  GP2X_Y = 15,
-  GP2X_VOLUME_UP = 16,
-  GP2X_VOLUME_DOWN = 17,
-  GP2X_STICK = 18,
+  kGp2xUp = 0,
+  kGp2xUpLeft = 1,
+  kGp2xLeft = 2,
+  kGp2xDownLeft = 3,
+  kGp2xDown = 4,
+  kGp2xDownRight = 5,
+  kGp2xRight = 6,
+  kGp2xUpRight = 7,
+  kGp2xStart = 8,
+  kGp2xSelect = 9,
+  kGp2xL = 10,
+  kGp2xR = 11,
+  kGp2xA = 12,
+  kGp2xB = 13,
+  kGp2xX = 14,
+  kGp2xY = 15,
+  kGp2xVolumeUp = 16,
+  kGp2xVolumeDown = 17,
+  kGp2xStick = 18,
 };
 
 // Full scale of a joystick axis.
-constexpr int32_t JOYSTICK_AXIS_MAX = 32767;
+constexpr int32_t kJoystickAxisMax = 32767;
 // The value of a hat that points nowhere (not 0, 9000, 18000 or 27000).
-constexpr int32_t HAT_CENTERED = -1;
+constexpr int32_t kHatCentered = -1;
 
 // One decoded joystick. Axes run from -32767 to 32767 with 0 centred; hats are in hundredths
 // of a degree (0 up, 9000 right, 18000 down, 27000 left); buttons are 1 while down.

@@ -13,31 +13,31 @@ struct KeyMapEntry {
 // 8 volume up, 9 L, 10 R.
 constexpr KeyMapEntry kMappedKeys[] = {
     //  code  rule                 button
-    {1,   KeyRule::QUIT_COMBO, 0},   // escape: both volume buttons
-    {15,  KeyRule::BUTTON,     6},   // tab
-    {17,  KeyRule::BUTTON,     3},   // w
-    {28,  KeyRule::BUTTON,     5},   // enter
-    {29,  KeyRule::BUTTON,     2},   // left control
-    {30,  KeyRule::BUTTON,     0},   // a
-    {31,  KeyRule::BUTTON,     2},   // s
-    {32,  KeyRule::BUTTON,     1},   // d
-    {42,  KeyRule::BUTTON,     9},   // left shift
-    {44,  KeyRule::BUTTON,     0},   // z
-    {45,  KeyRule::BUTTON,     1},   // x
-    {54,  KeyRule::BUTTON,     10},  // right shift
-    {57,  KeyRule::BUTTON,     4},   // space
-    {58,  KeyRule::BUTTON,     3},   // caps lock
-    {200, KeyRule::AXIS_Y_NEG, 0},   // cursor up
-    {201, KeyRule::BUTTON,     7},   // page up
-    {203, KeyRule::AXIS_X_NEG, 0},   // cursor left
-    {205, KeyRule::AXIS_X_POS, 0},   // cursor right
-    {208, KeyRule::AXIS_Y_POS, 0},   // cursor down
-    {209, KeyRule::BUTTON,     8},   // page down
+    {1,   KeyRule::kQuitCombo, 0},   // escape: both volume buttons
+    {15,  KeyRule::kButton,    6},   // tab
+    {17,  KeyRule::kButton,    3},   // w
+    {28,  KeyRule::kButton,    5},   // enter
+    {29,  KeyRule::kButton,    2},   // left control
+    {30,  KeyRule::kButton,    0},   // a
+    {31,  KeyRule::kButton,    2},   // s
+    {32,  KeyRule::kButton,    1},   // d
+    {42,  KeyRule::kButton,    9},   // left shift
+    {44,  KeyRule::kButton,    0},   // z
+    {45,  KeyRule::kButton,    1},   // x
+    {54,  KeyRule::kButton,    10},  // right shift
+    {57,  KeyRule::kButton,    4},   // space
+    {58,  KeyRule::kButton,    3},   // caps lock
+    {200, KeyRule::kAxisYNeg,  0},   // cursor up
+    {201, KeyRule::kButton,    7},   // page up
+    {203, KeyRule::kAxisXNeg,  0},   // cursor left
+    {205, KeyRule::kAxisXPos,  0},   // cursor right
+    {208, KeyRule::kAxisYPos,  0},   // cursor down
+    {209, KeyRule::kButton,    8},   // page down
 };
 
 constexpr std::array<KeyMapping, 256> build_key_map() {
   std::array<KeyMapping, 256> map{};
-  for (KeyMapping& m : map) m = KeyMapping{KeyRule::NEVER, 0};
+  for (KeyMapping& m : map) m = KeyMapping{KeyRule::kNever, 0};
   for (const KeyMapEntry& e : kMappedKeys) map[e.code] = KeyMapping{e.rule, e.button};
   return map;
 }
@@ -49,13 +49,13 @@ constexpr std::array<KeyMapping, 256> KEY_EMULATION_MAP = build_key_map();
 bool key_emulation_down(const JoystickState& state, uint8_t scan_code) {
   const KeyMapping& m = KEY_EMULATION_MAP[scan_code];
   switch (m.rule) {
-    case KeyRule::NEVER:      return false;
-    case KeyRule::BUTTON:     return state.buttons[m.button] != 0;
-    case KeyRule::QUIT_COMBO: return quit_combination_down(state);
-    case KeyRule::AXIS_Y_NEG: return state.y < 0;
-    case KeyRule::AXIS_X_NEG: return state.x < 0;
-    case KeyRule::AXIS_X_POS: return state.x > 0;
-    case KeyRule::AXIS_Y_POS: return state.y > 0;
+    case KeyRule::kNever:     return false;
+    case KeyRule::kButton:    return state.buttons[m.button] != 0;
+    case KeyRule::kQuitCombo: return quit_combination_down(state);
+    case KeyRule::kAxisYNeg:  return state.y < 0;
+    case KeyRule::kAxisXNeg:  return state.x < 0;
+    case KeyRule::kAxisXPos:  return state.x > 0;
+    case KeyRule::kAxisYPos:  return state.y > 0;
   }
   return false;
 }

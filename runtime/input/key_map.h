@@ -9,13 +9,13 @@
 
 // The condition under which a scan code counts as down.
 enum class KeyRule : uint8_t {
-  NEVER,        // not mapped
-  BUTTON,       // the joystick button in KeyMapping::button is down
-  QUIT_COMBO,   // buttons 7 and 8 both down
-  AXIS_Y_NEG,   // y < 0
-  AXIS_X_NEG,   // x < 0
-  AXIS_X_POS,   // x > 0
-  AXIS_Y_POS,   // y > 0
+  kNever,      // not mapped
+  kButton,     // the joystick button in KeyMapping::button is down
+  kQuitCombo,  // buttons 7 and 8 both down
+  kAxisYNeg,   // y < 0
+  kAxisXNeg,   // x < 0
+  kAxisXPos,   // x > 0
+  kAxisYPos,   // y > 0
 };
 
 struct KeyMapping {

@@ -33,7 +33,7 @@ bool request(uint8_t type, bool has_argument, int32_t argument, uint8_t* answer)
   if (net_game == nullptr) return false;
   std::memset(answer, 0, kNetPacketBufferSize);
   net_build_header(answer, type, has_argument ? 4 : 0, 0, 0);
-  if (has_argument) write_i32_le(answer + NET_PAYLOAD, argument);
+  if (has_argument) write_i32_le(answer + kNetPayload, argument);
   return net_request(net_game, answer) != 0;
 }
 
@@ -46,8 +46,8 @@ int32_t net_request(NetGame* game, uint8_t* buffer) {
     if (game->own_id < 0) return 0;
   }
   const uint8_t type = net_type(buffer);
-  write_i32_le(buffer + NET_DESTINATION, 0);
-  write_i32_le(buffer + NET_SENDER, game->own_id);
+  write_i32_le(buffer + kNetDestination, 0);
+  write_i32_le(buffer + kNetSender, game->own_id);
   htMutexLock(&game->mutex);
   net_queue_clear(&game->replies);
   htMutexUnlock(&game->mutex);
@@ -122,7 +122,7 @@ double cmd_net_join_game(const RtString& address_text, const RtString& port_text
   game->is_host = 0;
   if (!net_start_thread(game)) return 0.0;
   uint8_t packet[kNetPacketBufferSize];
-  if (request(NET_REGISTRATION_CHECK, false, 0, packet)) return 1.0;
+  if (request(kNetRegistrationCheck, false, 0, packet)) return 1.0;
   net_stop_thread();
   close_socket(&game->listen_socket);
   close_socket(&game->socket);
@@ -138,7 +138,7 @@ double cmd_net_remove_player(const RtString& id_text) {
   const int32_t id = id_of(id_text);
   if (id >= 0 && net_game != nullptr) {
     uint8_t packet[kNetPacketBufferSize] = {};
-    net_build_header(packet, NET_LEAVE, 0, 0, id);
+    net_build_header(packet, kNetLeave, 0, 0, id);
     net_write_packet(net_game_socket(net_game), packet);
   }
   return 1.0;
@@ -150,9 +150,9 @@ double cmd_net_send_message(const RtString& sender, const RtString& destination,
   int32_t to = id_of(destination);
   if (to == 0) to = -1;
   uint8_t packet[kNetPacketBufferSize] = {};
-  net_build_header(packet, NET_TEXT, message.Length(), to, id_of(sender));
+  net_build_header(packet, kNetText, message.Length(), to, id_of(sender));
   if (message.Length() > 0) {
-    std::memcpy(packet + NET_PAYLOAD, message.CStr(), static_cast<size_t>(message.Length()));
+    std::memcpy(packet + kNetPayload, message.CStr(), static_cast<size_t>(message.Length()));
   }
   return net_write_packet(net_game_socket(net_game), packet) != 0 ? 1.0 : 0.0;
 }
@@ -173,27 +173,27 @@ RtString cmd_net_get_message(const RtString& id_text) {
   htMutexUnlock(&game->mutex);
   if (node == nullptr) return RtString();
   net_last_sender_id = net_sender(node->packet);
-  RtString text(reinterpret_cast<const char*>(node->packet + NET_PAYLOAD));
+  RtString text(reinterpret_cast<const char*>(node->packet + kNetPayload));
   delete node;
   return text;
 }
 
 double cmd_net_player_count() {
   uint8_t packet[kNetPacketBufferSize];
-  if (!request(NET_COUNT_PLAYERS, false, 0, packet)) return 0.0;
-  return read_i32_le(packet + NET_PAYLOAD);
+  if (!request(kNetCountPlayers, false, 0, packet)) return 0.0;
+  return read_i32_le(packet + kNetPayload);
 }
 
 RtString cmd_net_player_id_at(double index) {
   uint8_t packet[kNetPacketBufferSize];
-  if (!request(NET_PLAYER_ID_AT, true, to_int32(index), packet)) return RtString("0");
-  return RtString::FromInt(read_i32_le(packet + NET_PAYLOAD));
+  if (!request(kNetPlayerIdAt, true, to_int32(index), packet)) return RtString("0");
+  return RtString::FromInt(read_i32_le(packet + kNetPayload));
 }
 
 RtString cmd_net_player_name(const RtString& id) {
   uint8_t packet[kNetPacketBufferSize];
-  if (!request(NET_PLAYER_NAME, true, id_of(id), packet)) return RtString("NO_DATA");
-  return RtString(reinterpret_cast<const char*>(packet + NET_PAYLOAD));
+  if (!request(kNetPlayerName, true, id_of(id), packet)) return RtString("NO_DATA");
+  return RtString(reinterpret_cast<const char*>(packet + kNetPayload));
 }
 
 RtString cmd_net_local_addresses() {

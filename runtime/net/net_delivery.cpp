@@ -77,7 +77,7 @@ void deliver_texts(NetGame* game) {
   NetQueueNode* node = game->incoming.head;
   while (node != nullptr) {
     NetQueueNode* next = node->next;
-    if (net_type(node->packet) == NET_TEXT) {
+    if (net_type(node->packet) == kNetText) {
       const int32_t destination = net_destination(node->packet);
       const bool connection = on_connection(game, node);
       if (connection && registered_on(game, net_sender(node->packet), node->arrival) == nullptr) {
@@ -100,7 +100,7 @@ void answer(NetGame* game, NetConnections* connections, NLsocket socket, uint8_t
             int32_t requester, const void* payload, int32_t length) {
   uint8_t packet[kNetPacketBufferSize] = {};
   net_build_header(packet, type, length, requester, 0);
-  if (length > 0) std::memcpy(packet + NET_PAYLOAD, payload, static_cast<size_t>(length));
+  if (length > 0) std::memcpy(packet + kNetPayload, payload, static_cast<size_t>(length));
   write_to_connection(game, connections, socket, packet);
 }
 
@@ -152,16 +152,16 @@ void register_player(NetGame* game, NetConnections* connections, const NetQueueN
   if (game->registered_players.count >= kNetMaxRegisteredPlayers || game->next_id == INT32_MAX) {
     return;
   }
-  const uint8_t* payload = node->packet + NET_PAYLOAD;
-  NetPlayer* player = net_new_player(game->next_id, payload[NET_JOIN_HIDDEN],
-                                     reinterpret_cast<const char*>(payload + NET_JOIN_NAME),
+  const uint8_t* payload = node->packet + kNetPayload;
+  NetPlayer* player = net_new_player(game->next_id, payload[kNetJoinHidden],
+                                     reinterpret_cast<const char*>(payload + kNetJoinName),
                                      kNetNameSize);
   if (player == nullptr) return;
   player->socket = node->arrival;
   ++game->next_id;
   net_player_append(&game->registered_players, player);
   uint8_t packet[kNetPacketBufferSize] = {};
-  net_build_header(packet, NET_JOIN_ANSWER, 0, player->id, 0);
+  net_build_header(packet, kNetJoinAnswer, 0, player->id, 0);
   write_to_connection(game, connections, node->arrival, packet);
 }
 
@@ -181,25 +181,25 @@ void answer_query(NetGame* game, NetConnections* connections, const NetQueueNode
   const uint8_t type = net_type(node->packet);
   const int32_t length = net_length(node->packet);
   const int32_t requester = net_sender(node->packet);
-  if ((type == NET_PLAYER_ID_AT || type == NET_PLAYER_NAME) && length < 4) return;
+  if ((type == kNetPlayerIdAt || type == kNetPlayerName) && length < 4) return;
   if (registered_on(game, requester, node->arrival) == nullptr) return;
-  const int32_t argument = read_i32_le(node->packet + NET_PAYLOAD);
+  const int32_t argument = read_i32_le(node->packet + kNetPayload);
   switch (type) {
-    case NET_COUNT_PLAYERS:
+    case kNetCountPlayers:
       answer_int(game, connections, node->arrival, type, requester, visible_count(game));
       break;
-    case NET_PLAYER_ID_AT:
+    case kNetPlayerIdAt:
       answer_int(game, connections, node->arrival, type, requester,
                  visible_id_at(game, argument));
       break;
-    case NET_PLAYER_NAME: {
+    case kNetPlayerName: {
       const NetPlayer* player = find_player(game->registered_players, argument);
       const char* name = player != nullptr ? player->name : "";
       answer(game, connections, node->arrival, type, requester, name,
              static_cast<int32_t>(std::strlen(name)));
       break;
     }
-    case NET_REGISTRATION_CHECK:
+    case kNetRegistrationCheck:
       answer_int(game, connections, node->arrival, type, requester, 1);
       break;
     default:
@@ -217,12 +217,12 @@ void serve_host(NetGame* game, NetConnections* connections) {
       continue;
     }
     const uint8_t type = net_type(node->packet);
-    if (type == NET_TEXT) {
+    if (type == kNetText) {
       relay_text(game, connections, node);
     } else if (net_destination(node->packet) == 0) {
-      if (type == NET_JOIN_REQUEST) {
+      if (type == kNetJoinRequest) {
         register_player(game, connections, node);
-      } else if (type == NET_LEAVE) {
+      } else if (type == kNetLeave) {
         remove_registered(game, net_sender(node->packet), node->arrival);
       } else {
         answer_query(game, connections, node);
@@ -243,7 +243,7 @@ void take_answers(NetGame* game) {
       node = next;
       continue;
     }
-    if (type == NET_JOIN_ANSWER) {
+    if (type == kNetJoinAnswer) {
       const int32_t id = net_destination(node->packet);
       NetPlayer* waiting = find_player(game->local_players, kNetJoinSent);
       if (waiting != nullptr) {
@@ -251,7 +251,7 @@ void take_answers(NetGame* game) {
       } else {
         // Nobody waits for this id any more: give it back to the host.
         uint8_t packet[kNetPacketBufferSize] = {};
-        net_build_header(packet, NET_LEAVE, 0, 0, id);
+        net_build_header(packet, kNetLeave, 0, 0, id);
         write_unlocked(game, game->socket, packet);
       }
       net_queue_delete(&game->incoming, node);

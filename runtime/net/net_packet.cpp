@@ -9,25 +9,25 @@ const uint8_t kTag[4] = {'Z', 'T', 'R', 'N'};
 
 }  // namespace
 
-void net_store_tag(uint8_t* buffer) { std::memcpy(buffer + NET_TAG, kTag, sizeof kTag); }
+void net_store_tag(uint8_t* buffer) { std::memcpy(buffer + kNetTag, kTag, sizeof kTag); }
 
 void net_build_header(uint8_t* buffer, uint8_t type, int32_t length, int32_t destination,
                       int32_t sender) {
   net_store_tag(buffer);
-  buffer[NET_TYPE] = type;
-  write_i32_le(buffer + NET_LENGTH, length);
-  write_i32_le(buffer + NET_DESTINATION, destination);
-  write_i32_le(buffer + NET_SENDER, sender);
+  buffer[kNetType] = type;
+  write_i32_le(buffer + kNetLength, length);
+  write_i32_le(buffer + kNetDestination, destination);
+  write_i32_le(buffer + kNetSender, sender);
 }
 
 NetDatagram net_check_datagram(uint8_t* buffer, int32_t size) {
-  if (size < kNetPacketOverhead || std::memcmp(buffer + NET_TAG, kTag, sizeof kTag) != 0) {
+  if (size < kNetPacketOverhead || std::memcmp(buffer + kNetTag, kTag, sizeof kTag) != 0) {
     return NetDatagram::kForeign;
   }
   const int64_t length = net_length(buffer);
-  if (length < 0 || length > kNetMaxPayload || NET_PAYLOAD + length > size) {
+  if (length < 0 || length > kNetMaxPayload || kNetPayload + length > size) {
     return NetDatagram::kBadLength;
   }
-  buffer[NET_PAYLOAD + length] = 0;
+  buffer[kNetPayload + length] = 0;
   return NetDatagram::kPacket;
 }

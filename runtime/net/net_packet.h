@@ -40,33 +40,33 @@ constexpr int32_t kNetJoinPayloadSize = 152;
 
 // Offsets of the header fields.
 enum NetPacketOffset : int32_t {
-  NET_TAG = 0,
-  NET_TYPE = 4,
-  NET_LENGTH = 5,
-  NET_DESTINATION = 9,
-  NET_SENDER = 13,
-  NET_PAYLOAD = 17,
+  kNetTag = 0,
+  kNetType = 4,
+  kNetLength = 5,
+  kNetDestination = 9,
+  kNetSender = 13,
+  kNetPayload = 17,
 };
 
 // Offsets inside the join request payload.
 enum NetJoinOffset : int32_t {
-  NET_JOIN_SOCKET = 0,
-  NET_JOIN_ID = 4,
-  NET_JOIN_HIDDEN = 8,
-  NET_JOIN_NAME = 9,
-  NET_JOIN_RESERVED = 137,
+  kNetJoinSocket = 0,
+  kNetJoinId = 4,
+  kNetJoinHidden = 8,
+  kNetJoinName = 9,
+  kNetJoinReserved = 137,
 };
 
 // The type byte.
 enum NetMessageType : uint8_t {
-  NET_JOIN_REQUEST = 1,
-  NET_JOIN_ANSWER = 2,
-  NET_TEXT = 3,
-  NET_LEAVE = 4,
-  NET_COUNT_PLAYERS = 101,
-  NET_PLAYER_ID_AT = 102,
-  NET_PLAYER_NAME = 103,
-  NET_REGISTRATION_CHECK = 104,
+  kNetJoinRequest = 1,
+  kNetJoinAnswer = 2,
+  kNetText = 3,
+  kNetLeave = 4,
+  kNetCountPlayers = 101,
+  kNetPlayerIdAt = 102,
+  kNetPlayerName = 103,
+  kNetRegistrationCheck = 104,
 };
 
 // Types from here up are answered by the host.
@@ -81,12 +81,12 @@ enum class NetDatagram {
   kPacket,
 };
 
-inline uint8_t net_type(const uint8_t* packet) { return packet[NET_TYPE]; }
-inline int32_t net_length(const uint8_t* packet) { return read_i32_le(packet + NET_LENGTH); }
+inline uint8_t net_type(const uint8_t* packet) { return packet[kNetType]; }
+inline int32_t net_length(const uint8_t* packet) { return read_i32_le(packet + kNetLength); }
 inline int32_t net_destination(const uint8_t* packet) {
-  return read_i32_le(packet + NET_DESTINATION);
+  return read_i32_le(packet + kNetDestination);
 }
-inline int32_t net_sender(const uint8_t* packet) { return read_i32_le(packet + NET_SENDER); }
+inline int32_t net_sender(const uint8_t* packet) { return read_i32_le(packet + kNetSender); }
 
 // Stores the tag "ZTRN" at the start of the buffer.
 void net_store_tag(uint8_t* buffer);

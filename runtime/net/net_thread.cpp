@@ -18,13 +18,13 @@ namespace {
 
 // A join request for the player: its record from `socket` on.
 void build_join_request(const NetPlayer& player, uint8_t* buffer) {
-  net_build_header(buffer, NET_JOIN_REQUEST, kNetJoinPayloadSize, 0, 0);
-  uint8_t* payload = buffer + NET_PAYLOAD;
-  write_i32_le(payload + NET_JOIN_SOCKET, player.socket);
-  write_i32_le(payload + NET_JOIN_ID, player.id);
-  payload[NET_JOIN_HIDDEN] = player.hidden;
-  std::memcpy(payload + NET_JOIN_NAME, player.name, kNetNameSize);
-  payload[NET_JOIN_RESERVED] = player.reserved;
+  net_build_header(buffer, kNetJoinRequest, kNetJoinPayloadSize, 0, 0);
+  uint8_t* payload = buffer + kNetPayload;
+  write_i32_le(payload + kNetJoinSocket, player.socket);
+  write_i32_le(payload + kNetJoinId, player.id);
+  payload[kNetJoinHidden] = player.hidden;
+  std::memcpy(payload + kNetJoinName, player.name, kNetNameSize);
+  payload[kNetJoinReserved] = player.reserved;
 }
 
 // Result of one read for the pass: a packet queued, a tagged datagram with a bad length, a

@@ -16,7 +16,7 @@ using DisplayGlContext = DisplayTest;
 // Runs of the table other than the four reserved ones.
 int runs_beyond_the_reserved() {
   int runs = 0;
-  for (int32_t b = 0; b < UPPER_BLOCK_COUNT; ++b) runs += upper_block_table[b] != 0;
+  for (int32_t b = 0; b < kUpperBlockCount; ++b) runs += upper_block_table[b] != 0;
   return runs - 4;
 }
 

@@ -66,7 +66,7 @@ void run_step(const std::string& step) {
       std::fflush(stdout);
     }
   } else if (starts(step, "press-quit:")) {
-    const uint32_t word = (1u << GP2X_VOLUME_UP) | (1u << GP2X_VOLUME_DOWN);
+    const uint32_t word = (1u << kGp2xVolumeUp) | (1u << kGp2xVolumeDown);
     const unsigned char bytes[4] = {static_cast<unsigned char>(word),
                                     static_cast<unsigned char>(word >> 8),
                                     static_cast<unsigned char>(word >> 16),

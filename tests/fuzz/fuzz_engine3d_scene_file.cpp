@@ -70,7 +70,7 @@ void remove_entries() {
 
 int64_t blocks_in_use() {
   int64_t total = 0;
-  for (int32_t b = 0; b < UPPER_BLOCK_COUNT; ++b) total += upper_block_table[b];
+  for (int32_t b = 0; b < kUpperBlockCount; ++b) total += upper_block_table[b];
   return total;
 }
 

@@ -25,7 +25,7 @@ constexpr int64_t kCellBudget = 200000;   // cells all lists may hold together
 constexpr GLuint kOutside[2] = {1024, 0xFFFFFFFFu};
 
 uint16_t picture[kSide * kSide];
-int32_t table_before[UPPER_BLOCK_COUNT];
+int32_t table_before[kUpperBlockCount];
 
 // A step as lists hold it: matrix mode (0 modelview, 1 projection, 2 texture), identity,
 // texture-coordinate ops (they only set the current coordinates; they fill blocks) or a call.

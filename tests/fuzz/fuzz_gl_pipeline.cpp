@@ -28,7 +28,7 @@ constexpr int kMaxVertices = 12;
 constexpr uint16_t kPattern = 0x5AA5;
 constexpr GLsizei kSelectWords = 24;
 
-int32_t table_before[UPPER_BLOCK_COUNT];
+int32_t table_before[kUpperBlockCount];
 
 void check(bool ok) {
   if (!ok) __builtin_trap();

@@ -32,11 +32,11 @@ constexpr int kWaitLimitSeconds = 20;
 // instead of hanging it.
 constexpr int kFramesBeforeGivingUp = 600;
 
-const uint32_t kStick = button(GP2X_STICK);
-const uint32_t kA = button(GP2X_A);
-const uint32_t kB = button(GP2X_B);
-const uint32_t kStart = button(GP2X_START);
-const uint32_t kQuit = button(GP2X_VOLUME_UP) | button(GP2X_VOLUME_DOWN);
+const uint32_t kStick = button(kGp2xStick);
+const uint32_t kA = button(kGp2xA);
+const uint32_t kB = button(kGp2xB);
+const uint32_t kStart = button(kGp2xStart);
+const uint32_t kQuit = button(kGp2xVolumeUp) | button(kGp2xVolumeDown);
 
 // A change of the buttons: wait until so many frames have been shown, then hold the word.
 struct Change {

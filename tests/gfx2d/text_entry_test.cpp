@@ -26,10 +26,10 @@ using Steps = std::vector<ScriptedButtons::Step>;
 // since the stand-in frame step does not poll), and START held for good.
 ScriptedButtons::Step hold(uint32_t word, int reads) { return {word, reads, 4}; }
 ScriptedButtons::Step idle(int reads) { return hold(0, reads); }
-const ScriptedButtons::Step kStart = {button(GP2X_START), 0, 4};
-const uint32_t kB = button(GP2X_B);
-const uint32_t kA = button(GP2X_A);
-const uint32_t kStick = button(GP2X_STICK);
+const ScriptedButtons::Step kStart = {button(kGp2xStart), 0, 4};
+const uint32_t kB = button(kGp2xB);
+const uint32_t kA = button(kGp2xA);
+const uint32_t kStick = button(kGp2xStick);
 
 // The picture behind the entry: every pixel differs from its neighbours, and none is the
 // colour key 0xF810 (red 31 needs x % 32 == 31, green 0 needs y % 64 == 0, and then the blue
@@ -165,7 +165,7 @@ TEST_F(TextEntry, ButtonSequencesGiveTheirText) {
       {"9 , 9 blank", {hold(kStick, 2), hold(kStick | kA, 2), hold(kStick, 2), hold(kB, 1), kStart},
        "9,9 "},
       // START wins over every other button held with it.
-      {"START with B", {{button(GP2X_START) | kB, 0, 4}}, ""},
+      {"START with B", {{button(kGp2xStart) | kB, 0, 4}}, ""},
   };
   for (const auto& c : cases) {
     last_key_char = 0;

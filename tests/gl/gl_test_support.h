@@ -31,13 +31,13 @@ namespace gl_test {
 using BlockTable = std::vector<int32_t>;
 
 inline BlockTable block_table() {
-  return BlockTable(upper_block_table, upper_block_table + UPPER_BLOCK_COUNT);
+  return BlockTable(upper_block_table, upper_block_table + kUpperBlockCount);
 }
 
 // Blocks held by allocated runs (the reserved runs included).
 inline int64_t blocks_in_use() {
   int64_t total = 0;
-  for (int32_t b = 0; b < UPPER_BLOCK_COUNT; ++b) total += upper_block_table[b];
+  for (int32_t b = 0; b < kUpperBlockCount; ++b) total += upper_block_table[b];
   return total;
 }
 
@@ -46,7 +46,7 @@ inline std::vector<void*> leave_free_blocks(uint32_t n) {
   testing::internal::CaptureStdout();
   void* hole = n > 0 ? UpperMalloc(n * 1024u) : nullptr;
   std::vector<void*> taken;
-  for (uint32_t blocks = UPPER_BLOCK_COUNT; blocks > 0; blocks /= 2) {
+  for (uint32_t blocks = kUpperBlockCount; blocks > 0; blocks /= 2) {
     while (void* p = UpperMalloc(blocks * 1024u)) taken.push_back(p);
   }
   if (hole != nullptr) UpperFree(hole);

@@ -51,7 +51,7 @@ TEST_F(UpperMemory, InitMapsTheWindowAndReservesFourRuns) {
     int32_t block, length;
   } reserved[] = {{22528, 32}, {16384, 512}, {19972, 150}, {17412, 150}};
   int nonzero = 0;
-  for (int32_t b = 0; b < UPPER_BLOCK_COUNT; ++b) nonzero += upper_block_table[b] != 0;
+  for (int32_t b = 0; b < kUpperBlockCount; ++b) nonzero += upper_block_table[b] != 0;
   EXPECT_EQ(nonzero, 4);
   for (const auto& r : reserved) EXPECT_EQ(upper_block_table[r.block], r.length) << r.block;
 }
@@ -117,7 +117,7 @@ TEST_F(UpperMemory, RequestsLargerThanTheWindowAreRefused) {
 
 TEST_F(UpperMemory, ForeignPointersAreReportedAndChangeNothing) {
   void* p = UpperMalloc(3000);
-  std::vector<int32_t> before(upper_block_table, upper_block_table + UPPER_BLOCK_COUNT);
+  std::vector<int32_t> before(upper_block_table, upper_block_table + kUpperBlockCount);
   int local = 0;
   std::vector<void*> foreign = {nullptr, upper_base - 1, upper_base + 0x2000000, &local};
   if (sizeof(uintptr_t) > 4) {

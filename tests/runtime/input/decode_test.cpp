@@ -40,26 +40,26 @@ TEST(InputDecode, PadDirectionsAndCombinations) {
   };
   const Case cases[] = {
       {{}, 0, 0},
-      {{GP2X_UP}, 0, -F},
-      {{GP2X_UP_LEFT}, -F, -F},
-      {{GP2X_LEFT}, -F, 0},
-      {{GP2X_DOWN_LEFT}, -F, F},
-      {{GP2X_DOWN}, 0, F},
-      {{GP2X_DOWN_RIGHT}, F, F},
-      {{GP2X_RIGHT}, F, 0},
-      {{GP2X_UP_RIGHT}, F, -F},
+      {{kGp2xUp}, 0, -F},
+      {{kGp2xUpLeft}, -F, -F},
+      {{kGp2xLeft}, -F, 0},
+      {{kGp2xDownLeft}, -F, F},
+      {{kGp2xDown}, 0, F},
+      {{kGp2xDownRight}, F, F},
+      {{kGp2xRight}, F, 0},
+      {{kGp2xUpRight}, F, -F},
       // Crossing straight bits without a diagonal one cancel out.
-      {{GP2X_UP, GP2X_RIGHT}, 0, 0},
-      {{GP2X_DOWN, GP2X_LEFT}, 0, 0},
+      {{kGp2xUp, kGp2xRight}, 0, 0},
+      {{kGp2xDown, kGp2xLeft}, 0, 0},
       // A straight bit wins over the diagonal beside it.
-      {{GP2X_UP, GP2X_UP_RIGHT}, 0, -F},
-      {{GP2X_RIGHT, GP2X_UP_RIGHT}, F, 0},
-      {{GP2X_DOWN, GP2X_DOWN_LEFT}, 0, F},
+      {{kGp2xUp, kGp2xUpRight}, 0, -F},
+      {{kGp2xRight, kGp2xUpRight}, F, 0},
+      {{kGp2xDown, kGp2xDownLeft}, 0, F},
       // Opposite directions cancel on their axis.
-      {{GP2X_LEFT, GP2X_RIGHT}, 0, 0},
-      {{GP2X_UP, GP2X_DOWN}, 0, 0},
-      {{GP2X_UP_LEFT, GP2X_DOWN_RIGHT}, 0, 0},
-      {{GP2X_UP_LEFT, GP2X_UP_RIGHT}, 0, -F},
+      {{kGp2xLeft, kGp2xRight}, 0, 0},
+      {{kGp2xUp, kGp2xDown}, 0, 0},
+      {{kGp2xUpLeft, kGp2xDownRight}, 0, 0},
+      {{kGp2xUpLeft, kGp2xUpRight}, 0, -F},
   };
   for (const Case& c : cases) {
     uint32_t word = 0;
@@ -79,11 +79,11 @@ TEST(InputDecode, ButtonsAndSecondAxes) {
     EXPECT_EQ(s.x, 0);
     EXPECT_EQ(s.y, 0);
   }
-  EXPECT_EQ(decode(button(GP2X_L)).rx, -F);
-  EXPECT_EQ(decode(button(GP2X_R)).rx, F);
-  EXPECT_EQ(decode(button(GP2X_L) | button(GP2X_R)).rx, 0);
-  EXPECT_EQ(decode(button(GP2X_VOLUME_UP)).rz, -F);
-  EXPECT_EQ(decode(button(GP2X_VOLUME_DOWN)).rz, F);
+  EXPECT_EQ(decode(button(kGp2xL)).rx, -F);
+  EXPECT_EQ(decode(button(kGp2xR)).rx, F);
+  EXPECT_EQ(decode(button(kGp2xL) | button(kGp2xR)).rx, 0);
+  EXPECT_EQ(decode(button(kGp2xVolumeUp)).rz, -F);
+  EXPECT_EQ(decode(button(kGp2xVolumeDown)).rz, F);
 
   // Every bit set: the unused axes, sliders, hats and buttons stay at rest.
   const JoystickState all = decode(0xFFFFFFFFu);
@@ -103,25 +103,25 @@ TEST(InputKeyMap, ScanCodesDownForEachButton) {
   };
   const Case cases[] = {
       {0, {}},
-      {button(GP2X_A), {30, 44}},
-      {button(GP2X_B), {32, 45}},
-      {button(GP2X_X), {29, 31}},
-      {button(GP2X_Y), {17, 58}},
-      {button(GP2X_L), {42}},
-      {button(GP2X_R), {54}},
-      {button(GP2X_START), {28}},
-      {button(GP2X_SELECT), {15}},
-      {button(GP2X_STICK), {57}},
-      {button(GP2X_VOLUME_DOWN), {201}},
-      {button(GP2X_VOLUME_UP), {209}},
-      {button(GP2X_VOLUME_UP) | button(GP2X_VOLUME_DOWN), {1, 201, 209}},
-      {button(GP2X_UP), {200}},
-      {button(GP2X_DOWN), {208}},
-      {button(GP2X_LEFT), {203}},
-      {button(GP2X_RIGHT), {205}},
-      {button(GP2X_UP_LEFT), {200, 203}},
-      {button(GP2X_DOWN_RIGHT), {205, 208}},
-      {button(GP2X_UP) | button(GP2X_RIGHT), {}},
+      {button(kGp2xA), {30, 44}},
+      {button(kGp2xB), {32, 45}},
+      {button(kGp2xX), {29, 31}},
+      {button(kGp2xY), {17, 58}},
+      {button(kGp2xL), {42}},
+      {button(kGp2xR), {54}},
+      {button(kGp2xStart), {28}},
+      {button(kGp2xSelect), {15}},
+      {button(kGp2xStick), {57}},
+      {button(kGp2xVolumeDown), {201}},
+      {button(kGp2xVolumeUp), {209}},
+      {button(kGp2xVolumeUp) | button(kGp2xVolumeDown), {1, 201, 209}},
+      {button(kGp2xUp), {200}},
+      {button(kGp2xDown), {208}},
+      {button(kGp2xLeft), {203}},
+      {button(kGp2xRight), {205}},
+      {button(kGp2xUpLeft), {200, 203}},
+      {button(kGp2xDownRight), {205, 208}},
+      {button(kGp2xUp) | button(kGp2xRight), {}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(codes_down(c.word), c.down) << "word 0x" << std::hex << c.word;

@@ -11,7 +11,7 @@
 using InputCommands = InputFixture;
 
 TEST_F(InputCommands, KeyStatePollsAndMasksTheCode) {
-  buttons_.Hold(button(GP2X_A));
+  buttons_.Hold(button(kGp2xA));
   EXPECT_EQ(cmd_key_state(44), 1.0);
   EXPECT_EQ(cmd_key_state(30), 1.0);
   EXPECT_EQ(cmd_key_state(45), 0.0);
@@ -28,8 +28,8 @@ TEST_F(InputCommands, LauncherButtonCodes) {
   const struct {
     uint32_t bit;
     double code;
-  } kLauncher[] = {{GP2X_A, 44}, {GP2X_B, 45}, {GP2X_X, 29},
-                   {GP2X_Y, 58}, {GP2X_L, 42}, {GP2X_R, 54}};
+  } kLauncher[] = {{kGp2xA, 44}, {kGp2xB, 45}, {kGp2xX, 29},
+                   {kGp2xY, 58}, {kGp2xL, 42}, {kGp2xR, 54}};
   for (const auto& held : kLauncher) {
     buttons_.Hold(button(held.bit));
     for (const auto& asked : kLauncher) {
@@ -40,7 +40,7 @@ TEST_F(InputCommands, LauncherButtonCodes) {
 }
 
 TEST_F(InputCommands, InkeyGivesEachCharacterOnce) {
-  buttons_.Play({{button(GP2X_B), 2, 4}, {0, 1, 4}, {button(GP2X_STICK), 0, 4}});
+  buttons_.Play({{button(kGp2xB), 2, 4}, {0, 1, 4}, {button(kGp2xStick), 0, 4}});
   EXPECT_STREQ(cmd_inkey().CStr(), " ");
   EXPECT_EQ(cmd_inkey().Length(), 0);
   EXPECT_EQ(cmd_inkey().Length(), 0);
@@ -49,7 +49,7 @@ TEST_F(InputCommands, InkeyGivesEachCharacterOnce) {
 }
 
 TEST_F(InputCommands, JoystickReadsTheLastPolledWord) {
-  HoldAndPoll(button(GP2X_DOWN_RIGHT) | button(GP2X_A) | button(GP2X_B));
+  HoldAndPoll(button(kGp2xDownRight) | button(kGp2xA) | button(kGp2xB));
   double x = 9, y = 9, b0 = 9, b1 = 9;
   cmd_joystick_state(x, y, b0, b1);
   EXPECT_EQ(x, 1.0);
@@ -57,17 +57,17 @@ TEST_F(InputCommands, JoystickReadsTheLastPolledWord) {
   EXPECT_EQ(b0, 1.0);
   EXPECT_EQ(b1, 1.0);
 
-  HoldAndPoll(button(GP2X_LEFT) | button(GP2X_UP));  // crossing: centred
+  HoldAndPoll(button(kGp2xLeft) | button(kGp2xUp));  // crossing: centred
   cmd_joystick_state(x, y, b0, b1);
   EXPECT_EQ(x, 0.0);
   EXPECT_EQ(y, 0.0);
-  HoldAndPoll(button(GP2X_UP_LEFT));
+  HoldAndPoll(button(kGp2xUpLeft));
   cmd_joystick_state(x, y, b0, b1);
   EXPECT_EQ(x, -1.0);
   EXPECT_EQ(y, -1.0);
   EXPECT_EQ(b0, 0.0);
 
-  HoldAndPoll(button(GP2X_RIGHT) | button(GP2X_L) | button(GP2X_VOLUME_UP));
+  HoldAndPoll(button(kGp2xRight) | button(kGp2xL) | button(kGp2xVolumeUp));
   const int reads = buttons_.reads;
   for (double j : {0.0, 1.0, 7.5, -3.0}) {  // every joystick number reads the one device
     EXPECT_EQ(cmd_joy_axis_x(j), 1.0);

@@ -30,9 +30,9 @@ TEST(InputDevice, StartsClosedAndOpensAndClosesOnce) {
   EXPECT_EQ(device.GetJoystickCount(), 1);
   EXPECT_EQ(device.button_word, 0u);
 
-  source.Hold(button(GP2X_B));
+  source.Hold(button(kGp2xB));
   device.Poll();
-  EXPECT_EQ(device.button_word, button(GP2X_B));
+  EXPECT_EQ(device.button_word, button(kGp2xB));
 
   device.Close();
   device.Close();
@@ -44,7 +44,7 @@ TEST(InputDevice, StartsClosedAndOpensAndClosesOnce) {
 TEST(InputDevice, FailedOpenLeavesAnIdleDevice) {
   ScriptedButtons source;
   source.open_result = -1;
-  source.Hold(button(GP2X_A));
+  source.Hold(button(kGp2xA));
   InputDevice device(source);
   CaptureStdout();
   device.Open(0, 0, false);
@@ -64,7 +64,7 @@ TEST(InputDevice, ShortReadCountsAsNoButton) {
   ScriptedButtons source;
   InputDevice device(source);
   device.Open(0, 0, false);
-  source.Play({{0xFFFFFFFFu, 1, 2}, {0xFFFFFFFFu, 1, 0}, {button(GP2X_X), 0, 4}});
+  source.Play({{0xFFFFFFFFu, 1, 2}, {0xFFFFFFFFu, 1, 0}, {button(kGp2xX), 0, 4}});
   for (int i = 0; i < 2; ++i) {
     device.button_word = 0x1234u;
     CaptureStdout();
@@ -75,7 +75,7 @@ TEST(InputDevice, ShortReadCountsAsNoButton) {
   CaptureStdout();
   device.Poll();
   EXPECT_EQ(GetCapturedStdout(), "");
-  EXPECT_EQ(device.button_word, button(GP2X_X));
+  EXPECT_EQ(device.button_word, button(kGp2xX));
 }
 
 TEST(InputDevice, JoystickNameAndHarmlessRequests) {
@@ -109,26 +109,26 @@ TEST(InputDevice, JoystickNameAndHarmlessRequests) {
 using InputKeyChar = InputFixture;
 
 TEST_F(InputKeyChar, RepeatSuppressionOverAScriptedSequence) {
-  const uint32_t kAll = button(GP2X_START) | button(GP2X_B) | button(GP2X_A) | button(GP2X_STICK);
+  const uint32_t kAll = button(kGp2xStart) | button(kGp2xB) | button(kGp2xA) | button(kGp2xStick);
   struct Step {
     uint32_t word;
     uint8_t c;
   };
   const Step steps[] = {
-      {button(GP2X_B), ' '},   // B types a blank (code 32 comes before 45)
-      {button(GP2X_B), 0},     // held: nothing more
+      {button(kGp2xB), ' '},   // B types a blank (code 32 comes before 45)
+      {button(kGp2xB), 0},     // held: nothing more
       {0, 0},                  // released: the memory is cleared
-      {button(GP2X_B), ' '},   // pressed again
-      {button(GP2X_A) | button(GP2X_L), ','},  // L capitalises letters only
-      {button(GP2X_A) | button(GP2X_L), 0},
+      {button(kGp2xB), ' '},   // pressed again
+      {button(kGp2xA) | button(kGp2xL), ','},  // L capitalises letters only
+      {button(kGp2xA) | button(kGp2xL), 0},
       {kAll, '\n'},            // START first, then blank, comma, 9
-      {button(GP2X_B) | button(GP2X_A) | button(GP2X_STICK), ' '},
-      {button(GP2X_A) | button(GP2X_STICK), ','},
-      {button(GP2X_STICK), '9'},
-      {button(GP2X_STICK) | button(GP2X_X) | button(GP2X_Y), 0},  // X and Y type nothing
-      {button(GP2X_VOLUME_UP) | button(GP2X_VOLUME_DOWN), 0},     // nor the quit combination
-      {button(GP2X_STICK), '9'},
-      {button(GP2X_SELECT) | button(GP2X_RIGHT) | button(GP2X_R), 0},
+      {button(kGp2xB) | button(kGp2xA) | button(kGp2xStick), ' '},
+      {button(kGp2xA) | button(kGp2xStick), ','},
+      {button(kGp2xStick), '9'},
+      {button(kGp2xStick) | button(kGp2xX) | button(kGp2xY), 0},  // X and Y type nothing
+      {button(kGp2xVolumeUp) | button(kGp2xVolumeDown), 0},     // nor the quit combination
+      {button(kGp2xStick), '9'},
+      {button(kGp2xSelect) | button(kGp2xRight) | button(kGp2xR), 0},
   };
   std::vector<ScriptedButtons::Step> script;
   for (const Step& s : steps) script.push_back({s.word, 1, 4});
@@ -142,7 +142,7 @@ TEST_F(InputKeyChar, RepeatSuppressionOverAScriptedSequence) {
 }
 
 TEST_F(InputKeyChar, KeyHitTakesPartInTheSuppression) {
-  buttons_.Hold(button(GP2X_START));
+  buttons_.Hold(button(kGp2xStart));
   EXPECT_EQ(device_.KeyHit(), 1);
   EXPECT_EQ(last_key_char, '\n');
   EXPECT_EQ(device_.KeyHit(), 0);
@@ -150,6 +150,6 @@ TEST_F(InputKeyChar, KeyHitTakesPartInTheSuppression) {
   buttons_.Hold(0);
   EXPECT_EQ(device_.KeyHit(), 0);
   EXPECT_EQ(last_key_char, 0);
-  buttons_.Hold(button(GP2X_START));
+  buttons_.Hold(button(kGp2xStart));
   EXPECT_EQ(device_.ReadKeyChar(), '\n');
 }

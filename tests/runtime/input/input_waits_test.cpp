@@ -9,7 +9,7 @@
 namespace {
 
 constexpr int kReadsPerPass = 256;
-constexpr uint32_t kQuit = (1u << GP2X_VOLUME_UP) | (1u << GP2X_VOLUME_DOWN);
+constexpr uint32_t kQuit = (1u << kGp2xVolumeUp) | (1u << kGp2xVolumeDown);
 
 class InputWaits : public InputFixture {
  protected:
@@ -42,12 +42,12 @@ TEST_F(InputWaits, NoInputEndsAfterEightPasses) {
 TEST_F(InputWaits, ReturnsAtTheFirstMappedCodeThatIsDown) {
   MouseSeen();
   // A is pressed at the read for code 9; its first code is 30 (read 1 + 30 + 1).
-  buttons_.Play({{0, 10, 4}, {1u << GP2X_A, 0, 4}});
+  buttons_.Play({{0, 10, 4}, {1u << kGp2xA, 0, 4}});
   wait_any_input();
   EXPECT_EQ(buttons_.reads, 32);
 
   buttons_.reads = 0;
-  buttons_.Hold(1u << GP2X_RIGHT);  // cursor right, code 205
+  buttons_.Hold(1u << kGp2xRight);  // cursor right, code 205
   wait_any_input();
   EXPECT_EQ(buttons_.reads, 1 + 206);
 }
@@ -55,13 +55,13 @@ TEST_F(InputWaits, ReturnsAtTheFirstMappedCodeThatIsDown) {
 TEST_F(InputWaits, EveryCodeReadsTheDeviceAfresh) {
   MouseSeen();
   // A held only while codes 9 ... 18 are looked at: none of its codes sees it.
-  buttons_.Play({{0, 10, 4}, {1u << GP2X_A, 10, 4}, {0, 0, 4}});
+  buttons_.Play({{0, 10, 4}, {1u << kGp2xA, 10, 4}, {0, 0, 4}});
   wait_any_input();
   EXPECT_EQ(buttons_.reads, 8 * kReadsPerPass);
 
   // A arriving with the read for code 254 is caught by the joystick check of the same pass.
   buttons_.reads = 0;
-  buttons_.Play({{0, kReadsPerPass - 1, 4}, {1u << GP2X_A, 1, 4}, {0, 0, 4}});
+  buttons_.Play({{0, kReadsPerPass - 1, 4}, {1u << kGp2xA, 1, 4}, {0, 0, 4}});
   wait_any_input();
   EXPECT_EQ(buttons_.reads, kReadsPerPass);
 }
@@ -94,7 +94,7 @@ TEST_F(InputWaits, RendererAskingToEndEndsTheProgram) {
 }
 
 TEST_F(InputWaits, WaitKeyWithAKeyAlreadyHeld) {
-  buttons_.Hold(1u << GP2X_A);
+  buttons_.Hold(1u << kGp2xA);
   cmd_wait_key();
   EXPECT_EQ(buttons_.reads, 2);  // the key, then one call that sees it suppressed
   EXPECT_EQ(last_key_char, ',');
@@ -106,7 +106,7 @@ TEST_F(InputWaits, WaitKeyWaitsThroughQuietPasses) {
   // START arrives in the third pass after its code was looked at; the joystick check at the
   // end of that pass ends the wait, and the next two calls take the character and see it
   // suppressed.
-  buttons_.Play({{0, 600, 4}, {1u << GP2X_START, 0, 4}});
+  buttons_.Play({{0, 600, 4}, {1u << kGp2xStart, 0, 4}});
   cmd_wait_key();
   EXPECT_EQ(buttons_.reads, 1 + 3 * kReadsPerPass + 2);
   EXPECT_EQ(last_key_char, '\n');

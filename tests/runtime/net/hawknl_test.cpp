@@ -352,8 +352,8 @@ TEST(NetWritePacket, WritesTheHeaderPayloadAndThreeZeroBytes) {
   nlInit();
   UdpPair pair;
   uint8_t buffer[kNetPacketBufferSize] = {};
-  net_build_header(buffer, NET_TEXT, 5, -1, 101);
-  std::memcpy(buffer + NET_PAYLOAD, "hello", 5);
+  net_build_header(buffer, kNetText, 5, -1, 101);
+  std::memcpy(buffer + kNetPayload, "hello", 5);
   std::memset(buffer, 0, 4);  // the writer stores the tag itself
   EXPECT_EQ(net_write_packet(pair.sender, buffer), 1);
   const std::vector<uint8_t> got = pair.Receive();
@@ -363,16 +363,16 @@ TEST(NetWritePacket, WritesTheHeaderPayloadAndThreeZeroBytes) {
   EXPECT_EQ(got, expected);
 
   // The longest payload fits; a length that does not is refused before any byte is sent.
-  net_build_header(buffer, NET_TEXT, kNetMaxPayload, 0, 1);
+  net_build_header(buffer, kNetText, kNetMaxPayload, 0, 1);
   EXPECT_EQ(net_write_packet(pair.sender, buffer), 1);
   EXPECT_EQ(pair.Receive().size(), static_cast<size_t>(kNetMaxPayload + 20));
-  net_build_header(buffer, NET_TEXT, kNetMaxPayload + 1, 0, 1);
+  net_build_header(buffer, kNetText, kNetMaxPayload + 1, 0, 1);
   EXPECT_EQ(net_write_packet(pair.sender, buffer), 0);
-  net_build_header(buffer, NET_TEXT, -1, 0, 1);
+  net_build_header(buffer, kNetText, -1, 0, 1);
   EXPECT_EQ(net_write_packet(pair.sender, buffer), 0);
   EXPECT_FALSE(pair.Pending());
   // A write that fails ends the packet.
-  net_build_header(buffer, NET_LEAVE, 0, 0, 1);
+  net_build_header(buffer, kNetLeave, 0, 0, 1);
   EXPECT_EQ(net_write_packet(NL_INVALID, buffer), 0);
   nlShutdown();
 }

@@ -40,7 +40,7 @@ std::string newest_for(int32_t id) {
   return locked([id](NetGame& g) {
     for (NetPlayer* p = g.local_players.head; p != nullptr; p = p->next) {
       if (p->id == id && p->messages.tail != nullptr) {
-        return std::string(reinterpret_cast<const char*>(p->messages.tail->packet + NET_PAYLOAD));
+        return std::string(reinterpret_cast<const char*>(p->messages.tail->packet + kNetPayload));
       }
     }
     return std::string();
