@@ -37,7 +37,7 @@ int32_t client_array_bit(GLenum array, unsigned line, const char* function) {
     case GL_COLOR_ARRAY: return 2;
     case GL_NORMAL_ARRAY: return 4;
     case GL_TEXTURE_COORD_ARRAY: return 8;
-    default: gl_assert_fail("0", GL_SOURCE_ARRAYS, line, function);
+    default: gl_assert_fail("0", kSourceArrays, line, function);
   }
 }
 
@@ -119,7 +119,7 @@ void glDisableClientState(GLenum array) {
 }
 
 void glVertexPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) {
-  gl_check(type == GL_FLOAT, "type == GL_FLOAT", GL_SOURCE_ARRAYS, 166,
+  gl_check(type == GL_FLOAT, "type == GL_FLOAT", kSourceArrays, 166,
            "void glVertexPointer(GLint, GLenum, GLsizei, const GLvoid*)");
   GLOpBuilder(kOpVertexPointer).i(size).i(stride).p(pointer).issue();
 }
@@ -131,13 +131,13 @@ void glColorPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* point
 }
 
 void glNormalPointer(GLenum type, GLsizei stride, const GLvoid* pointer) {
-  gl_check(type == GL_FLOAT, "type == GL_FLOAT", GL_SOURCE_ARRAYS, 203,
+  gl_check(type == GL_FLOAT, "type == GL_FLOAT", kSourceArrays, 203,
            "void glNormalPointer(GLenum, GLsizei, const GLvoid*)");
   GLOpBuilder(kOpNormalPointer).i(stride).p(pointer).issue();
 }
 
 void glTexCoordPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) {
-  gl_check(type == GL_FLOAT, "type == GL_FLOAT", GL_SOURCE_ARRAYS, 220,
+  gl_check(type == GL_FLOAT, "type == GL_FLOAT", kSourceArrays, 220,
            "void glTexCoordPointer(GLint, GLenum, GLsizei, const GLvoid*)");
   GLOpBuilder(kOpTexCoordPointer).i(size).i(stride).p(pointer).issue();
 }

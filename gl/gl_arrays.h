@@ -9,7 +9,7 @@
 #include "gl/sll_matrix.h"
 
 // Cells of the vertex op an element builds: op, x, y, z, w.
-constexpr int32_t GL_ELEMENT_VERTEX_CELLS = 5;
+constexpr int32_t kElementVertexCells = 5;
 
 // Op 44: element cell 1 of the enabled arrays. Nothing at all while the position array is
 // off; otherwise its colour (with colour material), normal and texture coordinates become

@@ -4,15 +4,15 @@
 #pragma once
 
 // Source files named in the renderer's assertion messages.
-#define GL_SOURCE_API "platform\\WinCE\\include\\softgl\\/api"
-#define GL_SOURCE_ARRAYS "platform\\WinCE\\include\\softgl\\/arrays"
-#define GL_SOURCE_LIGHT "platform\\WinCE\\include\\softgl\\/light"
-#define GL_SOURCE_LIST "platform\\WinCE\\include\\softgl\\/list"
-#define GL_SOURCE_MATRIX "platform\\WinCE\\include\\softgl\\/matrix"
-#define GL_SOURCE_MISC "platform\\WinCE\\include\\softgl\\/misc"
-#define GL_SOURCE_SELECT "platform\\WinCE\\include\\softgl\\/select"
-#define GL_SOURCE_TEXTURE "platform\\WinCE\\include\\softgl\\/texture"
-#define GL_SOURCE_VERTEX "platform\\WinCE\\include\\softgl\\/vertex"
+constexpr char kSourceApi[] = "platform\\WinCE\\include\\softgl\\/api";
+constexpr char kSourceArrays[] = "platform\\WinCE\\include\\softgl\\/arrays";
+constexpr char kSourceLight[] = "platform\\WinCE\\include\\softgl\\/light";
+constexpr char kSourceList[] = "platform\\WinCE\\include\\softgl\\/list";
+constexpr char kSourceMatrix[] = "platform\\WinCE\\include\\softgl\\/matrix";
+constexpr char kSourceMisc[] = "platform\\WinCE\\include\\softgl\\/misc";
+constexpr char kSourceSelect[] = "platform\\WinCE\\include\\softgl\\/select";
+constexpr char kSourceTexture[] = "platform\\WinCE\\include\\softgl\\/texture";
+constexpr char kSourceVertex[] = "platform\\WinCE\\include\\softgl\\/vertex";
 
 // Prints the assertion message and aborts.
 [[noreturn]] void gl_assert_fail(const char* expression, const char* file, unsigned line,

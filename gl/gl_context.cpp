@@ -80,8 +80,7 @@ void set_state_defaults(GLContext* c) {
 // The three matrix stacks, zero-filled, each top at its base; false when memory ran out.
 bool allocate_matrix_stacks(GLContext* c) {
   c->matrix_mode_index = 0;
-  const int32_t depths[3] = {GL_MODELVIEW_STACK_MAX, GL_PROJECTION_STACK_MAX,
-                             GL_TEXTURE_STACK_MAX};
+  const int32_t depths[3] = {kModelviewStackMax, kProjectionStackMax, kTextureStackMax};
   for (int i = 0; i < 3; ++i) {
     c->matrix_stack_depth_max[i] = depths[i];
     c->matrix_stack[i] = gl_alloc_zero<SllMat4>(static_cast<uint64_t>(depths[i]));
@@ -123,8 +122,8 @@ void destroy_context(GLContext* c) {
 }  // namespace
 
 int glInitSharedState(GLContext* c) {
-  c->list_table = gl_alloc_zero<GLDisplayList*>(GL_LIST_COUNT);
-  c->texture_buckets = gl_alloc_zero<GLTextureObject*>(GL_TEXTURE_BUCKETS);
+  c->list_table = gl_alloc_zero<GLDisplayList*>(kListCount);
+  c->texture_buckets = gl_alloc_zero<GLTextureObject*>(kTextureBuckets);
   if (c->list_table == nullptr || c->texture_buckets == nullptr) return 0;
   return glAllocTexture(c, 0) != nullptr;
 }
@@ -139,9 +138,9 @@ void glFreeSharedState(GLContext* c) {
 GLContext* glInitContext(ZBufferSurface* surface) {
   GLContext* c = gl_alloc_zero<GLContext>();
   if (c == nullptr) return nullptr;
-  c->vertex_capacity = GL_INITIAL_VERTEX_CAPACITY;
+  c->vertex_capacity = kInitialVertexCapacity;
   const sll inverse_of_zero = sllInverse(0);
-  for (int32_t i = 0; i < GL_INVERSE_CACHE_SIZE; ++i) {
+  for (int32_t i = 0; i < kInverseCacheSize; ++i) {
     c->inverse_keys[i] = 0;
     c->inverse_values[i] = inverse_of_zero;
   }
@@ -149,7 +148,7 @@ GLContext* glInitContext(ZBufferSurface* surface) {
   c->vertex_cache_generation = 1;
   gl_current_context = c;
   c->zb = surface;
-  c->vertices = gl_alloc<GLPipelineVertex>(GL_INITIAL_VERTEX_CAPACITY);
+  c->vertices = gl_alloc<GLPipelineVertex>(kInitialVertexCapacity);
   if (c->vertices == nullptr) {
     destroy_context(c);
     return nullptr;

@@ -17,18 +17,18 @@ struct GLDisplayList;
 struct GLTextureObject;
 
 // Depths of the modelview, projection and texture stacks.
-constexpr int32_t GL_MODELVIEW_STACK_MAX = 32;
-constexpr int32_t GL_PROJECTION_STACK_MAX = 8;
-constexpr int32_t GL_TEXTURE_STACK_MAX = 8;
+constexpr int32_t kModelviewStackMax = 32;
+constexpr int32_t kProjectionStackMax = 8;
+constexpr int32_t kTextureStackMax = 8;
 // Display-list numbers 0 to 1023.
-constexpr int32_t GL_LIST_COUNT = 1024;
+constexpr int32_t kListCount = 1024;
 // Names the selection name stack holds.
-constexpr int32_t GL_NAME_STACK_MAX = 64;
+constexpr int32_t kNameStackMax = 64;
 // Entries of the vertex buffer at start (it doubles when full).
-constexpr int32_t GL_INITIAL_VERTEX_CAPACITY = 16;
+constexpr int32_t kInitialVertexCapacity = 16;
 // Entries of the cache of 1 / w and of the vertex cache (powers of two).
-constexpr int32_t GL_INVERSE_CACHE_SIZE = 64;
-constexpr int32_t GL_VERTEX_CACHE_SIZE = 128;
+constexpr int32_t kInverseCacheSize = 64;
+constexpr int32_t kVertexCacheSize = 128;
 
 // A triangle drawer: the context and the triangle's three vertices.
 using GLTriangleDrawer = void (*)(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
@@ -67,7 +67,7 @@ struct GLContext {
   ZBufferSurface* zb;
 
   // Lights.
-  GLLightState lights[GL_MAX_LIGHT_COUNT];
+  GLLightState lights[kLightCount];
   // Head of the enabled lights, most recently enabled first.
   GLLightState* enabled_lights;
   SllVec4 light_model_ambient;
@@ -133,7 +133,7 @@ struct GLContext {
   uint32_t* select_open_hit;
   int32_t select_overflowed;
   int32_t select_hit_count;
-  uint32_t name_stack[GL_NAME_STACK_MAX];
+  uint32_t name_stack[kNameStackMax];
   int32_t name_stack_size;
 
   // Clear values.
@@ -184,15 +184,15 @@ struct GLContext {
 
   // sllInverse of recent clip w of vertices given one by one, entry (hash of w) holding w and its
   // reciprocal: a vertex that several primitives share is sent again with the same w.
-  sll inverse_keys[GL_INVERSE_CACHE_SIZE];
-  sll inverse_values[GL_INVERSE_CACHE_SIZE];
+  sll inverse_keys[kInverseCacheSize];
+  sll inverse_values[kInverseCacheSize];
 
   // Vertices given one by one (glVertex called directly), by a hash of their coordinates. An
   // entry holds while its generation is the current one; every op, and every change of a
   // material, ends the generation that has entries (vertex_cache_used), so entries hold only
   // under the state they were made in. Specular tables looked up while an entry holds only for
   // the one material, so a hit looks its tables up again (the use stamps) and computes nothing.
-  GLVertexCacheEntry vertex_cache[GL_VERTEX_CACHE_SIZE];
+  GLVertexCacheEntry vertex_cache[kVertexCacheSize];
   uint64_t vertex_cache_generation;
   int32_t vertex_cache_used;
   // Specular table lookups of the vertex being shaded.

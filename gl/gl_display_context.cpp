@@ -35,7 +35,7 @@ RenderTarget* glCreateRenderTarget(int32_t width, int32_t height, uint16_t* cons
   for (int32_t i = 0; i < count; ++i) target->frame_buffers[i] = frame_buffers[i];
   for (int32_t i = 0; i < count; ++i) {
     target->surfaces[i] =
-        zbOpen(width, height, ZB_MODE_RGB565, 0, nullptr, nullptr, target->frame_buffers[i]);
+        zbOpen(width, height, kZbModeRgb565, 0, nullptr, nullptr, target->frame_buffers[i]);
     if (target->surfaces[i] == nullptr) {
       std::fprintf(stderr, "Error while initializing Z buffer\n");
       std::exit(1);

@@ -51,12 +51,12 @@ void glNewList(GLuint list, GLenum mode) {
   GLContext* c = gl_current_context;
   if (c == nullptr) return;
   gl_check(mode == GL_COMPILE || mode == GL_COMPILE_AND_EXECUTE,
-           "mode == GL_COMPILE || mode == GL_COMPILE_AND_EXECUTE", GL_SOURCE_LIST, 196,
+           "mode == GL_COMPILE || mode == GL_COMPILE_AND_EXECUTE", kSourceList, 196,
            "void glNewList(unsigned int, int)");
-  gl_check(c->compile_flag == 0, "c->compile_flag == 0", GL_SOURCE_LIST, 197,
+  gl_check(c->compile_flag == 0, "c->compile_flag == 0", kSourceList, 197,
            "void glNewList(unsigned int, int)");
   GLDisplayList* record = nullptr;
-  if (list < static_cast<GLuint>(GL_LIST_COUNT)) {
+  if (list < static_cast<GLuint>(kListCount)) {
     free_slot(c, list);
     record = new_empty_list();
     c->list_table[list] = record;
@@ -71,7 +71,7 @@ void glNewList(GLuint list, GLenum mode) {
 void glEndList() {
   GLContext* c = gl_current_context;
   if (c == nullptr) return;
-  gl_check(c->compile_flag == 1, "c->compile_flag == 1", GL_SOURCE_LIST, 215, "void glEndList()");
+  gl_check(c->compile_flag == 1, "c->compile_flag == 1", kSourceList, 215, "void glEndList()");
   GLParam end[1] = {};
   end[0].op = kOpEndList;
   glCompileOp(c, end);
@@ -90,8 +90,8 @@ void glCallList(GLuint list) {
 
 void glopCallList(GLContext* c, GLParam* p) {
   const uint32_t n = p[1].ui;
-  if (n >= static_cast<uint32_t>(GL_LIST_COUNT) || c->list_table[n] == nullptr) return;
-  if (static_cast<int64_t>(n) == compiling_list || call_depth >= GL_LIST_CALL_DEPTH_MAX) return;
+  if (n >= static_cast<uint32_t>(kListCount) || c->list_table[n] == nullptr) return;
+  if (static_cast<int64_t>(n) == compiling_list || call_depth >= kListCallDepthMax) return;
   ++call_depth;
   GLParam* op = c->list_table[n]->first_block->cells;
   for (;;) {
@@ -108,18 +108,18 @@ void glopCallList(GLContext* c, GLParam* p) {
 }
 
 void glopEndList(GLContext*, GLParam*) {
-  gl_assert_fail("0", GL_SOURCE_LIST, 156, "void glopEndList(GLContext*, GLParam*)");
+  gl_assert_fail("0", kSourceList, 156, "void glopEndList(GLContext*, GLParam*)");
 }
 
 void glopNextBuffer(GLContext*, GLParam*) {
-  gl_assert_fail("0", GL_SOURCE_LIST, 162, "void glopNextBuffer(GLContext*, GLParam*)");
+  gl_assert_fail("0", kSourceList, 162, "void glopNextBuffer(GLContext*, GLParam*)");
 }
 
 GLuint glGenLists(GLsizei range) {
   GLContext* c = gl_current_context;
-  if (c == nullptr || range <= 0 || range > GL_LIST_COUNT) return 0;
+  if (c == nullptr || range <= 0 || range > kListCount) return 0;
   int32_t run = 0;
-  for (int32_t i = 0; i < GL_LIST_COUNT; ++i) {
+  for (int32_t i = 0; i < kListCount; ++i) {
     run = c->list_table[i] == nullptr ? run + 1 : 0;
     if (run < range) continue;
     const int32_t first = i - range + 1;
@@ -138,7 +138,7 @@ GLuint glGenLists(GLsizei range) {
 
 GLboolean glIsList(GLuint list) {
   GLContext* c = gl_current_context;
-  return c != nullptr && list < static_cast<GLuint>(GL_LIST_COUNT) && c->list_table[list] != nullptr
+  return c != nullptr && list < static_cast<GLuint>(kListCount) && c->list_table[list] != nullptr
              ? GL_TRUE
              : GL_FALSE;
 }
@@ -147,7 +147,7 @@ void glDeleteLists(GLuint list, GLsizei range) {
   GLContext* c = gl_current_context;
   if (c == nullptr || range <= 0) return;
   const int64_t end = static_cast<int64_t>(list) + range;
-  for (int64_t n = list; n < end && n < GL_LIST_COUNT; ++n) {
+  for (int64_t n = list; n < end && n < kListCount; ++n) {
     // The list being compiled stays: its blocks are still being written.
     if (n != compiling_list) free_slot(c, n);
   }
@@ -155,7 +155,7 @@ void glDeleteLists(GLuint list, GLsizei range) {
 
 void glFreeDisplayLists(GLContext* c) {
   if (c->list_table != nullptr) {
-    for (int32_t n = 0; n < GL_LIST_COUNT; ++n) free_slot(c, n);
+    for (int32_t n = 0; n < kListCount; ++n) free_slot(c, n);
   }
   c->compile_block = nullptr;
   compiling_list = -1;

@@ -8,7 +8,7 @@
 #include "gl/gl_ops.h"
 
 // Deepest nesting of list calls; a call below it is ignored.
-constexpr int32_t GL_LIST_CALL_DEPTH_MAX = 64;
+constexpr int32_t kListCallDepthMax = 64;
 
 struct GLDisplayList {
   GLParamBlock* first_block;

@@ -6,7 +6,7 @@
 
 namespace {
 
-bool side_valid(int32_t n) { return n >= 1 && n <= GL_TEXTURE_MAX_SOURCE_SIDE; }
+bool side_valid(int32_t n) { return n >= 1 && n <= kTextureMaxSourceSide; }
 
 bool sizes_valid(int32_t dw, int32_t dh, int32_t sw, int32_t sh) {
   return side_valid(dw) && side_valid(dh) && side_valid(sw) && side_valid(sh);

@@ -33,7 +33,7 @@ void set_material(GLMaterialState* m, uint32_t parameter, const GLParam* q) {
       m->shininess = q[0].f;
       m->shininess_key = shininess_key(q[0].f);
       break;
-    default: gl_assert_fail("0", GL_SOURCE_LIGHT, 52, kMaterialFunction);
+    default: gl_assert_fail("0", kSourceLight, 52, kMaterialFunction);
   }
 }
 
@@ -61,8 +61,8 @@ void glopColorMaterial(GLContext* c, GLParam* p) {
 void glopLight(GLContext* c, GLParam* p) {
   const uint32_t light = p[1].ui, parameter = p[2].ui;
   const GLParam* q = p + 3;
-  gl_check(light >= GL_LIGHT0 && light < GL_LIGHT0 + GL_MAX_LIGHT_COUNT,
-           "light >= GL_LIGHT0 && light < GL_LIGHT0+16", GL_SOURCE_LIGHT, 70, kLightFunction);
+  gl_check(light >= GL_LIGHT0 && light < GL_LIGHT0 + kLightCount,
+           "light >= GL_LIGHT0 && light < GL_LIGHT0+16", kSourceLight, 70, kLightFunction);
   GLLightState* l = &c->lights[light - GL_LIGHT0];
   switch (parameter) {
     case GL_AMBIENT: l->ambient = four_values(q); break;
@@ -87,7 +87,7 @@ void glopLight(GLContext* c, GLParam* p) {
       const sll a = q[0].f;
       gl_check(valid_cutoff(a),
                "(a) == (tmp180) || ((a)>=((((sll) (0)) << 32)) && (a)<=((((sll) (90)) << 32)))",
-               GL_SOURCE_LIGHT, 107, kLightFunction);
+               kSourceLight, 107, kLightFunction);
       l->spot_cutoff = a;
       // Degrees to radians as the rotation op converts them.
       if (a != sllFromInt(180)) {
@@ -98,7 +98,7 @@ void glopLight(GLContext* c, GLParam* p) {
     case GL_CONSTANT_ATTENUATION: l->attenuation[0] = q[0].f; break;
     case GL_LINEAR_ATTENUATION: l->attenuation[1] = q[0].f; break;
     case GL_QUADRATIC_ATTENUATION: l->attenuation[2] = q[0].f; break;
-    default: gl_assert_fail("0", GL_SOURCE_LIGHT, 124, kLightFunction);
+    default: gl_assert_fail("0", kSourceLight, 124, kLightFunction);
   }
 }
 

@@ -8,7 +8,7 @@
 #include "gl/sll_matrix.h"
 
 // Lights of a context (GL_LIGHT0 to GL_LIGHT0 + 15).
-constexpr int32_t GL_MAX_LIGHT_COUNT = 16;
+constexpr int32_t kLightCount = 16;
 // Steps of a specular table (1025 entries).
 constexpr int32_t SPECULAR_TABLE_SIZE = 1024;
 // Specular tables kept at most.

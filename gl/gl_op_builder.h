@@ -10,7 +10,7 @@
 #include "gl/sll.h"
 
 // Longest op in cells (glLoadMatrix and glMultMatrix).
-constexpr int32_t GL_MAX_OP_CELLS = 17;
+constexpr int32_t kMaxOpCells = 17;
 
 class GLOpBuilder {
  public:
@@ -41,7 +41,7 @@ class GLOpBuilder {
   void issue() { glIssueOp(cells_); }
 
  private:
-  GLParam cells_[GL_MAX_OP_CELLS] = {};
+  GLParam cells_[kMaxOpCells] = {};
   int32_t next_ = 1;
 };
 

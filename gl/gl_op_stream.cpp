@@ -42,7 +42,7 @@ void glCompileOp(GLContext* c, GLParam* p) {
   // No block: the list has no slot, or ran out of memory and ended early.
   if (c->compile_block == nullptr) return;
   const int32_t n = gl_op_sizes[p[0].op];
-  if (c->compile_index + n > GL_BLOCK_OP_LIMIT) {
+  if (c->compile_index + n > kBlockOpLimit) {
     GLParam* cell = &c->compile_block->cells[c->compile_index];
     auto* next = gl_alloc_zero<GLParamBlock>();
     cell[0] = GLParam{};

@@ -23,13 +23,13 @@ union GLParam {
 static_assert(sizeof(GLParam) == 8, "a cell is 8 bytes");
 
 // Cells of a display-list block.
-constexpr int32_t GL_BLOCK_CELLS = 512;
+constexpr int32_t kBlockCells = 512;
 // No op is compiled past this cell index: the two cells of the block switch always fit.
-constexpr int32_t GL_BLOCK_OP_LIMIT = 510;
+constexpr int32_t kBlockOpLimit = 510;
 
 // One block of a display list (one upper-memory allocation).
 struct GLParamBlock {
-  GLParam cells[GL_BLOCK_CELLS];
+  GLParam cells[kBlockCells];
   // The following block of the same list; null in the last one.
   GLParamBlock* next;
 };

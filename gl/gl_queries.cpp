@@ -40,11 +40,11 @@ void glGetIntegerv(GLenum pname, GLint* params) {
       params[2] = c->viewport.width;
       params[3] = c->viewport.height;
       break;
-    case GL_MAX_LIGHTS: params[0] = GL_MAX_LIGHT_COUNT; break;
-    case GL_MAX_TEXTURE_SIZE: params[0] = GL_TEXTURE_SIDE; break;
-    case GL_MAX_MODELVIEW_STACK_DEPTH: params[0] = GL_MODELVIEW_STACK_MAX; break;
-    case GL_MAX_PROJECTION_STACK_DEPTH: params[0] = GL_PROJECTION_STACK_MAX; break;
-    case GL_MAX_TEXTURE_STACK_DEPTH: params[0] = GL_TEXTURE_STACK_MAX; break;
+    case GL_MAX_LIGHTS: params[0] = kLightCount; break;
+    case GL_MAX_TEXTURE_SIZE: params[0] = kTextureSide; break;
+    case GL_MAX_MODELVIEW_STACK_DEPTH: params[0] = kModelviewStackMax; break;
+    case GL_MAX_PROJECTION_STACK_DEPTH: params[0] = kProjectionStackMax; break;
+    case GL_MAX_TEXTURE_STACK_DEPTH: params[0] = kTextureStackMax; break;
     default: break;
   }
 }

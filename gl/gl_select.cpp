@@ -11,7 +11,7 @@ namespace {
 bool selecting(const GLContext* c) { return c->render_mode == GL_SELECT; }
 
 void check_names_present(const GLContext* c, unsigned line, const char* function) {
-  gl_check(c->name_stack_size > 0, "c->name_stack_size>0", GL_SOURCE_SELECT, line, function);
+  gl_check(c->name_stack_size > 0, "c->name_stack_size>0", kSourceSelect, line, function);
 }
 
 }  // namespace
@@ -19,7 +19,7 @@ void check_names_present(const GLContext* c, unsigned line, const char* function
 void glSelectBuffer(GLsizei size, GLuint* buffer) {
   GLContext* c = gl_current_context;
   if (c == nullptr) return;
-  gl_check(c->render_mode != GL_SELECT, "c->render_mode != GL_SELECT", GL_SOURCE_SELECT, 46,
+  gl_check(c->render_mode != GL_SELECT, "c->render_mode != GL_SELECT", kSourceSelect, 46,
            "void glSelectBuffer(int, unsigned int*)");
   c->select_buffer = buffer;
   c->select_capacity = size;
@@ -37,20 +37,20 @@ GLint glRenderMode(GLenum mode) {
       c->name_stack_size = 0;
       c->select_overflowed = 0;
       break;
-    default: gl_assert_fail("0", GL_SOURCE_SELECT, 22, "int glRenderMode(int)");
+    default: gl_assert_fail("0", kSourceSelect, 22, "int glRenderMode(int)");
   }
   switch (mode) {
     case GL_RENDER: c->render_mode = GL_RENDER; break;
     case GL_SELECT:
       c->render_mode = GL_SELECT;
-      gl_check(c->select_buffer != nullptr, "c->select_buffer != __null", GL_SOURCE_SELECT, 30,
+      gl_check(c->select_buffer != nullptr, "c->select_buffer != __null", kSourceSelect, 30,
                "int glRenderMode(int)");
       c->select_write = c->select_buffer;
       c->select_open_hit = nullptr;
       c->select_hit_count = 0;
       c->select_overflowed = 0;
       break;
-    default: gl_assert_fail("0", GL_SOURCE_SELECT, 37, "int glRenderMode(int)");
+    default: gl_assert_fail("0", kSourceSelect, 37, "int glRenderMode(int)");
   }
   return result;
 }
@@ -63,7 +63,7 @@ void glopInitNames(GLContext* c, GLParam*) {
 
 void glopPushName(GLContext* c, GLParam* p) {
   if (!selecting(c)) return;
-  gl_check(c->name_stack_size < GL_NAME_STACK_MAX, "c->name_stack_size<64", GL_SOURCE_SELECT,
+  gl_check(c->name_stack_size < kNameStackMax, "c->name_stack_size<64", kSourceSelect,
            64, "void glopPushName(GLContext*, GLParam*)");
   c->name_stack[c->name_stack_size++] = p[1].ui;
   c->select_open_hit = nullptr;

@@ -40,7 +40,7 @@ void glopEnableDisable(GLContext* c, GLParam* p) {
     case GL_POLYGON_OFFSET_LINE: set_bit(&c->polygon_offset_bits, kOffsetLineBit, value); break;
     case GL_POLYGON_OFFSET_FILL: set_bit(&c->polygon_offset_bits, kOffsetFillBit, value); break;
     default:
-      if (cap >= GL_LIGHT0 && cap < GL_LIGHT0 + static_cast<uint32_t>(GL_MAX_LIGHT_COUNT)) {
+      if (cap >= GL_LIGHT0 && cap < GL_LIGHT0 + static_cast<uint32_t>(kLightCount)) {
         glEnableLight(c, static_cast<int32_t>(cap - GL_LIGHT0), value);
       }
       break;
@@ -77,7 +77,7 @@ void glopPolygonMode(GLContext* c, GLParam* p) {
       c->back_polygon_mode = mode;
       break;
     default:
-      gl_assert_fail("0", GL_SOURCE_MISC, 167, "void glopPolygonMode(GLContext*, GLParam*)");
+      gl_assert_fail("0", kSourceMisc, 167, "void glopPolygonMode(GLContext*, GLParam*)");
   }
 }
 

@@ -6,7 +6,7 @@
 const GLTextureObject* gl_peek_texture_object(GLuint handle) {
   const GLContext* c = gl_current_context;
   if (c == nullptr) return nullptr;
-  for (const GLTextureObject* t = c->texture_buckets[handle % GL_TEXTURE_BUCKETS]; t != nullptr;
+  for (const GLTextureObject* t = c->texture_buckets[handle % kTextureBuckets]; t != nullptr;
        t = t->next) {
     if (t->handle == static_cast<int32_t>(handle)) return t;
   }

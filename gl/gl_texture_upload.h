@@ -6,12 +6,12 @@
 #include <cstdint>
 
 // Side of every stored texture image, in texels (GL_MAX_TEXTURE_SIZE reports it).
-constexpr int32_t GL_TEXTURE_SIDE = 256;
+constexpr int32_t kTextureSide = 256;
 
 // Replaces level 0 of the texture object bound in the current context, when that object is the
 // one of handle, with the width x height RGB565 picture at pixels (rows top-down, width pixels
-// apart; width and height at least 1) sampled by nearest pixel into GL_TEXTURE_SIDE x
-// GL_TEXTURE_SIDE texels and flipped vertically (GL rows run bottom-up). Key pixels are copied
+// apart; width and height at least 1) sampled by nearest pixel into kTextureSide x
+// kTextureSide texels and flipped vertically (GL rows run bottom-up). Key pixels are copied
 // as they are. It acts at once, also while a display list is compiled. False, with nothing
 // changed, without a context, when another object (or none) is bound, or when upper memory has
 // no room for the texels.

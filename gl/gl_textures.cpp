@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr int64_t kTexels = int64_t{GL_TEXTURE_SIDE} * GL_TEXTURE_SIDE;
+constexpr int64_t kTexels = int64_t{kTextureSide} * kTextureSide;
 
 GLTextureObject*& bucket_of(GLContext* c, int32_t handle) {
-  return c->texture_buckets[static_cast<uint32_t>(handle) % GL_TEXTURE_BUCKETS];
+  return c->texture_buckets[static_cast<uint32_t>(handle) % kTextureBuckets];
 }
 
 GLTextureObject* find_texture(GLContext* c, int32_t handle) {
@@ -51,17 +51,17 @@ void unlink_texture(GLContext* c, GLTextureObject* t) {
 // The resize step of a side of n texels: n x 65536 times the renderer's reciprocal of 256
 // (one raw unit below 1/256), in 16.16 fixed point: n x 256 - 1.
 int64_t resize_step(int32_t n) {
-  return sllHigh(sllMul(sllFromInt(n * 65536), sllInverse(sllFromInt(GL_TEXTURE_SIDE))));
+  return sllHigh(sllMul(sllFromInt(n * 65536), sllInverse(sllFromInt(kTextureSide))));
 }
 
 // The source of width x height packed R, G, B bytes sampled into 256 x 256 by nearest texel.
 void resize_to_texture(uint8_t* destination, const uint8_t* source, int32_t width,
                        int32_t height) {
   const int64_t step_x = resize_step(width), step_y = resize_step(height);
-  for (int64_t i = 0; i < GL_TEXTURE_SIDE; ++i) {
+  for (int64_t i = 0; i < kTextureSide; ++i) {
     const uint8_t* row = source + ((i * step_y) >> 16) * width * 3;
-    uint8_t* out = destination + i * GL_TEXTURE_SIDE * 3;
-    for (int64_t j = 0; j < GL_TEXTURE_SIDE; ++j) {
+    uint8_t* out = destination + i * kTextureSide * 3;
+    for (int64_t j = 0; j < kTextureSide; ++j) {
       std::memcpy(out + j * 3, row + ((j * step_x) >> 16) * 3, 3);
     }
   }
@@ -71,15 +71,15 @@ void resize_to_texture(uint8_t* destination, const uint8_t* source, int32_t widt
 uint16_t* texels_of(const uint8_t* pixels, int32_t width, int32_t height) {
   if (pixels == nullptr) return gl_alloc_zero<uint16_t>(kTexels);
   uint8_t* resized = nullptr;
-  if (width != GL_TEXTURE_SIDE || height != GL_TEXTURE_SIDE) {
+  if (width != kTextureSide || height != kTextureSide) {
     resized = gl_alloc<uint8_t>(kTexels * 3);
     if (resized == nullptr) return nullptr;
     resize_to_texture(resized, pixels, width, height);
   }
   auto* texels = gl_alloc<uint16_t>(kTexels);
   if (texels != nullptr) {
-    glConvertRGB24ToRGB565(texels, resized != nullptr ? resized : pixels, GL_TEXTURE_SIDE,
-                           GL_TEXTURE_SIDE);
+    glConvertRGB24ToRGB565(texels, resized != nullptr ? resized : pixels, kTextureSide,
+                           kTextureSide);
   }
   gl_free(resized);
   return texels;
@@ -101,7 +101,7 @@ GLTextureObject* glAllocTexture(GLContext* c, int32_t handle) {
 
 void glFreeTextureObjects(GLContext* c) {
   if (c->texture_buckets == nullptr) return;
-  for (int32_t b = 0; b < GL_TEXTURE_BUCKETS; ++b) {
+  for (int32_t b = 0; b < kTextureBuckets; ++b) {
     for (GLTextureObject* t = c->texture_buckets[b]; t != nullptr;) {
       GLTextureObject* next = t->next;
       free_texture(c, t);
@@ -125,7 +125,7 @@ void glGenTextures(GLsizei n, GLuint* textures) {
   GLContext* c = gl_current_context;
   if (c == nullptr || n <= 0) return;
   int32_t largest = 0;
-  for (int32_t b = 0; b < GL_TEXTURE_BUCKETS; ++b) {
+  for (int32_t b = 0; b < kTextureBuckets; ++b) {
     for (GLTextureObject* t = c->texture_buckets[b]; t != nullptr; t = t->next) {
       if (t->handle > largest) largest = t->handle;
     }
@@ -139,7 +139,7 @@ void glopBindTexture(GLContext* c, GLParam* p) {
   const uint32_t target = p[1].ui;
   const int32_t handle = p[2].i;
   gl_check(target == GL_TEXTURE_2D && handle >= 0, "target == GL_TEXTURE_2D && texture >= 0",
-           GL_SOURCE_TEXTURE, 119, "void glopBindTexture(GLContext*, GLParam*)");
+           kSourceTexture, 119, "void glopBindTexture(GLContext*, GLParam*)");
   GLTextureObject* t = find_texture(c, handle);
   if (t == nullptr) t = glAllocTexture(c, handle);
   if (t != nullptr) c->bound_texture = t;
@@ -169,9 +169,9 @@ void glDeleteTextures(GLsizei n, const GLuint* textures) {
 void glopTexImage2D(GLContext* c, GLParam* p) {
   GLTextureObject* t = c->bound_texture;
   const int32_t level = p[2].i, width = p[4].i, height = p[5].i;
-  if (t == nullptr || level < 0 || level >= GL_TEXTURE_LEVELS) return;
-  if (width < 1 || height < 1 || width > GL_TEXTURE_MAX_SOURCE_SIDE ||
-      height > GL_TEXTURE_MAX_SOURCE_SIDE) {
+  if (t == nullptr || level < 0 || level >= kTextureLevels) return;
+  if (width < 1 || height < 1 || width > kTextureMaxSourceSide ||
+      height > kTextureMaxSourceSide) {
     return;
   }
   uint16_t* texels = texels_of(static_cast<const uint8_t*>(p[9].p), width, height);
@@ -179,8 +179,8 @@ void glopTexImage2D(GLContext* c, GLParam* p) {
   GLTextureImage& image = t->images[level];
   release_image(c, &image);
   image.pixels = texels;
-  image.width = GL_TEXTURE_SIDE;
-  image.height = GL_TEXTURE_SIDE;
+  image.width = kTextureSide;
+  image.height = kTextureSide;
 }
 
 bool gl_upload_bound_texture(uint32_t handle, const uint16_t* pixels, int32_t width,
@@ -193,13 +193,13 @@ bool gl_upload_bound_texture(uint32_t handle, const uint16_t* pixels, int32_t wi
   GLTextureImage& image = t->images[0];
   release_image(c, &image);
   image.pixels = texels;
-  image.width = GL_TEXTURE_SIDE;
-  image.height = GL_TEXTURE_SIDE;
-  for (int64_t i = 0; i < GL_TEXTURE_SIDE; ++i) {
-    const int64_t row = height - (i * height) / GL_TEXTURE_SIDE - 1;
+  image.width = kTextureSide;
+  image.height = kTextureSide;
+  for (int64_t i = 0; i < kTextureSide; ++i) {
+    const int64_t row = height - (i * height) / kTextureSide - 1;
     const uint16_t* src = pixels + row * width;
-    uint16_t* dst = texels + i * GL_TEXTURE_SIDE;
-    for (int64_t j = 0; j < GL_TEXTURE_SIDE; ++j) dst[j] = src[(j * width) / GL_TEXTURE_SIDE];
+    uint16_t* dst = texels + i * kTextureSide;
+    for (int64_t j = 0; j < kTextureSide; ++j) dst[j] = src[(j * width) / kTextureSide];
   }
   return true;
 }

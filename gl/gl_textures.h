@@ -14,11 +14,11 @@
 #include "gl/gl_texture_upload.h"
 
 // Number of image levels of a texture object (0 to 10).
-constexpr int32_t GL_TEXTURE_LEVELS = 11;
+constexpr int32_t kTextureLevels = 11;
 // Number of hash buckets; handle h lives in bucket h modulo 256.
-constexpr int32_t GL_TEXTURE_BUCKETS = 256;
+constexpr int32_t kTextureBuckets = 256;
 // Largest width or height glTexImage2D takes (the resize step is formed in 32 bits).
-constexpr int32_t GL_TEXTURE_MAX_SOURCE_SIDE = 32767;
+constexpr int32_t kTextureMaxSourceSide = 32767;
 
 // One image level: RGB565 texels in rows of `width`, in upper memory; null without an image.
 struct GLTextureImage {
@@ -29,7 +29,7 @@ struct GLTextureImage {
 
 // A texture object (one zero-filled upper-memory block).
 struct GLTextureObject {
-  GLTextureImage images[GL_TEXTURE_LEVELS];
+  GLTextureImage images[kTextureLevels];
   int32_t handle;
   // Links of the bucket list; new objects go to the head.
   GLTextureObject* next;

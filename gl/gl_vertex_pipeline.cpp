@@ -193,7 +193,7 @@ sll cached_window_inverse(GLContext* c, const GLPipelineVertex* v) {
   const sll w = v->clip_pos.w;
   const auto bits = static_cast<uint64_t>(w);
   const uint32_t slot = static_cast<uint32_t>((bits ^ (bits >> 21) ^ (bits >> 42)) &
-                                              (GL_INVERSE_CACHE_SIZE - 1));
+                                              (kInverseCacheSize - 1));
   if (c->inverse_keys[slot] != w) {
     c->inverse_keys[slot] = w;
     c->inverse_values[slot] = sllInverse(w);
@@ -446,7 +446,7 @@ void glopEdgeFlag(GLContext* c, GLParam* p) { c->cur_edge_flag = p[1].i; }
 void glopNormal(GLContext* c, GLParam* p) { glNormalOp(c, p[1].f, p[2].f, p[3].f); }
 
 void glopBegin(GLContext* c, GLParam* p) {
-  gl_check(c->in_begin == 0, "c->in_begin == 0", GL_SOURCE_VERTEX, 81,
+  gl_check(c->in_begin == 0, "c->in_begin == 0", kSourceVertex, 81,
            "void glopBegin(GLContext*, GLParam*)");
   c->in_begin = 1;
   c->begin_mode = p[1].i;
@@ -472,7 +472,7 @@ void glopBegin(GLContext* c, GLParam* p) {
 void glopVertex(GLContext* c, GLParam* p) { glVertexOp(c, p[1].f, p[2].f, p[3].f, p[4].f); }
 
 void glVertexOp(GLContext* c, sll x, sll y, sll z, sll w) {
-  gl_check(c->in_begin != 0, "c->in_begin != 0", GL_SOURCE_VERTEX, 315,
+  gl_check(c->in_begin != 0, "c->in_begin != 0", kSourceVertex, 315,
            "void glopVertex(GLContext*, GLParam*)");
   GLPipelineVertex* v = new_vertex(c);
   if (v == nullptr) return;
@@ -492,7 +492,7 @@ void glVertexCachedOp(GLContext* c, sll x, sll y, sll z, sll w) {
   const auto bits = static_cast<uint64_t>(x) ^ (static_cast<uint64_t>(y) * 0x9E3779B97F4A7C15u) ^
                     (static_cast<uint64_t>(z) * 0xC2B2AE3D27D4EB4Fu);
   GLVertexCacheEntry& entry =
-      c->vertex_cache[(bits ^ (bits >> 29) ^ (bits >> 47)) & (GL_VERTEX_CACHE_SIZE - 1)];
+      c->vertex_cache[(bits ^ (bits >> 29) ^ (bits >> 47)) & (kVertexCacheSize - 1)];
   const bool hit =
       entry.generation == c->vertex_cache_generation && made_of(entry.inputs, c, position);
 
@@ -532,7 +532,7 @@ void glArrayElementsOp(GLContext* c, int32_t first, int32_t count) {
     }
     return;
   }
-  gl_check(c->in_begin != 0, "c->in_begin != 0", GL_SOURCE_VERTEX, 315,
+  gl_check(c->in_begin != 0, "c->in_begin != 0", kSourceVertex, 315,
            "void glopVertex(GLContext*, GLParam*)");
   GLPipelineVertex batch[kBatchVertices];
   sll inverse[kBatchVertices];
@@ -560,7 +560,7 @@ void glArrayElementsOp(GLContext* c, int32_t first, int32_t count) {
 }
 
 void glopEnd(GLContext* c, GLParam*) {
-  gl_check(c->in_begin == 1, "c->in_begin == 1", GL_SOURCE_VERTEX, 453,
+  gl_check(c->in_begin == 1, "c->in_begin == 1", kSourceVertex, 453,
            "void glopEnd(GLContext*, GLParam*)");
   GLPipelineVertex* v = c->vertices;
   if (c->begin_mode == GL_LINE_LOOP && c->vertex_index > 2) {
@@ -594,7 +594,7 @@ void glUpdateViewport(GLContext* c) {
 }
 
 int32_t glClipCode(const SllVec4& clip) {
-  const sll w = sllMul(clip.w, GL_CLIP_W_FACTOR);
+  const sll w = sllMul(clip.w, kClipWFactor);
   const sll minus_w = sllNeg(w);
   return (clip.x < minus_w ? 1 : 0) | (clip.x > w ? 2 : 0) | (clip.y < minus_w ? 4 : 0) |
          (clip.y > w ? 8 : 0) | (clip.z < minus_w ? 16 : 0) | (clip.z > w ? 32 : 0);

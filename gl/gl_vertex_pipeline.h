@@ -13,7 +13,7 @@
 
 // w of the clip-code test is widened by this factor (1 + 42949 / 2^32, about 1.00001), so that
 // vertices a rounding error beyond a plane still count as inside.
-constexpr sll GL_CLIP_W_FACTOR = sllRaw(1, 0xA7C5);
+constexpr sll kClipWFactor = sllRaw(1, 0xA7C5);
 
 // Op 0: cells 1-4 the colour, 5-7 its rasteriser components; with colour material on the
 // colour also goes to the material the colour-material state names.
@@ -53,7 +53,7 @@ void glopEnd(GLContext* c, GLParam* p);
 // Scale and offset of the viewport mapping from its x, y, width and height.
 void glUpdateViewport(GLContext* c);
 // The clip code of clip coordinates: bit k for plane k (x < -w', x > w', y < -w', y > w',
-// z < -w', z > w', w' = w x GL_CLIP_W_FACTOR).
+// z < -w', z > w', w' = w x kClipWFactor).
 int32_t glClipCode(const SllVec4& clip);
 // The vertex's raster point from its clip coordinates, colour and texture coordinates.
 void glTransformToWindow(GLContext* c, GLPipelineVertex* v);

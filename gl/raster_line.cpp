@@ -100,7 +100,7 @@ void walk(ZBufferSurface* zb, const RasterPoint* a, const RasterPoint* b, uint16
       if (kDepth) {
         uint16_t* depth = zb->depth + y * width + x;
         const int32_t z = static_cast<int32_t>(v.z);
-        if ((z >> ZB_Z_FRACTION_BITS) >= *depth) {
+        if ((z >> kZFractionBits) >= *depth) {
           *pixel = c;
           *depth = zb_depth_of(z);
         }

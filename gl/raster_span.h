@@ -62,7 +62,7 @@ inline Lanes16 splat16(uint16_t v) { return Lanes16{v, v, v, v, v, v, v, v}; }
 // The 16-bit depths of four z in their lanes' low halves: z >> 14, clamped to 0xFFFF (a depth
 // beyond 16 bits sets the whole lane).
 inline Lanes32 depth_lanes(Lanes32 z) {
-  const Lanes32 d = z >> ZB_Z_FRACTION_BITS;
+  const Lanes32 d = z >> kZFractionBits;
   // Below 2^18, so a signed comparison will do.
   return d | reinterpret_cast<Lanes32>(reinterpret_cast<SignedLanes32>(d) > 0xFFFF);
 }

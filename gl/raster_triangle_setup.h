@@ -223,7 +223,7 @@ struct LeftEdge {
 
 // The depth of a raster z taken as unsigned, clamped to 16 bits.
 inline uint32_t depth_of(uint32_t z) {
-  const uint32_t d = z >> ZB_Z_FRACTION_BITS;
+  const uint32_t d = z >> kZFractionBits;
   return d < 0xFFFF ? d : 0xFFFF;
 }
 

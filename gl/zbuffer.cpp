@@ -34,11 +34,11 @@ ZBufferSurface* zbOpen(int32_t width, int32_t height, int32_t mode, int32_t colo
   zb->height = height;
   zb->line_size = width > 0 && width <= kMaxWidth ? (2 * width + 3) & ~3 : 0;
   zb->mode = mode;
-  if (mode < ZB_MODE_RGB565 || mode > ZB_MODE_RGB24 || zb->line_size == 0) {
+  if (mode < kZbModeRgb565 || mode > kZbModeRgb24 || zb->line_size == 0) {
     UpperFree(zb);
     return nullptr;
   }
-  if (mode == ZB_MODE_INDEXED) {
+  if (mode == kZbModeIndexed) {
     if (!zbInitDither(zb, color_count, color_indexes, color_table)) {
       zbFreeDither(zb);
       UpperFree(zb);
@@ -53,7 +53,7 @@ ZBufferSurface* zbOpen(int32_t width, int32_t height, int32_t mode, int32_t colo
   const int64_t picture_bytes = static_cast<int64_t>(height) * zb->line_size;
   if (zb->depth == nullptr || picture_bytes > static_cast<int64_t>(UINT32_MAX)) {
     if (zb->depth != nullptr) UpperFree(zb->depth);
-    if (mode == ZB_MODE_INDEXED) zbFreeDither(zb);
+    if (mode == kZbModeIndexed) zbFreeDither(zb);
     UpperFree(zb);
     return nullptr;
   }
@@ -65,7 +65,7 @@ ZBufferSurface* zbOpen(int32_t width, int32_t height, int32_t mode, int32_t colo
     zb->picture = static_cast<uint8_t*>(UpperMalloc(static_cast<uint32_t>(picture_bytes)));
     if (zb->picture == nullptr) {
       UpperFree(zb->depth);
-      if (mode == ZB_MODE_INDEXED) zbFreeDither(zb);
+      if (mode == kZbModeIndexed) zbFreeDither(zb);
       UpperFree(zb);
       return nullptr;
     }
@@ -76,7 +76,7 @@ ZBufferSurface* zbOpen(int32_t width, int32_t height, int32_t mode, int32_t colo
 
 void zbClose(ZBufferSurface* zb) {
   if (zb == nullptr) return;
-  if (zb->mode == ZB_MODE_INDEXED) zbFreeDither(zb);
+  if (zb->mode == kZbModeIndexed) zbFreeDither(zb);
   if (zb->owns_picture && zb->picture != nullptr) UpperFree(zb->picture);
   if (zb->depth != nullptr) UpperFree(zb->depth);
   UpperFree(zb);
@@ -134,7 +134,7 @@ void zbPlotPoint(ZBufferSurface* zb, const RasterPoint* p) {
   if (p->x < 0 || p->y < 0 || p->x >= zb->width || p->y >= zb->height) return;
   uint16_t* depth = zb->depth + static_cast<int64_t>(p->y) * zb->width + p->x;
   // Compared before clamping, so that a point beyond the far end never passes.
-  if ((p->z >> ZB_Z_FRACTION_BITS) >= *depth) {
+  if ((p->z >> kZFractionBits) >= *depth) {
     *zb_pixel(zb, p->x, p->y) = zb_rgb565(p->r, p->g, p->b);
     *depth = zb_depth_of(p->z);
   }

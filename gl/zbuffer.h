@@ -10,17 +10,17 @@
 #include <cstdint>
 
 // Picture formats (mode of a surface).
-constexpr int32_t ZB_MODE_RGB565 = 1;
-constexpr int32_t ZB_MODE_INDEXED = 2;
-constexpr int32_t ZB_MODE_RGB32 = 3;
-constexpr int32_t ZB_MODE_RGB24 = 4;
+constexpr int32_t kZbModeRgb565 = 1;
+constexpr int32_t kZbModeIndexed = 2;
+constexpr int32_t kZbModeRgb32 = 3;
+constexpr int32_t kZbModeRgb24 = 4;
 
 // Fraction bits of a raster point's z below the 16-bit depth.
-constexpr int32_t ZB_Z_FRACTION_BITS = 14;
+constexpr int32_t kZFractionBits = 14;
 // Colours the indexed mode needs at least (a 5 x 9 x 5 cube).
-constexpr int32_t ZB_DITHER_MIN_COLORS = 225;
+constexpr int32_t kDitherMinColors = 225;
 // Entries of the indexed mode's lookup table.
-constexpr int32_t ZB_DITHER_TABLE_SIZE = 32768;
+constexpr int32_t kDitherTableSize = 32768;
 
 struct ZBufferSurface {
   int32_t width;
@@ -64,7 +64,7 @@ inline uint16_t zb_rgb565(int32_t r, int32_t g, int32_t b) {
 
 // The 16-bit depth stored for a raster z, clamped to 0..0xFFFF.
 inline uint16_t zb_depth_of(int32_t z) {
-  const int32_t d = z >> ZB_Z_FRACTION_BITS;
+  const int32_t d = z >> kZFractionBits;
   return static_cast<uint16_t>(d < 0 ? 0 : d > 0xFFFF ? 0xFFFF : d);
 }
 

@@ -54,7 +54,7 @@ const uint16_t* picture_row(const ZBufferSurface* zb, int32_t y) {
 
 int zbInitDither(ZBufferSurface* zb, int32_t color_count, const uint8_t* color_indexes,
                  int32_t* color_table) {
-  if (color_count < ZB_DITHER_MIN_COLORS) {
+  if (color_count < kDitherMinColors) {
     std::fprintf(stderr, "zdither: not enough colors\n");
     std::exit(1);
   }
@@ -75,9 +75,9 @@ int zbInitDither(ZBufferSurface* zb, int32_t color_count, const uint8_t* color_i
       }
     }
   }
-  zb->dither_table = static_cast<uint8_t*>(UpperMalloc(ZB_DITHER_TABLE_SIZE));
+  zb->dither_table = static_cast<uint8_t*>(UpperMalloc(kDitherTableSize));
   if (zb->dither_table == nullptr) return 0;
-  for (int32_t k = 0; k < ZB_DITHER_TABLE_SIZE; ++k) {
+  for (int32_t k = 0; k < kDitherTableSize; ++k) {
     // Keys beyond the cube (the 3- and 4-bit fields hold more than its levels) take its last level.
     const int32_t red = clamp_level((k >> 12) & 7, kRedLevels);
     const int32_t green = clamp_level((k >> 8) & 15, kGreenLevels);
@@ -111,16 +111,16 @@ void zbCopyDithered(ZBufferSurface* zb, uint8_t* buffer, int32_t line) {
 void zbCopyFrameBuffer(ZBufferSurface* zb, void* buffer, int32_t line) {
   auto* out = static_cast<uint8_t*>(buffer);
   switch (zb->mode) {
-    case ZB_MODE_RGB565:
+    case kZbModeRgb565:
       for (int32_t y = 0; y < zb->height; ++y) {
         std::memcpy(out + static_cast<int64_t>(y) * line, picture_row(zb, y),
                     static_cast<size_t>(zb->width) * 2);
       }
       break;
-    case ZB_MODE_INDEXED:
+    case kZbModeIndexed:
       zbCopyDithered(zb, out, line / 2);
       break;
-    case ZB_MODE_RGB32:
+    case kZbModeRgb32:
       for (int32_t y = 0; y < zb->height; ++y) {
         const uint16_t* src = picture_row(zb, y);
         uint8_t* dst = out + static_cast<int64_t>(y) * 2 * line;
@@ -130,7 +130,7 @@ void zbCopyFrameBuffer(ZBufferSurface* zb, void* buffer, int32_t line) {
         }
       }
       break;
-    case ZB_MODE_RGB24:
+    case kZbModeRgb24:
       for (int32_t y = 0; y < zb->height; ++y) {
         const uint16_t* src = picture_row(zb, y);
         uint8_t* dst = out + static_cast<int64_t>(y) * (line / 2) * 3;

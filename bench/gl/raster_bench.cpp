@@ -39,7 +39,7 @@ struct Scene {
     zb.width = kWidth;
     zb.height = kHeight;
     zb.line_size = kWidth * 2;
-    zb.mode = ZB_MODE_RGB565;
+    zb.mode = kZbModeRgb565;
     zb.picture = reinterpret_cast<uint8_t*>(picture.data());
     zb.depth = depth.data();
     zb.texture = texture.data();

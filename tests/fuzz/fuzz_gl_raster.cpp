@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zb.width = width;
   zb.height = height;
   zb.line_size = line_size;
-  zb.mode = ZB_MODE_RGB565;
+  zb.mode = kZbModeRgb565;
   zb.picture = reinterpret_cast<uint8_t*>(picture);
   zb.depth = depth;
   zb.texture = texture;

@@ -53,8 +53,8 @@ TEST_F(GL11Program, RunsItsChecksAndDrawsItsFrames) {
   gl11_teardown();
   // The program left no texture and no list behind.
   GLContext* c = gl_current_context;
-  for (int32_t b = 1; b < GL_TEXTURE_BUCKETS; ++b) EXPECT_EQ(c->texture_buckets[b], nullptr);
-  for (int32_t n = 0; n < GL_LIST_COUNT; ++n) EXPECT_EQ(c->list_table[n], nullptr);
+  for (int32_t b = 1; b < kTextureBuckets; ++b) EXPECT_EQ(c->texture_buckets[b], nullptr);
+  for (int32_t n = 0; n < kListCount; ++n) EXPECT_EQ(c->list_table[n], nullptr);
 }
 
 }  // namespace

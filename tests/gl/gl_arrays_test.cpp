@@ -106,7 +106,7 @@ TEST_F(GLArrays, AnElementAppliesExactlyTheEnabledArrays) {
     std::memcpy(c->cur_color_raster, defaults.raster, sizeof defaults.raster);
     c->client_state_bits = bits;
 
-    GLParam vertex[GL_ELEMENT_VERTEX_CELLS] = {};
+    GLParam vertex[kElementVertexCells] = {};
     const int built = glReadArrayElement(c, 1, vertex);
     const bool on = (bits & 1) != 0;
     EXPECT_EQ(built, on ? 1 : 0) << bits;
@@ -153,7 +153,7 @@ TEST_F(GLArrays, SmallerSizesTakeTheDefaults) {
     glVertexPointer(k.size, GL_FLOAT, 0, data);
     glTexCoordPointer(k.size, GL_FLOAT, 0, data);
     glColorPointer(k.size < 3 ? 3 : k.size, GL_FLOAT, 0, data);
-    GLParam vertex[GL_ELEMENT_VERTEX_CELLS];
+    GLParam vertex[kElementVertexCells];
     ASSERT_EQ(glReadArrayElement(c, 0, vertex), 1);
     EXPECT_TRUE(vertex_op_of(vertex, k.position)) << k.size;
     EXPECT_TRUE(same(c->cur_tex_coord, k.tex_coord)) << k.size;
@@ -179,7 +179,7 @@ TEST_F(GLArrays, StridesStepThroughRecords) {
   glEnableClientState(GL_NORMAL_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);
   for (int i = 0; i < 4; ++i) {
-    GLParam vertex[GL_ELEMENT_VERTEX_CELLS];
+    GLParam vertex[kElementVertexCells];
     ASSERT_EQ(glReadArrayElement(c, i, vertex), 1);
     EXPECT_TRUE(vertex_op_of(vertex, vec(10.0f + i, 20.0f + i, 0, 1))) << i;
     EXPECT_TRUE(same(c->cur_normal, vec(i, i + 0.25f, i + 0.5f, 0))) << i;

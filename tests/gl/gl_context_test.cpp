@@ -35,7 +35,7 @@ TEST_F(GLContextDefaults, SurfaceViewportAndFlags) {
   EXPECT_EQ(c->zb, target->surfaces[0]);
   EXPECT_EQ(c->zb->picture, reinterpret_cast<uint8_t*>(frame.data()));
   EXPECT_EQ(c->zb->owns_picture, 0);
-  EXPECT_EQ(c->zb->mode, ZB_MODE_RGB565);
+  EXPECT_EQ(c->zb->mode, kZbModeRgb565);
   EXPECT_EQ(c->zb->line_size, 80);
   EXPECT_EQ(target->count, 1);
   EXPECT_EQ(target->width, kWidth);
@@ -53,10 +53,10 @@ TEST_F(GLContextDefaults, SurfaceViewportAndFlags) {
   EXPECT_EQ(c->compile_flag, 0);
   EXPECT_EQ(c->print_ops, 0);
   EXPECT_EQ(c->in_begin, 0);
-  EXPECT_EQ(c->vertex_capacity, GL_INITIAL_VERTEX_CAPACITY);
+  EXPECT_EQ(c->vertex_capacity, kInitialVertexCapacity);
   ASSERT_NE(c->vertices, nullptr);
   EXPECT_GE(GetUpperSize(c->vertices),
-            static_cast<int32_t>(GL_INITIAL_VERTEX_CAPACITY * sizeof(GLPipelineVertex)));
+            static_cast<int32_t>(kInitialVertexCapacity * sizeof(GLPipelineVertex)));
 
   EXPECT_EQ(c->front_polygon_mode, GL_FILL);
   EXPECT_EQ(c->back_polygon_mode, GL_FILL);
@@ -144,9 +144,9 @@ TEST_F(GLContextDefaults, LightsMaterialsAndTables) {
   ASSERT_NE(c->texture_buckets[0], nullptr);
   EXPECT_EQ(c->texture_buckets[0]->handle, 0);
   EXPECT_EQ(c->texture_buckets[0]->next, nullptr);
-  for (int b = 1; b < GL_TEXTURE_BUCKETS; ++b) EXPECT_EQ(c->texture_buckets[b], nullptr) << b;
+  for (int b = 1; b < kTextureBuckets; ++b) EXPECT_EQ(c->texture_buckets[b], nullptr) << b;
   ASSERT_NE(c->list_table, nullptr);
-  for (int n = 0; n < GL_LIST_COUNT; ++n) EXPECT_EQ(c->list_table[n], nullptr) << n;
+  for (int n = 0; n < kListCount; ++n) EXPECT_EQ(c->list_table[n], nullptr) << n;
 }
 
 using RenderTargets = gl_test::ContextTest;

@@ -245,7 +245,7 @@ TEST_F(GLLighting, FailedChecksEndTheProcess) {
     EXPECT_FALSE(end.exited) << k.expression;
     EXPECT_EQ(end.status, SIGABRT) << k.expression;
     EXPECT_EQ(end.error_output,
-              gl_test::assertion_message(k.expression, GL_SOURCE_LIGHT, k.line, k.function));
+              gl_test::assertion_message(k.expression, kSourceLight, k.line, k.function));
   }
 }
 

@@ -237,7 +237,7 @@ TEST_F(GLMatrices, StackDepthsAndModesAreChecked) {
   const char* const kPush = "void glopPushMatrix(GLContext*, GLParam*)";
   const std::string push_message = gl_test::assertion_message(
       "(c->matrix_stack_ptr[n] - c->matrix_stack[n] + 1 ) < c->matrix_stack_depth_max[n]",
-      GL_SOURCE_MATRIX, 93, kPush);
+      kSourceMatrix, 93, kPush);
   const struct {
     GLenum mode;
     int pushes;
@@ -267,12 +267,12 @@ TEST_F(GLMatrices, StackDepthsAndModesAreChecked) {
   EXPECT_EQ(end.status, SIGABRT);
   EXPECT_EQ(end.error_output,
             gl_test::assertion_message("c->matrix_stack_ptr[n] > c->matrix_stack[n]",
-                                       GL_SOURCE_MATRIX, 106,
+                                       kSourceMatrix, 106,
                                        "void glopPopMatrix(GLContext*, GLParam*)"));
   end = gl_test::run_in_child([] { glMatrixMode(GL_COLOR); });
   EXPECT_EQ(end.status, SIGABRT);
   EXPECT_EQ(end.error_output,
-            gl_test::assertion_message("0", GL_SOURCE_MATRIX, 32,
+            gl_test::assertion_message("0", kSourceMatrix, 32,
                                        "void glopMatrixMode(GLContext*, GLParam*)"));
 }
 

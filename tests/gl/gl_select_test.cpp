@@ -161,7 +161,7 @@ TEST_F(GLSelection, MisuseEndsTheProcess) {
     const gl_test::ChildEnd end = gl_test::run_in_child(k.call);
     EXPECT_EQ(end.status, SIGABRT) << k.function << " " << k.line;
     EXPECT_EQ(end.error_output,
-              gl_test::assertion_message(k.expression, GL_SOURCE_SELECT, k.line, k.function));
+              gl_test::assertion_message(k.expression, kSourceSelect, k.line, k.function));
   }
   // 64 names fit.
   const gl_test::ChildEnd end = gl_test::run_in_child([] {

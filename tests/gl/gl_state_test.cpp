@@ -190,7 +190,7 @@ TEST_F(GLState, AFaceThePolygonModeOpDoesNotKnowEndsTheProcess) {
   });
   EXPECT_EQ(end.status, SIGABRT);
   EXPECT_EQ(end.error_output,
-            gl_test::assertion_message("0", GL_SOURCE_MISC, 167,
+            gl_test::assertion_message("0", kSourceMisc, 167,
                                        "void glopPolygonMode(GLContext*, GLParam*)"));
 }
 

@@ -150,7 +150,7 @@ using OpCells = std::vector<GLParam>;
 // The ops the body issues, as a list compiled without executing records them (the body must
 // not itself compile a list).
 inline std::vector<OpCells> recorded_ops(const std::function<void()>& body) {
-  constexpr GLuint kList = GL_LIST_COUNT - 1;
+  constexpr GLuint kList = kListCount - 1;
   glNewList(kList, GL_COMPILE);
   body();
   glEndList();

@@ -245,7 +245,7 @@ TEST_F(GLTextures, BindingChecksTargetAndHandle) {
     EXPECT_EQ(end.status, SIGABRT);
     EXPECT_EQ(end.error_output,
               gl_test::assertion_message("target == GL_TEXTURE_2D && texture >= 0",
-                                         GL_SOURCE_TEXTURE, 119,
+                                         kSourceTexture, 119,
                                          "void glopBindTexture(GLContext*, GLParam*)"));
   }
 }

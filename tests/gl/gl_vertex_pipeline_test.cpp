@@ -667,7 +667,7 @@ TEST_F(GLPipeline, BeginAndEndOutOfTurnFailTheirChecks) {
     EXPECT_FALSE(end.exited) << k.function;
     EXPECT_EQ(end.status, SIGABRT) << k.function;
     EXPECT_EQ(end.error_output,
-              gl_test::assertion_message(k.expression, GL_SOURCE_VERTEX, k.line, k.function));
+              gl_test::assertion_message(k.expression, kSourceVertex, k.line, k.function));
   }
 }
 

@@ -32,7 +32,7 @@ class GuardedSurface {
     zb_.width = width;
     zb_.height = height;
     zb_.line_size = line_pixels_ * 2;
-    zb_.mode = ZB_MODE_RGB565;
+    zb_.mode = kZbModeRgb565;
     zb_.depth = depth_.data() + kGuard;
     zb_.picture = reinterpret_cast<uint8_t*>(picture_.data() + kGuard);
   }

@@ -45,7 +45,7 @@ RasterPoint point(int32_t x, int32_t y, int32_t z, uint16_t r = 0, uint16_t g = 
 }
 
 // z of the given 16-bit depth.
-constexpr int32_t depth_z(int32_t depth) { return depth << ZB_Z_FRACTION_BITS; }
+constexpr int32_t depth_z(int32_t depth) { return depth << kZFractionBits; }
 
 // A 256 x 256 texture of one colour, or of random texels.
 std::vector<uint16_t> texture_of(uint16_t texel) { return std::vector<uint16_t>(65536, texel); }
