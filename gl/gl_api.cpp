@@ -74,8 +74,7 @@ void glOrtho(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdou
 }
 
 void glMaterialfv(GLenum face, GLenum pname, const GLfloat* params) {
-  gl_check(is_face(face), "mode == GL_FRONT || mode == GL_BACK || mode==GL_FRONT_AND_BACK",
-           kSourceApi, 396, "void glMaterialfv(int, int, const float*)");
+  gl_check(is_face(face), kCheckMaterialFace);
   GLOpBuilder b(kOpMaterial);
   b.u(face).u(pname).f(params[0]);
   if (pname == GL_SHININESS) {
@@ -173,29 +172,23 @@ void glPixelStorei(GLenum pname, GLint param) {
 }
 
 void glShadeModel(GLenum mode) {
-  gl_check(mode == GL_FLAT || mode == GL_SMOOTH, "mode == GL_FLAT || mode == GL_SMOOTH",
-           kSourceApi, 149, "void glShadeModel(int)");
+  gl_check(mode == GL_FLAT || mode == GL_SMOOTH, kCheckShadeModel);
   GLOpBuilder(kOpShadeModel).u(mode).issue();
 }
 
 void glCullFace(GLenum mode) {
-  gl_check(is_face(mode), "mode == GL_BACK || mode == GL_FRONT || mode == GL_FRONT_AND_BACK",
-           kSourceApi, 161, "void glCullFace(int)");
+  gl_check(is_face(mode), kCheckCullFace);
   GLOpBuilder(kOpCullFace).u(mode).issue();
 }
 
 void glFrontFace(GLenum mode) {
-  gl_check(mode == GL_CCW || mode == GL_CW, "mode == GL_CCW || mode == GL_CW", kSourceApi, 173,
-           "void glFrontFace(int)");
+  gl_check(mode == GL_CCW || mode == GL_CW, kCheckFrontFace);
   GLOpBuilder(kOpFrontFace).i(mode == GL_CW ? 1 : 0).issue();
 }
 
 void glPolygonMode(GLenum face, GLenum mode) {
-  gl_check(is_face(face), "face == GL_BACK || face == GL_FRONT || face == GL_FRONT_AND_BACK",
-           kSourceApi, 189, "void glPolygonMode(int, int)");
-  gl_check(mode == GL_POINT || mode == GL_LINE || mode == GL_FILL,
-           "mode == GL_POINT || mode == GL_LINE || mode==GL_FILL", kSourceApi, 190,
-           "void glPolygonMode(int, int)");
+  gl_check(is_face(face), kCheckPolygonModeFace);
+  gl_check(mode == GL_POINT || mode == GL_LINE || mode == GL_FILL, kCheckPolygonModeMode);
   GLOpBuilder(kOpPolygonMode).u(face).u(mode).issue();
 }
 

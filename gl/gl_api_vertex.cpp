@@ -31,13 +31,13 @@ void issue_tex_coord(float s, float t, float r, float q) {
 }
 
 // The op's bit of a client array; any other array fails the check.
-int32_t client_array_bit(GLenum array, unsigned line, const char* function) {
+int32_t client_array_bit(GLenum array, GLCheck check) {
   switch (array) {
     case GL_VERTEX_ARRAY: return 1;
     case GL_COLOR_ARRAY: return 2;
     case GL_NORMAL_ARRAY: return 4;
     case GL_TEXTURE_COORD_ARRAY: return 8;
-    default: gl_assert_fail("0", kSourceArrays, line, function);
+    default: gl_assert_fail(check);
   }
 }
 
@@ -109,18 +109,17 @@ void glVertex3iv(const GLint* v) { glVertex4i(v[0], v[1], v[2], 1); }
 void glVertex4iv(const GLint* v) { glVertex4i(v[0], v[1], v[2], v[3]); }
 
 void glEnableClientState(GLenum array) {
-  const int32_t bit = client_array_bit(array, 118, "void glEnableClientState(GLenum)");
+  const int32_t bit = client_array_bit(array, kCheckEnableClientStateArray);
   GLOpBuilder(kOpEnableClientState).i(bit).issue();
 }
 
 void glDisableClientState(GLenum array) {
-  const int32_t bit = client_array_bit(array, 150, "void glDisableClientState(GLenum)");
+  const int32_t bit = client_array_bit(array, kCheckDisableClientStateArray);
   GLOpBuilder(kOpDisableClientState).i(~bit).issue();
 }
 
 void glVertexPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) {
-  gl_check(type == GL_FLOAT, "type == GL_FLOAT", kSourceArrays, 166,
-           "void glVertexPointer(GLint, GLenum, GLsizei, const GLvoid*)");
+  gl_check(type == GL_FLOAT, kCheckVertexPointerType);
   GLOpBuilder(kOpVertexPointer).i(size).i(stride).p(pointer).issue();
 }
 
@@ -131,14 +130,12 @@ void glColorPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* point
 }
 
 void glNormalPointer(GLenum type, GLsizei stride, const GLvoid* pointer) {
-  gl_check(type == GL_FLOAT, "type == GL_FLOAT", kSourceArrays, 203,
-           "void glNormalPointer(GLenum, GLsizei, const GLvoid*)");
+  gl_check(type == GL_FLOAT, kCheckNormalPointerType);
   GLOpBuilder(kOpNormalPointer).i(stride).p(pointer).issue();
 }
 
 void glTexCoordPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) {
-  gl_check(type == GL_FLOAT, "type == GL_FLOAT", kSourceArrays, 220,
-           "void glTexCoordPointer(GLint, GLenum, GLsizei, const GLvoid*)");
+  gl_check(type == GL_FLOAT, kCheckTexCoordPointerType);
   GLOpBuilder(kOpTexCoordPointer).i(size).i(stride).p(pointer).issue();
 }
 

@@ -1,7 +1,10 @@
 // The renderer's checks of its invariants and arguments. A failed check prints the system
-// library's assertion message with the expression, source file, line and function given here
-// and aborts the process; no exit handler runs. The checks hold in every build type.
+// library's assertion message with the expression, source file, line and function of its row in
+// the table of checks (gl_assert.cpp) and aborts the process; no exit handler runs. The checks
+// hold in every build type.
 #pragma once
+
+#include <cstdint>
 
 // Source files named in the renderer's assertion messages.
 constexpr char kSourceApi[] = "platform\\WinCE\\include\\softgl\\/api";
@@ -14,12 +17,51 @@ constexpr char kSourceSelect[] = "platform\\WinCE\\include\\softgl\\/select";
 constexpr char kSourceTexture[] = "platform\\WinCE\\include\\softgl\\/texture";
 constexpr char kSourceVertex[] = "platform\\WinCE\\include\\softgl\\/vertex";
 
-// Prints the assertion message and aborts.
-[[noreturn]] void gl_assert_fail(const char* expression, const char* file, unsigned line,
-                                 const char* function);
+// The checks, each named after the call that makes it and what it checks; one row each in the
+// table of checks, in this order.
+enum GLCheck : int32_t {
+  kCheckMaterialFace,
+  kCheckShadeModel,
+  kCheckCullFace,
+  kCheckFrontFace,
+  kCheckPolygonModeFace,
+  kCheckPolygonModeMode,
+  kCheckEnableClientStateArray,
+  kCheckDisableClientStateArray,
+  kCheckVertexPointerType,
+  kCheckNormalPointerType,
+  kCheckTexCoordPointerType,
+  kCheckNewListMode,
+  kCheckNewListNotCompiling,
+  kCheckEndListCompiling,
+  kCheckOpEndList,
+  kCheckOpNextBuffer,
+  kCheckOpMaterialParameter,
+  kCheckOpLightNumber,
+  kCheckOpLightSpotCutoff,
+  kCheckOpLightParameter,
+  kCheckOpMatrixMode,
+  kCheckOpPushMatrixRoom,
+  kCheckOpPopMatrixDepth,
+  kCheckSelectBufferNotSelecting,
+  kCheckRenderModeCurrent,
+  kCheckRenderModeSelectBuffer,
+  kCheckRenderModeRequested,
+  kCheckOpPushNameRoom,
+  kCheckOpPopNamePresent,
+  kCheckOpLoadNamePresent,
+  kCheckOpPolygonModeFace,
+  kCheckOpBindTexture,
+  kCheckOpBeginOutside,
+  kCheckOpVertexInside,
+  kCheckOpEndInside,
+  kCheckCount,
+};
 
-// Fails with the given message unless holds.
-inline void gl_check(bool holds, const char* expression, const char* file, unsigned line,
-                     const char* function) {
-  if (!holds) gl_assert_fail(expression, file, line, function);
+// Prints the check's assertion message and aborts.
+[[noreturn]] void gl_assert_fail(GLCheck check);
+
+// Fails the check unless holds.
+inline void gl_check(bool holds, GLCheck check) {
+  if (!holds) gl_assert_fail(check);
 }

@@ -50,11 +50,8 @@ void free_slot(GLContext* c, int64_t n) {
 void glNewList(GLuint list, GLenum mode) {
   GLContext* c = gl_current_context;
   if (c == nullptr) return;
-  gl_check(mode == GL_COMPILE || mode == GL_COMPILE_AND_EXECUTE,
-           "mode == GL_COMPILE || mode == GL_COMPILE_AND_EXECUTE", kSourceList, 196,
-           "void glNewList(unsigned int, int)");
-  gl_check(c->compile_flag == 0, "c->compile_flag == 0", kSourceList, 197,
-           "void glNewList(unsigned int, int)");
+  gl_check(mode == GL_COMPILE || mode == GL_COMPILE_AND_EXECUTE, kCheckNewListMode);
+  gl_check(c->compile_flag == 0, kCheckNewListNotCompiling);
   GLDisplayList* record = nullptr;
   if (list < static_cast<GLuint>(kListCount)) {
     free_slot(c, list);
@@ -71,7 +68,7 @@ void glNewList(GLuint list, GLenum mode) {
 void glEndList() {
   GLContext* c = gl_current_context;
   if (c == nullptr) return;
-  gl_check(c->compile_flag == 1, "c->compile_flag == 1", kSourceList, 215, "void glEndList()");
+  gl_check(c->compile_flag == 1, kCheckEndListCompiling);
   GLParam end[1] = {};
   end[0].op = kOpEndList;
   glCompileOp(c, end);
@@ -101,19 +98,15 @@ void glopCallList(GLContext* c, GLParam* p) {
       op = static_cast<GLParamBlock*>(op[1].p)->cells;
       continue;
     }
-    gl_op_handlers[number](c, op);
-    op += gl_op_sizes[number];
+    gl_op_handlers[static_cast<size_t>(number)](c, op);
+    op += gl_op_sizes[static_cast<size_t>(number)];
   }
   --call_depth;
 }
 
-void glopEndList(GLContext*, GLParam*) {
-  gl_assert_fail("0", kSourceList, 156, "void glopEndList(GLContext*, GLParam*)");
-}
+void glopEndList(GLContext*, GLParam*) { gl_assert_fail(kCheckOpEndList); }
 
-void glopNextBuffer(GLContext*, GLParam*) {
-  gl_assert_fail("0", kSourceList, 162, "void glopNextBuffer(GLContext*, GLParam*)");
-}
+void glopNextBuffer(GLContext*, GLParam*) { gl_assert_fail(kCheckOpNextBuffer); }
 
 GLuint glGenLists(GLsizei range) {
   GLContext* c = gl_current_context;

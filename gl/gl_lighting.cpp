@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr const char* kMaterialFunction = "void glopMaterial(GLContext*, GLParam*)";
-constexpr const char* kLightFunction = "void glopLight(GLContext*, GLParam*)";
-
 SllVec4 four_values(const GLParam* q) { return glVec4Make(q[0].f, q[1].f, q[2].f, q[3].f); }
 
 // Shininess q / 128 in table steps of 1/1024: the integer part of (q x 1/128) x 1024.
@@ -33,7 +30,7 @@ void set_material(GLMaterialState* m, uint32_t parameter, const GLParam* q) {
       m->shininess = q[0].f;
       m->shininess_key = shininess_key(q[0].f);
       break;
-    default: gl_assert_fail("0", kSourceLight, 52, kMaterialFunction);
+    default: gl_assert_fail(kCheckOpMaterialParameter);
   }
 }
 
@@ -61,8 +58,7 @@ void glopColorMaterial(GLContext* c, GLParam* p) {
 void glopLight(GLContext* c, GLParam* p) {
   const uint32_t light = p[1].ui, parameter = p[2].ui;
   const GLParam* q = p + 3;
-  gl_check(light >= GL_LIGHT0 && light < GL_LIGHT0 + kLightCount,
-           "light >= GL_LIGHT0 && light < GL_LIGHT0+16", kSourceLight, 70, kLightFunction);
+  gl_check(light >= GL_LIGHT0 && light < GL_LIGHT0 + kLightCount, kCheckOpLightNumber);
   GLLightState* l = &c->lights[light - GL_LIGHT0];
   switch (parameter) {
     case GL_AMBIENT: l->ambient = four_values(q); break;
@@ -85,9 +81,7 @@ void glopLight(GLContext* c, GLParam* p) {
     case GL_SPOT_EXPONENT: l->spot_exponent = q[0].f; break;
     case GL_SPOT_CUTOFF: {
       const sll a = q[0].f;
-      gl_check(valid_cutoff(a),
-               "(a) == (tmp180) || ((a)>=((((sll) (0)) << 32)) && (a)<=((((sll) (90)) << 32)))",
-               kSourceLight, 107, kLightFunction);
+      gl_check(valid_cutoff(a), kCheckOpLightSpotCutoff);
       l->spot_cutoff = a;
       // Degrees to radians as the rotation op converts them.
       if (a != sllFromInt(180)) {
@@ -98,7 +92,7 @@ void glopLight(GLContext* c, GLParam* p) {
     case GL_CONSTANT_ATTENUATION: l->attenuation[0] = q[0].f; break;
     case GL_LINEAR_ATTENUATION: l->attenuation[1] = q[0].f; break;
     case GL_QUADRATIC_ATTENUATION: l->attenuation[2] = q[0].f; break;
-    default: gl_assert_fail("0", kSourceLight, 124, kLightFunction);
+    default: gl_assert_fail(kCheckOpLightParameter);
   }
 }
 

@@ -48,7 +48,7 @@ void glopMatrixMode(GLContext* c, GLParam* p) {
     case GL_MODELVIEW: c->matrix_mode_index = 0; break;
     case GL_PROJECTION: c->matrix_mode_index = 1; break;
     case GL_TEXTURE: c->matrix_mode_index = 2; break;
-    default: gl_assert_fail("0", kSourceMatrix, 32, "void glopMatrixMode(GLContext*, GLParam*)");
+    default: gl_assert_fail(kCheckOpMatrixMode);
   }
 }
 
@@ -67,8 +67,7 @@ void glopMultMatrix(GLContext* c, GLParam* p) { multiply_top(c, matrix_of_cells(
 void glopPushMatrix(GLContext* c, GLParam*) {
   const int n = c->matrix_mode_index;
   gl_check(c->matrix_stack_ptr[n] - c->matrix_stack[n] + 1 < c->matrix_stack_depth_max[n],
-           "(c->matrix_stack_ptr[n] - c->matrix_stack[n] + 1 ) < c->matrix_stack_depth_max[n]",
-           kSourceMatrix, 93, "void glopPushMatrix(GLContext*, GLParam*)");
+           kCheckOpPushMatrixRoom);
   c->matrix_stack_ptr[n][1] = c->matrix_stack_ptr[n][0];
   ++c->matrix_stack_ptr[n];
   c->matrices_changed = 1;
@@ -76,9 +75,7 @@ void glopPushMatrix(GLContext* c, GLParam*) {
 
 void glopPopMatrix(GLContext* c, GLParam*) {
   const int n = c->matrix_mode_index;
-  gl_check(c->matrix_stack_ptr[n] > c->matrix_stack[n],
-           "c->matrix_stack_ptr[n] > c->matrix_stack[n]", kSourceMatrix, 106,
-           "void glopPopMatrix(GLContext*, GLParam*)");
+  gl_check(c->matrix_stack_ptr[n] > c->matrix_stack[n], kCheckOpPopMatrixDepth);
   --c->matrix_stack_ptr[n];
   c->matrices_changed = 1;
 }

@@ -33,7 +33,7 @@ void glIssueOp(GLParam* p) {
   GLContext* c = gl_current_context;
   if (c == nullptr) return;
   glEndVertexCacheGeneration(c);
-  if (c->execute_flag) gl_op_handlers[p[0].op](c, p);
+  if (c->execute_flag) gl_op_handlers[static_cast<size_t>(p[0].op)](c, p);
   if (c->compile_flag) glCompileOp(c, p);
   if (c->print_ops) glPrintOp(stderr, p);
 }
@@ -41,7 +41,7 @@ void glIssueOp(GLParam* p) {
 void glCompileOp(GLContext* c, GLParam* p) {
   // No block: the list has no slot, or ran out of memory and ended early.
   if (c->compile_block == nullptr) return;
-  const int32_t n = gl_op_sizes[p[0].op];
+  const int32_t n = gl_op_sizes[static_cast<size_t>(p[0].op)];
   if (c->compile_index + n > kBlockOpLimit) {
     GLParam* cell = &c->compile_block->cells[c->compile_index];
     auto* next = gl_alloc_zero<GLParamBlock>();
@@ -64,7 +64,7 @@ void glCompileOp(GLContext* c, GLParam* p) {
 
 void glPrintOp(FILE* stream, const GLParam* p) {
   const GLParam* cell = p + 1;
-  for (const char* s = gl_op_formats[p[0].op]; *s != '\0'; ++s) {
+  for (const char* s = gl_op_formats[static_cast<size_t>(p[0].op)]; *s != '\0'; ++s) {
     if (*s != '%' || s[1] == '\0') {
       std::fputc(*s, stream);
       continue;

@@ -1,6 +1,11 @@
-// The op table: for every op number its handler, its length in cells (op cell included) and
-// its print row (name, a blank, the format in double quotes; %f prints an sll cell with "%g",
-// %p a pointer cell, any other conversion the cell's first 32-bit word with "%d").
+// The op table: one row for every op number, giving its handler, its length in cells (op cell
+// included) and its print row (name, a blank, the format in double quotes; %f prints an sll cell
+// with "%g", %p a pointer cell, any other conversion the cell's first 32-bit word with "%d").
+// The three tables the stream reads are the rows' columns.
+#include <cstddef>
+#include <iterator>
+#include <utility>
+
 #include "gl/gl_arrays.h"
 #include "gl/gl_display_lists.h"
 #include "gl/gl_lighting.h"
@@ -11,123 +16,91 @@
 #include "gl/gl_textures.h"
 #include "gl/gl_vertex_pipeline.h"
 
-const GLOpHandler gl_op_handlers[kOpCount] = {
-    glopColor,         // 0 glColor
-    glopTexCoord,      // 1 glTexCoord
-    glopEdgeFlag,      // 2 glEdgeFlag
-    glopNormal,        // 3 glNormal
-    glopBegin,         // 4 glBegin
-    glopVertex,        // 5 glVertex
-    glopEnd,           // 6 glEnd
-    glopEnableDisable, // 7 glEnableDisable
-    glopMatrixMode,    // 8 glMatrixMode
-    glopLoadMatrix,    // 9 glLoadMatrix
-    glopLoadIdentity,  // 10 glLoadIdentity
-    glopMultMatrix,    // 11 glMultMatrix
-    glopPushMatrix,    // 12 glPushMatrix
-    glopPopMatrix,     // 13 glPopMatrix
-    glopRotate,        // 14 glRotate
-    glopTranslate,     // 15 glTranslate
-    glopScale,         // 16 glScale
-    glopViewport,      // 17 glViewport
-    glopFrustum,       // 18 glFrustum
-    glopOrtho,         // 19 glOrtho
-    glopMaterial,      // 20 glMaterial
-    glopColorMaterial, // 21 glColorMaterial
-    glopLight,         // 22 glLight
-    glopLightModel,    // 23 glLightModel
-    glopClear,         // 24 glClear
-    glopClearColor,    // 25 glClearColor
-    glopClearDepth,    // 26 glClearDepth
-    glopInitNames,     // 27 glInitNames
-    glopPushName,      // 28 glPushName
-    glopPopName,       // 29 glPopName
-    glopLoadName,      // 30 glLoadName
-    glopTexImage2D,    // 31 glTexImage2D
-    glopBindTexture,   // 32 glBindTexture
-    glopTexEnv,        // 33 glTexEnv
-    glopTexParameter,  // 34 glTexParameter
-    glopPixelStore,    // 35 glPixelStore
-    glopShadeModel,    // 36 glShadeModel
-    glopCullFace,      // 37 glCullFace
-    glopFrontFace,     // 38 glFrontFace
-    glopPolygonMode,   // 39 glPolygonMode
-    glopCallList,      // 40 glCallList
-    glopHint,          // 41 glHint
-    glopEndList,       // 42 glEndList
-    glopNextBuffer,    // 43 glNextBuffer
-    glopArrayElement,       // 44 glArrayElement
-    glopEnableClientState,  // 45 glEnableClientState
-    glopDisableClientState, // 46 glDisableClientState
-    glopVertexPointer,      // 47 glVertexPointer
-    glopColorPointer,       // 48 glColorPointer
-    glopNormalPointer,      // 49 glNormalPointer
-    glopTexCoordPointer,    // 50 glTexCoordPointer
-    glopPolygonOffset, // 51 glPolygonOffset
-};
+namespace {
 
-const int32_t gl_op_sizes[kOpCount] = {
-    8, 5, 2, 4, 2, 5, 1, 3, 2, 17,  // 0-9
-    1, 17, 1, 1, 5, 4, 4, 5, 7, 7,  // 10-19
-    7, 3, 7, 6, 2, 5, 2, 1, 2, 1,   // 20-29
-    2, 10, 3, 8, 8, 3, 2, 2, 2, 3,  // 30-39
-    2, 3, 1, 2, 2, 2, 2, 5, 5, 4,   // 40-49
-    5, 3,                           // 50-51
+struct GLOpRow {
+  int32_t number;
+  GLOpHandler handler;
+  int32_t cells;
+  const char* print_row;
 };
 
 // The pointer ops 47 to 50 print what their cells carry (size, stride, pointer; the last cell
 // is spare).
-const char* const gl_op_formats[kOpCount] = {
-    "glColor \"%f %f %f %f %d %d %d\"",
-    "glTexCoord \"%f %f %f %f\"",
-    "glEdgeFlag \"%d\"",
-    "glNormal \"%f %f %f\"",
-    "glBegin \"%C\"",
-    "glVertex \"%f %f %f %f\"",
-    "glEnd \"\"",
-    "glEnableDisable \"%C %d\"",
-    "glMatrixMode \"%C\"",
-    "glLoadMatrix \"\"",
-    "glLoadIdentity \"\"",
-    "glMultMatrix \"\"",
-    "glPushMatrix \"\"",
-    "glPopMatrix \"\"",
-    "glRotate \"%f %f %f %f\"",
-    "glTranslate \"%f %f %f\"",
-    "glScale \"%f %f %f\"",
-    "glViewport \"%d %d %d %d\"",
-    "glFrustum \"%f %f %f %f %f %f\"",
-    "glOrtho \"%f %f %f %f %f %f\"",
-    "glMaterial \"%C %C %f %f %f %f\"",
-    "glColorMaterial \"%C %C\"",
-    "glLight \"%C %C %f %f %f %f\"",
-    "glLightModel \"%C %f %f %f %f\"",
-    "glClear \"%d\"",
-    "glClearColor \"%f %f %f %f\"",
-    "glClearDepth \"%f\"",
-    "glInitNames \"\"",
-    "glPushName \"%d\"",
-    "glPopName \"\"",
-    "glLoadName \"%d\"",
-    "glTexImage2D \"%d %d %d %d %d %d %d %d %d\"",
-    "glBindTexture \"%C %d\"",
-    "glTexEnv \"%C %C %C %f %f %f %f\"",
-    "glTexParameter \"%C %C %C %f %f %f %f\"",
-    "glPixelStore \"%C %C\"",
-    "glShadeModel \"%C\"",
-    "glCullFace \"%C\"",
-    "glFrontFace \"%C\"",
-    "glPolygonMode \"%C %C\"",
-    "glCallList \"%d\"",
-    "glHint \"%C %C\"",
-    "glEndList \"\"",
-    "glNextBuffer \"%p\"",
-    "glArrayElement \"%d\"",
-    "glEnableClientState \"%C\"",
-    "glDisableClientState \"%C\"",
-    "glVertexPointer \"%d %d %p\"",
-    "glColorPointer \"%d %d %p\"",
-    "glNormalPointer \"%d %p\"",
-    "glTexCoordPointer \"%d %d %p\"",
-    "glPolygonOffset \"%f %f\"",
+constexpr GLOpRow kOpRows[] = {
+    {kOpColor,              glopColor,               8, "glColor \"%f %f %f %f %d %d %d\""},
+    {kOpTexCoord,           glopTexCoord,            5, "glTexCoord \"%f %f %f %f\""},
+    {kOpEdgeFlag,           glopEdgeFlag,            2, "glEdgeFlag \"%d\""},
+    {kOpNormal,             glopNormal,              4, "glNormal \"%f %f %f\""},
+    {kOpBegin,              glopBegin,               2, "glBegin \"%C\""},
+    {kOpVertex,             glopVertex,              5, "glVertex \"%f %f %f %f\""},
+    {kOpEnd,                glopEnd,                 1, "glEnd \"\""},
+    {kOpEnableDisable,      glopEnableDisable,       3, "glEnableDisable \"%C %d\""},
+    {kOpMatrixMode,         glopMatrixMode,          2, "glMatrixMode \"%C\""},
+    {kOpLoadMatrix,         glopLoadMatrix,         17, "glLoadMatrix \"\""},
+    {kOpLoadIdentity,       glopLoadIdentity,        1, "glLoadIdentity \"\""},
+    {kOpMultMatrix,         glopMultMatrix,         17, "glMultMatrix \"\""},
+    {kOpPushMatrix,         glopPushMatrix,          1, "glPushMatrix \"\""},
+    {kOpPopMatrix,          glopPopMatrix,           1, "glPopMatrix \"\""},
+    {kOpRotate,             glopRotate,              5, "glRotate \"%f %f %f %f\""},
+    {kOpTranslate,          glopTranslate,           4, "glTranslate \"%f %f %f\""},
+    {kOpScale,              glopScale,               4, "glScale \"%f %f %f\""},
+    {kOpViewport,           glopViewport,            5, "glViewport \"%d %d %d %d\""},
+    {kOpFrustum,            glopFrustum,             7, "glFrustum \"%f %f %f %f %f %f\""},
+    {kOpOrtho,              glopOrtho,               7, "glOrtho \"%f %f %f %f %f %f\""},
+    {kOpMaterial,           glopMaterial,            7, "glMaterial \"%C %C %f %f %f %f\""},
+    {kOpColorMaterial,      glopColorMaterial,       3, "glColorMaterial \"%C %C\""},
+    {kOpLight,              glopLight,               7, "glLight \"%C %C %f %f %f %f\""},
+    {kOpLightModel,         glopLightModel,          6, "glLightModel \"%C %f %f %f %f\""},
+    {kOpClear,              glopClear,               2, "glClear \"%d\""},
+    {kOpClearColor,         glopClearColor,          5, "glClearColor \"%f %f %f %f\""},
+    {kOpClearDepth,         glopClearDepth,          2, "glClearDepth \"%f\""},
+    {kOpInitNames,          glopInitNames,           1, "glInitNames \"\""},
+    {kOpPushName,           glopPushName,            2, "glPushName \"%d\""},
+    {kOpPopName,            glopPopName,             1, "glPopName \"\""},
+    {kOpLoadName,           glopLoadName,            2, "glLoadName \"%d\""},
+    {kOpTexImage2D,         glopTexImage2D,         10,
+     "glTexImage2D \"%d %d %d %d %d %d %d %d %d\""},
+    {kOpBindTexture,        glopBindTexture,         3, "glBindTexture \"%C %d\""},
+    {kOpTexEnv,             glopTexEnv,              8, "glTexEnv \"%C %C %C %f %f %f %f\""},
+    {kOpTexParameter,       glopTexParameter,        8, "glTexParameter \"%C %C %C %f %f %f %f\""},
+    {kOpPixelStore,         glopPixelStore,          3, "glPixelStore \"%C %C\""},
+    {kOpShadeModel,         glopShadeModel,          2, "glShadeModel \"%C\""},
+    {kOpCullFace,           glopCullFace,            2, "glCullFace \"%C\""},
+    {kOpFrontFace,          glopFrontFace,           2, "glFrontFace \"%C\""},
+    {kOpPolygonMode,        glopPolygonMode,         3, "glPolygonMode \"%C %C\""},
+    {kOpCallList,           glopCallList,            2, "glCallList \"%d\""},
+    {kOpHint,               glopHint,                3, "glHint \"%C %C\""},
+    {kOpEndList,            glopEndList,             1, "glEndList \"\""},
+    {kOpNextBuffer,         glopNextBuffer,          2, "glNextBuffer \"%p\""},
+    {kOpArrayElement,       glopArrayElement,        2, "glArrayElement \"%d\""},
+    {kOpEnableClientState,  glopEnableClientState,   2, "glEnableClientState \"%C\""},
+    {kOpDisableClientState, glopDisableClientState,  2, "glDisableClientState \"%C\""},
+    {kOpVertexPointer,      glopVertexPointer,       5, "glVertexPointer \"%d %d %p\""},
+    {kOpColorPointer,       glopColorPointer,        5, "glColorPointer \"%d %d %p\""},
+    {kOpNormalPointer,      glopNormalPointer,       4, "glNormalPointer \"%d %p\""},
+    {kOpTexCoordPointer,    glopTexCoordPointer,     5, "glTexCoordPointer \"%d %d %p\""},
+    {kOpPolygonOffset,      glopPolygonOffset,       3, "glPolygonOffset \"%f %f\""},
 };
+static_assert(std::size(kOpRows) == kOpCount, "one row for every op");
+
+constexpr bool rows_in_op_order() {
+  for (int32_t i = 0; i < kOpCount; ++i) {
+    if (kOpRows[i].number != i) return false;
+  }
+  return true;
+}
+static_assert(rows_in_op_order(), "row i holds op i");
+
+template <typename T, size_t... I>
+constexpr std::array<T, kOpCount> column(T GLOpRow::*field, std::index_sequence<I...>) {
+  return {{(kOpRows[I].*field)...}};
+}
+
+constexpr auto kEveryOp = std::make_index_sequence<kOpCount>{};
+
+}  // namespace
+
+constexpr std::array<GLOpHandler, kOpCount> gl_op_handlers = column(&GLOpRow::handler, kEveryOp);
+constexpr std::array<int32_t, kOpCount> gl_op_sizes = column(&GLOpRow::cells, kEveryOp);
+constexpr std::array<const char*, kOpCount> gl_op_formats = column(&GLOpRow::print_row, kEveryOp);

@@ -4,6 +4,7 @@
 // (gl_op_table.cpp) gives each op its handler, its length in cells and its print format.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 
@@ -94,11 +95,12 @@ enum GLOpNumber : int32_t {
 // Executes one op on the context; p is the op's first cell.
 using GLOpHandler = void (*)(GLContext* c, GLParam* p);
 
-// The op table, indexed by op number: handler, length in cells (the op cell included), and the
-// print row (the op's name, a blank and its print format in double quotes).
-extern const GLOpHandler gl_op_handlers[kOpCount];
-extern const int32_t gl_op_sizes[kOpCount];
-extern const char* const gl_op_formats[kOpCount];
+// The op table's columns (gl_op_table.cpp holds its rows), indexed by op number: handler,
+// length in cells (the op cell included), and the print row (the op's name, a blank and its
+// print format in double quotes).
+extern const std::array<GLOpHandler, kOpCount> gl_op_handlers;
+extern const std::array<int32_t, kOpCount> gl_op_sizes;
+extern const std::array<const char*, kOpCount> gl_op_formats;
 
 // Executes, compiles and prints the op as the current context's flags say (in that order);
 // does nothing without a context.

@@ -10,8 +10,8 @@ namespace {
 
 bool selecting(const GLContext* c) { return c->render_mode == GL_SELECT; }
 
-void check_names_present(const GLContext* c, unsigned line, const char* function) {
-  gl_check(c->name_stack_size > 0, "c->name_stack_size>0", kSourceSelect, line, function);
+void check_names_present(const GLContext* c, GLCheck check) {
+  gl_check(c->name_stack_size > 0, check);
 }
 
 }  // namespace
@@ -19,8 +19,7 @@ void check_names_present(const GLContext* c, unsigned line, const char* function
 void glSelectBuffer(GLsizei size, GLuint* buffer) {
   GLContext* c = gl_current_context;
   if (c == nullptr) return;
-  gl_check(c->render_mode != GL_SELECT, "c->render_mode != GL_SELECT", kSourceSelect, 46,
-           "void glSelectBuffer(int, unsigned int*)");
+  gl_check(c->render_mode != GL_SELECT, kCheckSelectBufferNotSelecting);
   c->select_buffer = buffer;
   c->select_capacity = size;
 }
@@ -37,20 +36,19 @@ GLint glRenderMode(GLenum mode) {
       c->name_stack_size = 0;
       c->select_overflowed = 0;
       break;
-    default: gl_assert_fail("0", kSourceSelect, 22, "int glRenderMode(int)");
+    default: gl_assert_fail(kCheckRenderModeCurrent);
   }
   switch (mode) {
     case GL_RENDER: c->render_mode = GL_RENDER; break;
     case GL_SELECT:
       c->render_mode = GL_SELECT;
-      gl_check(c->select_buffer != nullptr, "c->select_buffer != __null", kSourceSelect, 30,
-               "int glRenderMode(int)");
+      gl_check(c->select_buffer != nullptr, kCheckRenderModeSelectBuffer);
       c->select_write = c->select_buffer;
       c->select_open_hit = nullptr;
       c->select_hit_count = 0;
       c->select_overflowed = 0;
       break;
-    default: gl_assert_fail("0", kSourceSelect, 37, "int glRenderMode(int)");
+    default: gl_assert_fail(kCheckRenderModeRequested);
   }
   return result;
 }
@@ -63,22 +61,21 @@ void glopInitNames(GLContext* c, GLParam*) {
 
 void glopPushName(GLContext* c, GLParam* p) {
   if (!selecting(c)) return;
-  gl_check(c->name_stack_size < kNameStackMax, "c->name_stack_size<64", kSourceSelect,
-           64, "void glopPushName(GLContext*, GLParam*)");
+  gl_check(c->name_stack_size < kNameStackMax, kCheckOpPushNameRoom);
   c->name_stack[c->name_stack_size++] = p[1].ui;
   c->select_open_hit = nullptr;
 }
 
 void glopPopName(GLContext* c, GLParam*) {
   if (!selecting(c)) return;
-  check_names_present(c, 73, "void glopPopName(GLContext*, GLParam*)");
+  check_names_present(c, kCheckOpPopNamePresent);
   --c->name_stack_size;
   c->select_open_hit = nullptr;
 }
 
 void glopLoadName(GLContext* c, GLParam* p) {
   if (!selecting(c)) return;
-  check_names_present(c, 82, "void glopLoadName(GLContext*, GLParam*)");
+  check_names_present(c, kCheckOpLoadNamePresent);
   c->name_stack[c->name_stack_size - 1] = p[1].ui;
   c->select_open_hit = nullptr;
 }

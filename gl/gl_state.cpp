@@ -76,8 +76,7 @@ void glopPolygonMode(GLContext* c, GLParam* p) {
       c->front_polygon_mode = mode;
       c->back_polygon_mode = mode;
       break;
-    default:
-      gl_assert_fail("0", kSourceMisc, 167, "void glopPolygonMode(GLContext*, GLParam*)");
+    default: gl_assert_fail(kCheckOpPolygonModeFace);
   }
 }
 

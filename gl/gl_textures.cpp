@@ -138,8 +138,7 @@ void glGenTextures(GLsizei n, GLuint* textures) {
 void glopBindTexture(GLContext* c, GLParam* p) {
   const uint32_t target = p[1].ui;
   const int32_t handle = p[2].i;
-  gl_check(target == GL_TEXTURE_2D && handle >= 0, "target == GL_TEXTURE_2D && texture >= 0",
-           kSourceTexture, 119, "void glopBindTexture(GLContext*, GLParam*)");
+  gl_check(target == GL_TEXTURE_2D && handle >= 0, kCheckOpBindTexture);
   GLTextureObject* t = find_texture(c, handle);
   if (t == nullptr) t = glAllocTexture(c, handle);
   if (t != nullptr) c->bound_texture = t;

@@ -446,8 +446,7 @@ void glopEdgeFlag(GLContext* c, GLParam* p) { c->cur_edge_flag = p[1].i; }
 void glopNormal(GLContext* c, GLParam* p) { glNormalOp(c, p[1].f, p[2].f, p[3].f); }
 
 void glopBegin(GLContext* c, GLParam* p) {
-  gl_check(c->in_begin == 0, "c->in_begin == 0", kSourceVertex, 81,
-           "void glopBegin(GLContext*, GLParam*)");
+  gl_check(c->in_begin == 0, kCheckOpBeginOutside);
   c->in_begin = 1;
   c->begin_mode = p[1].i;
   c->vertex_index = 0;
@@ -472,8 +471,7 @@ void glopBegin(GLContext* c, GLParam* p) {
 void glopVertex(GLContext* c, GLParam* p) { glVertexOp(c, p[1].f, p[2].f, p[3].f, p[4].f); }
 
 void glVertexOp(GLContext* c, sll x, sll y, sll z, sll w) {
-  gl_check(c->in_begin != 0, "c->in_begin != 0", kSourceVertex, 315,
-           "void glopVertex(GLContext*, GLParam*)");
+  gl_check(c->in_begin != 0, kCheckOpVertexInside);
   GLPipelineVertex* v = new_vertex(c);
   if (v == nullptr) return;
   v->object_pos = glVec4Make(x, y, z, w);
@@ -532,8 +530,7 @@ void glArrayElementsOp(GLContext* c, int32_t first, int32_t count) {
     }
     return;
   }
-  gl_check(c->in_begin != 0, "c->in_begin != 0", kSourceVertex, 315,
-           "void glopVertex(GLContext*, GLParam*)");
+  gl_check(c->in_begin != 0, kCheckOpVertexInside);
   GLPipelineVertex batch[kBatchVertices];
   sll inverse[kBatchVertices];
   TriangleRing ring(c);
@@ -560,8 +557,7 @@ void glArrayElementsOp(GLContext* c, int32_t first, int32_t count) {
 }
 
 void glopEnd(GLContext* c, GLParam*) {
-  gl_check(c->in_begin == 1, "c->in_begin == 1", kSourceVertex, 453,
-           "void glopEnd(GLContext*, GLParam*)");
+  gl_check(c->in_begin == 1, kCheckOpEndInside);
   GLPipelineVertex* v = c->vertices;
   if (c->begin_mode == GL_LINE_LOOP && c->vertex_index > 2) {
     // From the last vertex (slot 0) back to the first (kept in slot 2).
