@@ -25,7 +25,7 @@ class Element {
 
   float at(int k) const {
     float v;
-    std::memcpy(&v, bytes_ + k * sizeof(float), sizeof v);
+    std::memcpy(&v, bytes_ + static_cast<size_t>(k) * sizeof(float), sizeof v);
     return v;
   }
   // Component k when the array has more than k components, else the default.
@@ -35,7 +35,9 @@ class Element {
   const unsigned char* bytes_;
 };
 
-int64_t packed_bytes(int32_t size) { return static_cast<int64_t>(size) * sizeof(float); }
+int64_t packed_bytes(int32_t size) {
+  return static_cast<int64_t>(size) * static_cast<int64_t>(sizeof(float));
+}
 
 void apply_color(GLContext* c, const Element& e) {
   const float r = e.at(0), g = e.at(1), b = e.at(2), a = e.at_or(3, c->color_size, 1.0f);

@@ -104,7 +104,7 @@ struct SmoothGroups {
   raster::Octet zs, accs;
 
   raster::Octet first(int64_t k) {
-    accs = da.at(k != 0 ? raster::packed_advance(acc, da.step, k) : acc);
+    accs = da.at(k != 0 ? raster::packed_advance(acc, da.step, static_cast<uint64_t>(k)) : acc);
     return zs = dz.at(z + static_cast<uint32_t>(k) * dz.d);
   }
   raster::Octet next() {
