@@ -59,7 +59,9 @@ TEST(GrowArray, CopiesHoldExactlyTheElementsInUse) {
   assigned.Append("d");
   EXPECT_EQ(assigned.capacity, 131);
 
-  assigned = assigned;
+  // Assigned to itself (through a reference, which compilers do not warn about).
+  const auto& itself = assigned;
+  assigned = itself;
   EXPECT_EQ(assigned.used, 4);
   EXPECT_EQ(assigned[3], "d");
 }
