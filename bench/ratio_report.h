@@ -68,7 +68,7 @@ inline int Main(int argc, char** argv, const std::vector<Comparison>& comparison
 }  // namespace bench_ratio
 
 // main: runs the benchmarks, then prints the comparisons (a braced list of Comparison).
-#define ZT_BENCH_MAIN_WITH_RATIOS(...)                                     \
-  int main(int argc, char** argv) {                                        \
+#define ZT_BENCH_MAIN_WITH_RATIOS(...)                                                      \
+  int main(int argc, char** argv) {                                                         \
     return bench_ratio::Main(argc, argv, std::vector<bench_ratio::Comparison> __VA_ARGS__); \
   }

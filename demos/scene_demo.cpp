@@ -81,8 +81,7 @@ bool write_scene() {
       "[objects]\r\ncount = 2\r\n1 = ground.qmd\r\n1ta = 1\r\n2 = pyramid.qmd\r\n2ta = -1\r\n";
   return write_checker("demo-scene/checker.bmp", 0x3060C0, 0xE0E0E0) &&
          write_text("demo-scene/ground.qmd", ground) &&
-         write_text("demo-scene/pyramid.qmd", pyramid) &&
-         write_text("demo-scene/scene.scn", scene);
+         write_text("demo-scene/pyramid.qmd", pyramid) && write_text("demo-scene/scene.scn", scene);
 }
 
 // The frame set-up a program's "begin 3D" makes: depth cleared, the projection, no culling,

@@ -35,8 +35,8 @@ void copy(uint32_t source_phys, int32_t sx, int32_t sy, int32_t source_stride, i
   write(kBltDstAddress, destination_address(dx, dy));
   write(kBltDstStride, kScreenStride);
   const uint32_t source = source_phys +
-                         static_cast<uint32_t>(sy) * static_cast<uint32_t>(source_stride) +
-                         static_cast<uint32_t>(sx) * 2u;
+                          static_cast<uint32_t>(sy) * static_cast<uint32_t>(source_stride) +
+                          static_cast<uint32_t>(sx) * 2u;
   // The odd-x flag tells the blitter that the first pixel is the upper half of a 32-bit word.
   // With a row length that is not a multiple of 4 bytes (a surface of odd width) that depends
   // on the row as well as on x, so it is taken from the address itself.

@@ -17,12 +17,12 @@ struct BlitterRegisters {
   uint32_t source_stride;        // 0x14: bytes
   uint32_t unused_18;
   uint32_t unused_1c;
-  uint32_t pattern_control;      // 0x20: 0x30 for fills
-  uint32_t pattern_foreground;   // 0x24
-  uint32_t pattern_background;   // 0x28
-  uint32_t size;                 // 0x2C: width | height << 16
-  uint32_t raster_operation;     // 0x30: ternary code in the low 8 bits, key in the top 16
-  uint32_t run;                  // 0x34: write 1 to start; bit 0 reads 1 while busy
+  uint32_t pattern_control;     // 0x20: 0x30 for fills
+  uint32_t pattern_foreground;  // 0x24
+  uint32_t pattern_background;  // 0x28
+  uint32_t size;                // 0x2C: width | height << 16
+  uint32_t raster_operation;    // 0x30: ternary code in the low 8 bits, key in the top 16
+  uint32_t run;                 // 0x34: write 1 to start; bit 0 reads 1 while busy
 };
 static_assert(offsetof(BlitterRegisters, run) == 0x34, "blitter register layout");
 
@@ -39,7 +39,7 @@ extern uint16_t saved_clock_registers[2];
 constexpr uint32_t kRegClockControl = 0x0904;  // bit 10 set at open
 constexpr uint32_t kRegClockEnable = 0x090A;   // 0xFFFF at open
 constexpr uint32_t kRegCpuClock = 0x0910;
-constexpr uint32_t kRegVsyncStatus = 0x1182;   // bit 4: vertical sync
+constexpr uint32_t kRegVsyncStatus = 0x1182;  // bit 4: vertical sync
 constexpr uint32_t kRegShownLowA = 0x290E;
 constexpr uint32_t kRegShownHighA = 0x2910;
 constexpr uint32_t kRegShownLowB = 0x2912;

@@ -51,8 +51,8 @@ void show_buffer(uint32_t phys) {
 
 // The buffer at 0x3381000 is mapped once per process.
 uint16_t* second_frame_buffer() {
-  static uint16_t* const mapping = static_cast<uint16_t*>(
-      platform_mem_map(upper_mem_fd, kPhysFrameBuffer1, kFrameBufferSize));
+  static uint16_t* const mapping =
+      static_cast<uint16_t*>(platform_mem_map(upper_mem_fd, kPhysFrameBuffer1, kFrameBufferSize));
   return mapping;
 }
 
@@ -100,8 +100,8 @@ void Gp2xDisplay::Open(int32_t mode_value, int32_t screen_width, int32_t screen_
   write_soc(kRegClockEnable, 0xFFFF);
   write_soc(kRegClockControl, static_cast<uint16_t>(read_soc(kRegClockControl) | 0x400u));
 
-  front_buffer = static_cast<uint16_t*>(
-      platform_mem_map(upper_mem_fd, kPhysFrameBuffer0, kFrameBufferSize));
+  front_buffer =
+      static_cast<uint16_t*>(platform_mem_map(upper_mem_fd, kPhysFrameBuffer0, kFrameBufferSize));
   uint16_t* second = second_frame_buffer();
 
   write_soc(kRegCpuClock, kCpuClock240Mhz);

@@ -1,6 +1,6 @@
 // The GP2X display: two 320 x 240 RGB565 frame buffers in upper memory, one shown while all 2D
-// and GL drawing goes to the other, swapped at vertical sync; the 2D blitter (copy, keyed copy, fill,
-// clear) and the processor primitives (pixels in three alpha modes, lines, rectangles).
+// and GL drawing goes to the other, swapped at vertical sync; the 2D blitter (copy, keyed copy,
+// fill, clear) and the processor primitives (pixels in three alpha modes, lines, rectangles).
 // Registers are reached only through the platform seam. Main thread only. The register layout
 // and the display's own steps are in display_internal.h.
 #pragma once

@@ -34,6 +34,4 @@ int32_t renderer_poll_events() { return renderer_2d != nullptr ? renderer_2d->Po
 
 int32_t renderer_screen_width() { return renderer_2d != nullptr ? renderer_2d->screen_width : 0; }
 
-int32_t renderer_screen_height() {
-  return renderer_2d != nullptr ? renderer_2d->screen_height : 0;
-}
+int32_t renderer_screen_height() { return renderer_2d != nullptr ? renderer_2d->screen_height : 0; }

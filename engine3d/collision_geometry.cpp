@@ -22,8 +22,7 @@ Float3 polygon_normal(Float3 c0, Float3 c1, Float3 c2) {
 }
 
 // True when L separates the box (centre c, half-axes a, b, d) from the triangle.
-bool separates(Float3 l, Float3 c, Float3 a, Float3 b, Float3 d, Float3 t0, Float3 t1,
-               Float3 t2) {
+bool separates(Float3 l, Float3 c, Float3 a, Float3 b, Float3 d, Float3 t0, Float3 t1, Float3 t2) {
   const float r = std::fabs(f3_dot(l, a)) + std::fabs(f3_dot(l, b)) + std::fabs(f3_dot(l, d));
   const float centre = f3_dot(l, c);
   const float p0 = f3_dot(l, t0), p1 = f3_dot(l, t1), p2 = f3_dot(l, t2);

@@ -30,8 +30,7 @@ int box_triangle_overlap(const Float3& centre, const Float3& axis_a, const Float
                          const Float3& t2);
 
 // 1 when the sphere touches the triangle (9 floats; count must be 3), else 0.
-int sphere_polygon_collide(const float* corners, const Float3& centre, int32_t count,
-                           float radius);
+int sphere_polygon_collide(const float* corners, const Float3& centre, int32_t count, float radius);
 
 // The parameter r of the point p0 + r (p1 - p0) where the whole line through p0 and p1 meets
 // the triangle (any sign); 0 when it misses, is parallel, or the triangle is flat.
@@ -50,8 +49,7 @@ bool project_world_point(float x, float y, float z, float* win_x, float* win_y, 
 // The world point of a window position (win_y from the bottom) and depth, through the inverse
 // of projection x modelview. False (outputs untouched) when that matrix is singular, the
 // homogeneous w is 0 or the result is not finite.
-bool unproject_screen_point(float win_x, float win_y, float depth, float* x, float* y,
-                            float* z);
+bool unproject_screen_point(float win_x, float win_y, float depth, float* x, float* y, float* z);
 
 // distance := the signed distance of the centre from the plane (normal, point on it); 1 when
 // the sphere cuts the plane, 2 when it lies in front, 0 behind.
@@ -70,5 +68,4 @@ void line_plane_intersection(Float3& point, const Float3& normal, const float* l
 void closest_point_on_segment(Float3& point, const Float3& a, const Float3& b, const Float3& p);
 
 // True when some edge of the polygon comes nearer to the centre than the radius.
-bool sphere_polygon_edges(const Float3& centre, const Float3* corners, int32_t count,
-                          float radius);
+bool sphere_polygon_edges(const Float3& centre, const Float3* corners, int32_t count, float radius);

@@ -69,8 +69,7 @@ bool project_world_point(float x, float y, float z, float* win_x, float* win_y, 
   return true;
 }
 
-bool unproject_screen_point(float win_x, float win_y, float depth, float* x, float* y,
-                            float* z) {
+bool unproject_screen_point(float win_x, float win_y, float depth, float* x, float* y, float* z) {
   const PickingState s = read_picking_state();
   double product[16];
   for (int column = 0; column < 4; ++column) {

@@ -60,8 +60,8 @@ void cmd_set_fog(double colour, double mode, double a, double b) {
                    double_to_float(b));
 }
 
-void cmd_set_light(double n, double colour, double px, double py, double pz, double dx,
-                   double dy, double dz, double cutoff) {
+void cmd_set_light(double n, double colour, double px, double py, double pz, double dx, double dy,
+                   double dz, double cutoff) {
   if (scene_3d == nullptr) return;
   scene_3d->SetLight(to_int32(n), to_uint32(colour), double_to_float(px), double_to_float(py),
                      double_to_float(pz), double_to_float(dx), double_to_float(dy),

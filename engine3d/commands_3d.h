@@ -31,8 +31,8 @@ void cmd_set_cull_mode(double value);
 // Colour 4294967295 (0xFFFFFFFF) switches fog off; -1 gives black fog.
 void cmd_set_fog(double colour, double mode, double a, double b);
 // One light; with debug_output on, its place and direction are drawn.
-void cmd_set_light(double n, double colour, double px, double py, double pz, double dx,
-                   double dy, double dz, double cutoff);
+void cmd_set_light(double n, double colour, double px, double py, double pz, double dx, double dy,
+                   double dz, double cutoff);
 void cmd_set_default_light(double n, double colour);
 void cmd_set_normals_flag(double value);
 // smoothing_mode := n modulo 3 by truncating division (-1 stays -1 and acts as 0).
@@ -103,8 +103,7 @@ struct DebugShapeStyle {
 DebugShapeStyle debug_shape_style(bool ray, bool hit);
 
 // 1.0 when the sphere touches the slot's object at the frame, else 0.0.
-double cmd_collide_sphere(double slot, double frame, double radius, double x, double y,
-                          double z);
+double cmd_collide_sphere(double slot, double frame, double radius, double x, double y, double z);
 // 1.0 when the box centred on x, y, z, size wide and deep and height high touches the object.
 double cmd_collide_box(double slot, double frame, double x, double y, double z, double size,
                        double height);
@@ -113,9 +112,7 @@ double cmd_collide_ray(double slot, double frame, double sx, double sy, double s
                        double dy, double dz);
 // The window position (y from the top) and depth of a world point; the variables keep their
 // values when it cannot be projected.
-void cmd_project_point(double x, double y, double z, double& win_x, double& win_y,
-                       double& depth);
+void cmd_project_point(double x, double y, double z, double& win_x, double& win_y, double& depth);
 // The world point of a window position (y from the top) and depth; the variables keep their
 // values when it cannot be unprojected.
-void cmd_unproject_point(double win_x, double win_y, double depth, double& x, double& y,
-                         double& z);
+void cmd_unproject_point(double win_x, double win_y, double depth, double& x, double& y, double& z);

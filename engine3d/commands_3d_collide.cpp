@@ -65,8 +65,7 @@ void cmd_debug_print(const char* text) {
   std::fputc('\n', stdout);
 }
 
-double cmd_collide_sphere(double slot, double frame, double radius, double x, double y,
-                          double z) {
+double cmd_collide_sphere(double slot, double frame, double radius, double x, double y, double z) {
   if (scene_3d == nullptr) return 0.0;
   const float r = double_to_float(radius);
   const Float3 c = point_of(x, y, z);
@@ -112,8 +111,7 @@ double cmd_collide_ray(double slot, double frame, double sx, double sy, double s
   return static_cast<double>(distance);
 }
 
-void cmd_project_point(double x, double y, double z, double& win_x, double& win_y,
-                       double& depth) {
+void cmd_project_point(double x, double y, double z, double& win_x, double& win_y, double& depth) {
   float wx, wy, wz;
   if (!project_world_point(double_to_float(x), double_to_float(y), double_to_float(z), &wx, &wy,
                            &wz)) {

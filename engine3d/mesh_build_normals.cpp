@@ -28,9 +28,7 @@ class SharedList {
  public:
   ~SharedList() { delete[] slots_; }
   // Room for n records; false when it cannot be had.
-  bool Init(int32_t n) {
-    return mesh_reserve(records, static_cast<int64_t>(n) + 1) && Rehash(64);
-  }
+  bool Init(int32_t n) { return mesh_reserve(records, static_cast<int64_t>(n) + 1) && Rehash(64); }
   // Index of the record of key, appended zero-filled when there is none; -1 when out of memory.
   int32_t Find(uint32_t key) {
     uint32_t mask = slot_count_ - 1;
@@ -81,7 +79,9 @@ class SharedList {
   uint32_t slot_count_ = 0;
 };
 
-Float3 operator-(const Float3& a, const Float3& b) { return Float3{a.x - b.x, a.y - b.y, a.z - b.z}; }
+Float3 operator-(const Float3& a, const Float3& b) {
+  return Float3{a.x - b.x, a.y - b.y, a.z - b.z};
+}
 void add_to(Float3& sum, const Float3& v) {
   sum.x += v.x;
   sum.y += v.y;
@@ -116,9 +116,9 @@ class FaceWalk {
         continue;
       }
       const PackedVertex& p = frame.packed_vertices.items[k];
-      const uint32_t key = weld_ ? p.x + (static_cast<uint32_t>(p.y) << 8) +
-                                       (static_cast<uint32_t>(p.z) << 16)
-                                 : static_cast<uint32_t>(k);
+      const uint32_t key =
+          weld_ ? p.x + (static_cast<uint32_t>(p.y) << 8) + (static_cast<uint32_t>(p.z) << 16)
+                : static_cast<uint32_t>(k);
       const int32_t s = shared_.Find(key);
       if (s < 0) return false;
       at[k] = s;

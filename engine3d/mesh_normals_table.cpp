@@ -2,6 +2,7 @@
 // vertex-normal table. Generated from its "x y z" list; data only: do not edit by hand.
 #include "engine3d/mesh_normals.h"
 
+// clang-format off
 const Float3 MESH_NORMALS[kMeshNormalCount] = {
     {-0.525731f, 0.000000f, 0.850651f},  // 0
     {-0.442863f, 0.238856f, 0.864188f},  // 1
@@ -166,3 +167,4 @@ const Float3 MESH_NORMALS[kMeshNormalCount] = {
     {-0.587785f, -0.425325f, -0.688191f},  // 160
     {-0.688191f, -0.587785f, -0.425325f},  // 161
 };
+// clang-format on

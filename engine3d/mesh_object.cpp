@@ -100,9 +100,8 @@ void decode_packed_vertex(const MeshObject& mesh, const MeshFrame& frame, int32_
   out.tangent = mesh_normal(p.tangent_index);
   out.bitangent = mesh_normal(p.bitangent_index);
   // An index past the colour table is an ordinary white vertex.
-  decode_colour(p.colour_index < mesh.colours.used ? mesh.colours.items[p.colour_index]
-                                                   : kColourWhite,
-                out);
+  decode_colour(
+      p.colour_index < mesh.colours.used ? mesh.colours.items[p.colour_index] : kColourWhite, out);
   out.colour_index = p.colour_index;
   out.u = k < mesh.tex_u.used ? mesh.tex_u.items[k] : 0.0f;
   out.v = k < mesh.tex_v.used ? -mesh.tex_v.items[k] : 0.0f;

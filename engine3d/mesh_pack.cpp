@@ -32,7 +32,8 @@ uint8_t nearest_colour_entry(const GrowArray<uint32_t>& colours, uint32_t colour
     int32_t have[3];
     colour_bytes(colours.items[i], have);
     int64_t d = 0;
-    for (int32_t c = 0; c < 3; ++c) d += static_cast<int64_t>(want[c] - have[c]) * (want[c] - have[c]);
+    for (int32_t c = 0; c < 3; ++c)
+      d += static_cast<int64_t>(want[c] - have[c]) * (want[c] - have[c]);
     if (d < best) {
       best = d;
       best_index = i;

@@ -10,9 +10,9 @@
 //           F frame blocks: int32 N, float offset x y z, float scale x y z, then N records of
 //           5 bytes: x, y, z, normal index, colour index
 // Tangent and bitangent indices are not stored. A save writes a temporary file beside the
-// target and renames it over the target once every write succeeded. Every read is checked: a count the rest of the
-// file cannot hold, a short read or an offset or scale that is not finite is a read error. A
-// negative count reads nothing. Indices are kept as read; the decoders range-check them.
+// target and renames it over the target once every write succeeded. Every read is checked: a count
+// the rest of the file cannot hold, a short read or an offset or scale that is not finite is a read
+// error. A negative count reads nothing. Indices are kept as read; the decoders range-check them.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,7 +46,8 @@ class ModelInput {
   ModelInput(FILE* file, int64_t remaining) : file_(file), remaining_(remaining) {}
 
   bool Bytes(uint8_t* out, int64_t n) {
-    if (n > remaining_ || std::fread(out, 1, static_cast<size_t>(n), file_) != static_cast<size_t>(n)) {
+    if (n > remaining_ ||
+        std::fread(out, 1, static_cast<size_t>(n), file_) != static_cast<size_t>(n)) {
       return false;
     }
     remaining_ -= n;
@@ -135,7 +136,8 @@ LoadResult read_frame(MeshObject& mesh, ModelInput& in, uint8_t decode_source) {
 }
 
 // Reads the binary model after its magic.
-LoadResult read_binary_model(MeshObject& mesh, FILE* file, int64_t remaining, uint8_t decode_source) {
+LoadResult read_binary_model(MeshObject& mesh, FILE* file, int64_t remaining,
+                             uint8_t decode_source) {
   ModelInput in(file, remaining);
   double version = 0.0;
   int32_t frame_count = 0, colour_count = 0, tex_count = 0;

@@ -115,7 +115,8 @@ int ModelTextReader::Parse(const char* file_name) {
     polygon.green = to_int32(ReadNumber(file));
     polygon.blue = to_int32(ReadNumber(file));
     const int32_t corners = ReadCount(file, 2);
-    ok = mesh_reserve(polygon.vertex_indices, corners) && mesh_reserve(polygon.tex_indices, corners);
+    ok =
+        mesh_reserve(polygon.vertex_indices, corners) && mesh_reserve(polygon.tex_indices, corners);
     for (int32_t c = 0; ok && c < corners; ++c) {
       ok = polygon.vertex_indices.Append(to_int32(ReadNumber(file))) &&
            polygon.tex_indices.Append(to_int32(ReadNumber(file)));

@@ -151,8 +151,8 @@ class Rainbows3D {
   // camera_up := (x, y, z), used by the next SetCamera.
   void SetCameraUp(float x, float y, float z);
   // Multiplies the current GL matrix by the look-at matrix and the translation by -eye.
-  void LookAt(float eye_x, float eye_y, float eye_z, float target_x, float target_y,
-              float target_z, float up_x, float up_y, float up_z);
+  void LookAt(float eye_x, float eye_y, float eye_z, float target_x, float target_y, float target_z,
+              float up_x, float up_y, float up_z);
   // One GL light (n >= 0, taken modulo 8) or the software special light (n < 0); cut-off 0
   // switches a GL light off; with debug, a positioned light draws its place and direction.
   void SetLight(int32_t n, uint32_t colour, float px, float py, float pz, float dx, float dy,
@@ -197,12 +197,11 @@ class Rainbows3D {
   // 1 when the box centre +- the three half-axis vectors touches a mesh of the slot, else 0.
   int CollideBox(int32_t slot, int32_t frame, const Float3* centre, const Float3* axis_a,
                  const Float3* axis_b, const Float3* axis_c);
-  int CollideBoxMesh(MeshObjectX& mesh, int32_t frame, const Float3* centre,
-                     const Float3* axis_a, const Float3* axis_b, const Float3* axis_c);
+  int CollideBoxMesh(MeshObjectX& mesh, int32_t frame, const Float3* centre, const Float3* axis_a,
+                     const Float3* axis_b, const Float3* axis_c);
   // 1 when the sphere touches a mesh of the slot, else 0; a negative radius touches nothing.
   int CollideSphere(int32_t slot, int32_t frame, float radius, float x, float y, float z);
-  int CollideSphereMesh(MeshObjectX& mesh, int32_t frame, float radius, float x, float y,
-                        float z);
+  int CollideSphereMesh(MeshObjectX& mesh, int32_t frame, float radius, float x, float y, float z);
   // The distance along the ray (the direction normalised) to the nearest hit in front of the
   // start; without one the negative distance to the nearest hit behind it; 0 without a hit.
   float CollideRay(int32_t slot, int32_t frame, float sx, float sy, float sz, float dx, float dy,
@@ -210,8 +209,8 @@ class Rainbows3D {
   float CollideRayMesh(MeshObjectX& mesh, int32_t frame, float sx, float sy, float sz, float dx,
                        float dy, float dz);
   // 1.0 when the cone (apex, direction, half angle in degrees) touches a mesh of the slot.
-  float CollideCone(int32_t slot, int32_t frame, float ax, float ay, float az, float dx,
-                    float dy, float dz, float half_angle);
+  float CollideCone(int32_t slot, int32_t frame, float ax, float ay, float az, float dx, float dy,
+                    float dz, float half_angle);
   float CollideConeMesh(MeshObjectX& mesh, int32_t frame, float ax, float ay, float az, float dx,
                         float dy, float dz, float half_angle);
   // matrix := the transform stack replayed on the identity through the GL (the camera is not

@@ -85,8 +85,8 @@ void Rainbows3D::Begin3D(float near, float far, float fov) {
   }
 }
 
-void Rainbows3D::SetCamera(float eye_x, float eye_y, float eye_z, float target_x,
-                           float target_y, float target_z) {
+void Rainbows3D::SetCamera(float eye_x, float eye_y, float eye_z, float target_x, float target_y,
+                           float target_z) {
   camera_eye[0] = eye_x;
   camera_eye[1] = eye_y;
   camera_eye[2] = eye_z;
@@ -123,7 +123,7 @@ void Rainbows3D::LookAt(float eye_x, float eye_y, float eye_z, float target_x, f
   const Float3 u = unit_or_same(f3_cross(f, side));
   const Float3 s = unit_or_same(side);
   // Rows s, u, f in the GL's column order.
-  const float m[16] = {s.x, u.x, f.x, 0.0f, s.y, u.y, f.y, 0.0f,
+  const float m[16] = {s.x, u.x, f.x, 0.0f, s.y,  u.y,  f.y,  0.0f,
                        s.z, u.z, f.z, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
   glMultMatrixf(m);
   glTranslatef(-eye_x, -eye_y, -eye_z);

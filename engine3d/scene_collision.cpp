@@ -93,8 +93,7 @@ bool Rainbows3D::ObjectInverse(float matrix[16]) const {
 }
 
 int Rainbows3D::CollideBoxMesh(MeshObjectX& mesh, int32_t frame, const Float3* centre,
-                               const Float3* axis_a, const Float3* axis_b,
-                               const Float3* axis_c) {
+                               const Float3* axis_a, const Float3* axis_b, const Float3* axis_c) {
   const GrowArray<MeshVertex>* v = test_vertices(mesh, frame);
   if (v == nullptr || !f3_finite(*centre) || !f3_finite(*axis_a) || !f3_finite(*axis_b) ||
       !f3_finite(*axis_c)) {
@@ -120,8 +119,8 @@ int Rainbows3D::CollideBoxMesh(MeshObjectX& mesh, int32_t frame, const Float3* c
   return 0;
 }
 
-int Rainbows3D::CollideSphereMesh(MeshObjectX& mesh, int32_t frame, float radius, float x,
-                                  float y, float z) {
+int Rainbows3D::CollideSphereMesh(MeshObjectX& mesh, int32_t frame, float radius, float x, float y,
+                                  float z) {
   const GrowArray<MeshVertex>* v = test_vertices(mesh, frame);
   Float3 c = {x, y, z};
   if (v == nullptr || !f3_finite(c) || !std::isfinite(radius) || radius < 0.0f) return 0;
@@ -186,8 +185,8 @@ float Rainbows3D::CollideConeMesh(MeshObjectX& mesh, int32_t frame, float ax, fl
   return 0.0f;
 }
 
-int Rainbows3D::CollideBox(int32_t slot, int32_t frame, const Float3* centre,
-                           const Float3* axis_a, const Float3* axis_b, const Float3* axis_c) {
+int Rainbows3D::CollideBox(int32_t slot, int32_t frame, const Float3* centre, const Float3* axis_a,
+                           const Float3* axis_b, const Float3* axis_c) {
   ObjectSlot* s = Slot(slot);
   if (s == nullptr) return 0;
   for (int32_t i = 0; i < s->meshes.used; ++i) {
@@ -217,8 +216,8 @@ float Rainbows3D::CollideRay(int32_t slot, int32_t frame, float sx, float sy, fl
   return hits.Result();
 }
 
-float Rainbows3D::CollideCone(int32_t slot, int32_t frame, float ax, float ay, float az,
-                              float dx, float dy, float dz, float half_angle) {
+float Rainbows3D::CollideCone(int32_t slot, int32_t frame, float ax, float ay, float az, float dx,
+                              float dy, float dz, float half_angle) {
   ObjectSlot* s = Slot(slot);
   if (s == nullptr) return 0.0f;
   for (int32_t i = 0; i < s->meshes.used; ++i) {

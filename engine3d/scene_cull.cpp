@@ -59,8 +59,10 @@ Sphere enclose_spheres(Sphere a, Sphere b) {
   const double mx = (static_cast<double>(a.centre.x) + b.centre.x) / 2.0;
   const double my = (static_cast<double>(a.centre.y) + b.centre.y) / 2.0;
   const double mz = (static_cast<double>(a.centre.z) + b.centre.z) / 2.0;
-  const double ra = length3(a.centre.x - mx, a.centre.y - my, a.centre.z - mz) + std::fabs(a.radius);
-  const double rb = length3(b.centre.x - mx, b.centre.y - my, b.centre.z - mz) + std::fabs(b.radius);
+  const double ra =
+      length3(a.centre.x - mx, a.centre.y - my, a.centre.z - mz) + std::fabs(a.radius);
+  const double rb =
+      length3(b.centre.x - mx, b.centre.y - my, b.centre.z - mz) + std::fabs(b.radius);
   Sphere out;
   out.centre = Float3{static_cast<float>(mx), static_cast<float>(my), static_cast<float>(mz)};
   out.radius = static_cast<float>((ra > rb ? ra : rb) * (1.0 + kMargin));

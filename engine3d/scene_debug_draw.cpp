@@ -14,6 +14,7 @@ constexpr float kAxisLength = 20.0f;
 
 // The three arrowed axes, eight points each, in red, green and blue.
 constexpr float kAxisColours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+// clang-format off
 constexpr float kAxisPoints[3][8][3] = {
     {{0, 0, 0}, {1, 0, 0}, {0.75f, 0.25f, 0}, {0.75f, -0.25f, 0},
      {1, 0, 0}, {0.75f, 0, 0.25f}, {0.75f, 0, -0.25f}, {1, 0, 0}},
@@ -22,20 +23,20 @@ constexpr float kAxisPoints[3][8][3] = {
     {{0, 0, 0}, {0, 0, 1}, {0.25f, 0, 0.75f}, {-0.25f, 0, 0.75f},
      {0, 0, 1}, {0, 0.25f, 0.75f}, {0, -0.25f, 0.75f}, {0, 0, 1}},
 };
+// clang-format on
 
 // The regular icosahedron of unit vertices the debug sphere starts from, and its faces.
 constexpr uint32_t kIcosaXBits = 0x3F069650u;  // 0.525731
 constexpr uint32_t kIcosaZBits = 0x3F59C440u;  // 0.850651
-constexpr int kIcosaFaces[20][3] = {
-    {0, 4, 1},  {0, 9, 4},  {9, 5, 4},  {4, 5, 8},  {4, 8, 1},  {8, 10, 1}, {8, 3, 10},
-    {5, 3, 8},  {5, 2, 3},  {2, 7, 3},  {7, 10, 3}, {7, 6, 10}, {7, 11, 6}, {11, 0, 6},
-    {0, 1, 6},  {6, 1, 10}, {9, 0, 11}, {9, 11, 2}, {9, 2, 5},  {7, 2, 11}};
+constexpr int kIcosaFaces[20][3] = {{0, 4, 1},  {0, 9, 4},  {9, 5, 4},  {4, 5, 8},  {4, 8, 1},
+                                    {8, 10, 1}, {8, 3, 10}, {5, 3, 8},  {5, 2, 3},  {2, 7, 3},
+                                    {7, 10, 3}, {7, 6, 10}, {7, 11, 6}, {11, 0, 6}, {0, 1, 6},
+                                    {6, 1, 10}, {9, 0, 11}, {9, 11, 2}, {9, 2, 5},  {7, 2, 11}};
 
 void icosahedron(Float3 out[12]) {
   const float x = float_from_bits(kIcosaXBits), z = float_from_bits(kIcosaZBits);
-  const Float3 v[12] = {{-x, 0, z}, {x, 0, z},  {-x, 0, -z}, {x, 0, -z},
-                        {0, z, x},  {0, z, -x}, {0, -z, x},  {0, -z, -x},
-                        {z, x, 0},  {-z, x, 0}, {z, -x, 0},  {-z, -x, 0}};
+  const Float3 v[12] = {{-x, 0, z}, {x, 0, z},   {-x, 0, -z}, {x, 0, -z}, {0, z, x},  {0, z, -x},
+                        {0, -z, x}, {0, -z, -x}, {z, x, 0},   {-z, x, 0}, {z, -x, 0}, {-z, -x, 0}};
   for (int i = 0; i < 12; ++i) out[i] = v[i];
 }
 

@@ -84,8 +84,7 @@ Float3 special_light_in_object(const Rainbows3D& scene) {
 // frame fa to frame fb, the special light's terms when light_terms is set (light in the object's
 // space), the texture offsets added.
 void fill_work_array(const Rainbows3D& scene, MeshObjectX& mesh, const MeshFrame& fa,
-                     const MeshFrame& fb, float f, int32_t count, bool light_terms,
-                     Float3 light) {
+                     const MeshFrame& fb, float f, int32_t count, bool light_terms, Float3 light) {
   MeshVertex* work = mesh.work_vertices.items;
   for (int32_t i = 0; i < count; ++i) {
     MeshVertex& w = work[i];
@@ -113,8 +112,8 @@ uintptr_t set_vertex_array(MeshObjectX& mesh, const MeshVertex* source, int32_t 
   uintptr_t base = reinterpret_cast<uintptr_t>(source);
   if (buffers) {
     const bool static_frame = source == mesh.frames[0].render_vertices.items;
-    base = fill_vertex_buffer(static_frame ? &mesh.gl_buffer_0 : &mesh.gl_buffer_1, source,
-                              count, static_frame);
+    base = fill_vertex_buffer(static_frame ? &mesh.gl_buffer_0 : &mesh.gl_buffer_1, source, count,
+                              static_frame);
   }
   glEnableClientState(GL_VERTEX_ARRAY);
   glVertexPointer(3, GL_FLOAT, kStride, at(base, 0));

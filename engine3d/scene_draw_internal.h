@@ -39,8 +39,7 @@ inline void texture_coords_at(uintptr_t base, uintptr_t offset) {
 // space: for bump lighting the light direction in the tangent frame, each component taken into
 // 0..1, in light_term; for the ramp the ramp value 0.05..0.95 and the record's place in the
 // colour ramp texture in bitangent.x and .y.
-void write_special_light_terms(MeshVertex& w, Float3 light, uint8_t mode,
-                               float colour_index_scale);
+void write_special_light_terms(MeshVertex& w, Float3 light, uint8_t mode, float colour_index_scale);
 
 // Hands count records at data to the vertex buffer named by *name (made on first use): filled
 // once for static data, refilled on every draw for changing data. Returns the buffer's base.

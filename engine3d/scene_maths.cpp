@@ -91,10 +91,12 @@ void matrix_rotate(float m[16], float angle, float x, float y, float z) {
     z = sllToFloat(axis.z);
   }
   const float c = sllToFloat(sllCos(radians)), s = sllToFloat(sllSin(radians)), k = 1.0f - c;
+  // clang-format off
   const float r[16] = {x * x * k + c,     y * x * k + z * s, x * z * k - y * s, 0.0f,
                        x * y * k - z * s, y * y * k + c,     y * z * k + x * s, 0.0f,
                        x * z * k + y * s, y * z * k - x * s, z * z * k + c,     0.0f,
                        0.0f,              0.0f,              0.0f,              1.0f};
+  // clang-format on
   matrix_multiply(m, r);
 }
 

@@ -130,8 +130,9 @@ bool read_rows(FILE* f, const BmpLayout& l, int32_t key, uint8_t* rgba) {
   const bool key_rows = keyed && l.bits != 8;
 
   const uint64_t rows_per_read = l.row_size >= kReadBlock ? 1 : kReadBlock / l.row_size;
-  const uint64_t block_rows =
-      rows_per_read < static_cast<uint64_t>(l.height) ? rows_per_read : static_cast<uint64_t>(l.height);
+  const uint64_t block_rows = rows_per_read < static_cast<uint64_t>(l.height)
+                                  ? rows_per_read
+                                  : static_cast<uint64_t>(l.height);
   uint8_t* block = new (std::nothrow) uint8_t[block_rows * l.row_size];
   if (block == nullptr) return false;
   const uint64_t image_row_bytes = static_cast<uint64_t>(l.width) * 4;
@@ -144,7 +145,8 @@ bool read_rows(FILE* f, const BmpLayout& l, int32_t key, uint8_t* rgba) {
     }
     for (uint64_t k = 0; k < rows; ++k) {
       const uint64_t file_row = first + k;
-      const uint64_t image_row = l.top_down ? file_row : static_cast<uint64_t>(l.height) - 1 - file_row;
+      const uint64_t image_row =
+          l.top_down ? file_row : static_cast<uint64_t>(l.height) - 1 - file_row;
       uint8_t* dst = rgba + image_row * image_row_bytes;
       convert(block + k * l.row_size, dst, l.width, palette);
       if (key_rows) key_row(dst, l.width, key_bits);

@@ -1,6 +1,7 @@
 // The words of the built-in 5 x 6 font, 16 codes a line. Data only: do not edit by hand.
 #include "gfx2d/builtin_font_table.h"
 
+// clang-format off
 const uint32_t kBuiltinFontWords[kBuiltinFontWordCount] = {
     // codes 32-47
     0x00000000, 0x08021080, 0x00002940, 0x15F57D40, 0x08E619C4, 0x14222140, 0x0ED114E0, 0x00001080,
@@ -21,3 +22,4 @@ const uint32_t kBuiltinFontWords[kBuiltinFontWordCount] = {
     0x04E51800, 0x10E53000, 0x00253800, 0x00E409C0, 0x00C23884, 0x00C52800, 0x00452800, 0x00EAD400,
     0x00A22800, 0x1C872800, 0x00E121C0, 0x00821888, 0x00421084, 0x00223082, 0x0002A800, 0x3F18C63F,
 };
+// clang-format on

@@ -37,8 +37,7 @@ void cmd_grab_background();
 // The slot's first GL texture name, 0 = none.
 int32_t sprite_gl_texture(int32_t slot);
 // 1.0 when slot1 at (x1, y1) and slot2 at (x2, y2) overlap in a drawn pixel.
-double cmd_sprite_collision(double slot1, double x1, double y1, double slot2, double x2,
-                            double y2);
+double cmd_sprite_collision(double slot1, double x1, double y1, double slot2, double x2, double y2);
 // The slot's size into the two variables.
 void cmd_get_sprite_size(double slot, double& width, double& height);
 // Clears the slot and loads the file found for name, black-purple 0x8000FF transparent.

@@ -57,8 +57,8 @@ struct GlExtFragmentProgram {
   void (*program_env_parameter_4f)(GLenum target, GLuint index, GLfloat x, GLfloat y, GLfloat z,
                                    GLfloat w);
   void (*program_env_parameter_4fv)(GLenum target, GLuint index, const GLfloat* values);
-  void (*program_local_parameter_4f)(GLenum target, GLuint index, GLfloat x, GLfloat y,
-                                     GLfloat z, GLfloat w);
+  void (*program_local_parameter_4f)(GLenum target, GLuint index, GLfloat x, GLfloat y, GLfloat z,
+                                     GLfloat w);
   void (*program_local_parameter_4fv)(GLenum target, GLuint index, const GLfloat* values);
   void (*get_program_env_parameter_fv)(GLenum target, GLuint index, GLfloat* values);
   void (*get_program_local_parameter_fv)(GLenum target, GLuint index, GLfloat* values);

@@ -97,8 +97,7 @@ class OpenGLRainbows {
   // Draws the slot rotated by angle degrees and zoomed, centred where DrawSprite would be.
   void DrawSpriteRotoZoom(int32_t slot, float x, float y, float angle, float zoom);
   // 1 when slot1 at (x1, y1) and slot2 at (x2, y2) share a pixel that is not transparent.
-  int SpriteCollision(int32_t slot1, int32_t slot2, int32_t x1, int32_t y1, int32_t x2,
-                      int32_t y2);
+  int SpriteCollision(int32_t slot1, int32_t slot2, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   // Copies the back-buffer rectangle into the slot; both size pairs become (width, height).
   void GrabSprite(int32_t slot, int32_t x, int32_t y, int32_t width, int32_t height);
   // The slot surface's size (0, 0 for an empty or unknown slot).

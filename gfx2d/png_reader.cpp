@@ -187,8 +187,8 @@ int RgbaImage::LoadPng(const char* name, int32_t key) {
   uint8_t* buffer = new (std::nothrow) uint8_t[row_bytes * static_cast<size_t>(h) + 72];
   uint8_t* pixels =
       new (std::nothrow) uint8_t[static_cast<size_t>(w) * static_cast<size_t>(h) * 4]();
-  bool ok = rows != nullptr && buffer != nullptr && pixels != nullptr &&
-            read_png_rows(buffer, rows) == 1;
+  bool ok =
+      rows != nullptr && buffer != nullptr && pixels != nullptr && read_png_rows(buffer, rows) == 1;
   close_png_file();
   Clear();
   if (ok) {

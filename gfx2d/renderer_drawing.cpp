@@ -73,9 +73,8 @@ void OpenGLRainbows::ClearAllSprites() {
   // A block that none of the slot tables has made holds empty slots only, which ClearSprite
   // would leave as they are: it is passed over rather than made.
   for (int32_t b = 0; b < kSpriteSlots / kSpriteBlockSlots; ++b) {
-    if (!texture_names.BlockMade(b) && !image_widths.BlockMade(b) &&
-        !image_heights.BlockMade(b) && !sprite_widths.BlockMade(b) &&
-        !sprite_heights.BlockMade(b) && !sprites.BlockMade(b)) {
+    if (!texture_names.BlockMade(b) && !image_widths.BlockMade(b) && !image_heights.BlockMade(b) &&
+        !sprite_widths.BlockMade(b) && !sprite_heights.BlockMade(b) && !sprites.BlockMade(b)) {
       continue;
     }
     for (int32_t i = b * kSpriteBlockSlots; i < (b + 1) * kSpriteBlockSlots; ++i) ClearSprite(i);
@@ -94,8 +93,7 @@ void OpenGLRainbows::DrawSpriteStretched(int32_t slot, float x, float y, float w
   sprites[slot].DrawScaled(to_int32(x), to_int32(y), to_int32(x + width), to_int32(y + height));
 }
 
-void OpenGLRainbows::DrawSpriteRotoZoom(int32_t slot, float x, float y, float angle,
-                                        float zoom) {
+void OpenGLRainbows::DrawSpriteRotoZoom(int32_t slot, float x, float y, float angle, float zoom) {
   if (!sprite_slot_ok(slot)) return;
   const SpriteSurface& s = sprites[slot];
   SpriteSurface r;
@@ -125,8 +123,7 @@ int OpenGLRainbows::SpriteCollision(int32_t slot1, int32_t slot2, int32_t x1, in
   return sprites[slot1].Collides(x1, y1, sprites[slot2], x2, y2);
 }
 
-void OpenGLRainbows::GrabSprite(int32_t slot, int32_t x, int32_t y, int32_t width,
-                                int32_t height) {
+void OpenGLRainbows::GrabSprite(int32_t slot, int32_t x, int32_t y, int32_t width, int32_t height) {
   if (!sprite_slot_ok(slot)) return;
   // The slot's textures show the picture being replaced: the next bind uploads the new one.
   delete_slot_textures(*this, slot);
@@ -218,8 +215,7 @@ uint32_t OpenGLRainbows::GetPixel(int32_t x, int32_t y) const {
 }
 
 void OpenGLRainbows::DrawLine(float x1, float y1, float x2, float y2, uint32_t color) {
-  display.DrawLine(to_int32(x1), to_int32(y1), to_int32(x2), to_int32(y2),
-                   color_to_rgb565(color));
+  display.DrawLine(to_int32(x1), to_int32(y1), to_int32(x2), to_int32(y2), color_to_rgb565(color));
 }
 
 void OpenGLRainbows::FillRect(float x1, float y1, float x2, float y2, uint32_t color) {

@@ -10,9 +10,7 @@
 
 namespace {
 
-uint16_t* back_pixel(int64_t x, int64_t y) {
-  return display.back_buffer + y * display.width + x;
-}
+uint16_t* back_pixel(int64_t x, int64_t y) { return display.back_buffer + y * display.width + x; }
 
 }  // namespace
 

@@ -114,10 +114,10 @@ void SpriteSurface::Transpose() {
   // New row c, column r is old row r, column c; the new rows are `height` pixels long.
   for (int32_t r = 0; r < height; ++r) {
     for (int32_t c = 0; c < width; ++c) {
-      const uint64_t from = static_cast<uint64_t>(r) * static_cast<uint64_t>(width) +
-                            static_cast<uint64_t>(c);
-      const uint64_t to = static_cast<uint64_t>(c) * static_cast<uint64_t>(height) +
-                          static_cast<uint64_t>(r);
+      const uint64_t from =
+          static_cast<uint64_t>(r) * static_cast<uint64_t>(width) + static_cast<uint64_t>(c);
+      const uint64_t to =
+          static_cast<uint64_t>(c) * static_cast<uint64_t>(height) + static_cast<uint64_t>(r);
       turned[to] = pixels[from];
     }
   }

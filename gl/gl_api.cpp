@@ -94,7 +94,13 @@ void glColorMaterial(GLenum face, GLenum mode) {
 }
 
 void glLightfv(GLenum light, GLenum pname, const GLfloat* params) {
-  GLOpBuilder(kOpLight).u(light).u(pname).f(params[0]).f(params[1]).f(params[2]).f(params[3])
+  GLOpBuilder(kOpLight)
+      .u(light)
+      .u(pname)
+      .f(params[0])
+      .f(params[1])
+      .f(params[2])
+      .f(params[3])
       .issue();
 }
 
@@ -103,8 +109,7 @@ void glLightf(GLenum light, GLenum pname, GLfloat param) {
 }
 
 void glLightModelfv(GLenum pname, const GLfloat* params) {
-  GLOpBuilder(kOpLightModel).u(pname).f(params[0]).f(params[1]).f(params[2]).f(params[3])
-      .issue();
+  GLOpBuilder(kOpLightModel).u(pname).f(params[0]).f(params[1]).f(params[2]).f(params[3]).issue();
 }
 
 void glLightModelf(GLenum pname, GLfloat param) {
@@ -131,9 +136,8 @@ void glPopName() { issue_bare(kOpPopName); }
 
 void glLoadName(GLuint name) { GLOpBuilder(kOpLoadName).u(name).issue(); }
 
-void glTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width,
-                  GLsizei height, GLint border, GLenum format, GLenum type,
-                  const GLvoid* pixels) {
+void glTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height,
+                  GLint border, GLenum format, GLenum type, const GLvoid* pixels) {
   GLOpBuilder(kOpTexImage2D)
       .u(target)
       .i(level)

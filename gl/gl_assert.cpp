@@ -1,11 +1,11 @@
 // The table of the renderer's checks, and their failure through the system library's own
 // assertion routine (declared by <assert.h> only while NDEBUG is unset).
 #undef NDEBUG
+#include "gl/gl_assert.h"
+
 #include <assert.h>
 
 #include <iterator>
-
-#include "gl/gl_assert.h"
 
 namespace {
 
@@ -23,17 +23,15 @@ constexpr GLCheckRow kChecks[] = {
      kSourceApi, 396, "void glMaterialfv(int, int, const float*)"},
     {kCheckShadeModel, "mode == GL_FLAT || mode == GL_SMOOTH", kSourceApi, 149,
      "void glShadeModel(int)"},
-    {kCheckCullFace, "mode == GL_BACK || mode == GL_FRONT || mode == GL_FRONT_AND_BACK",
-     kSourceApi, 161, "void glCullFace(int)"},
-    {kCheckFrontFace, "mode == GL_CCW || mode == GL_CW", kSourceApi, 173,
-     "void glFrontFace(int)"},
+    {kCheckCullFace, "mode == GL_BACK || mode == GL_FRONT || mode == GL_FRONT_AND_BACK", kSourceApi,
+     161, "void glCullFace(int)"},
+    {kCheckFrontFace, "mode == GL_CCW || mode == GL_CW", kSourceApi, 173, "void glFrontFace(int)"},
     {kCheckPolygonModeFace, "face == GL_BACK || face == GL_FRONT || face == GL_FRONT_AND_BACK",
      kSourceApi, 189, "void glPolygonMode(int, int)"},
-    {kCheckPolygonModeMode, "mode == GL_POINT || mode == GL_LINE || mode==GL_FILL", kSourceApi,
-     190, "void glPolygonMode(int, int)"},
+    {kCheckPolygonModeMode, "mode == GL_POINT || mode == GL_LINE || mode==GL_FILL", kSourceApi, 190,
+     "void glPolygonMode(int, int)"},
     {kCheckEnableClientStateArray, "0", kSourceArrays, 118, "void glEnableClientState(GLenum)"},
-    {kCheckDisableClientStateArray, "0", kSourceArrays, 150,
-     "void glDisableClientState(GLenum)"},
+    {kCheckDisableClientStateArray, "0", kSourceArrays, 150, "void glDisableClientState(GLenum)"},
     {kCheckVertexPointerType, "type == GL_FLOAT", kSourceArrays, 166,
      "void glVertexPointer(GLint, GLenum, GLsizei, const GLvoid*)"},
     {kCheckNormalPointerType, "type == GL_FLOAT", kSourceArrays, 203,
@@ -51,8 +49,8 @@ constexpr GLCheckRow kChecks[] = {
     {kCheckOpLightNumber, "light >= GL_LIGHT0 && light < GL_LIGHT0+16", kSourceLight, 70,
      "void glopLight(GLContext*, GLParam*)"},
     {kCheckOpLightSpotCutoff,
-     "(a) == (tmp180) || ((a)>=((((sll) (0)) << 32)) && (a)<=((((sll) (90)) << 32)))",
-     kSourceLight, 107, "void glopLight(GLContext*, GLParam*)"},
+     "(a) == (tmp180) || ((a)>=((((sll) (0)) << 32)) && (a)<=((((sll) (90)) << 32)))", kSourceLight,
+     107, "void glopLight(GLContext*, GLParam*)"},
     {kCheckOpLightParameter, "0", kSourceLight, 124, "void glopLight(GLContext*, GLParam*)"},
     {kCheckOpMatrixMode, "0", kSourceMatrix, 32, "void glopMatrixMode(GLContext*, GLParam*)"},
     {kCheckOpPushMatrixRoom,

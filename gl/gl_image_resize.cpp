@@ -40,8 +40,8 @@ void glResizeImageNearest(uint8_t* destination, int32_t destination_width,
 }
 
 void glResizeImageBilinear(uint8_t* destination, int32_t destination_width,
-                           int32_t destination_height, const uint8_t* source,
-                           int32_t source_width, int32_t source_height) {
+                           int32_t destination_height, const uint8_t* source, int32_t source_width,
+                           int32_t source_height) {
   if (!sizes_valid(destination_width, destination_height, source_width, source_height)) return;
   for (int64_t i = 0; i < destination_height; ++i) {
     const int64_t y = centre_of(i, destination_height, source_height);

@@ -1,11 +1,12 @@
 // The light, material, colour-material and light-model ops (see gl_lighting.h). They only
 // store: a position is taken into eye space and the units and cut-off cosine are derived when
 // set, so that shading a vertex reads ready values.
+#include "gl/gl_lighting.h"
+
 #include <GL/gl.h>
 
 #include "gl/gl_assert.h"
 #include "gl/gl_context.h"
-#include "gl/gl_lighting.h"
 
 namespace {
 

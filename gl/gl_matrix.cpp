@@ -105,9 +105,9 @@ void glopTranslate(GLContext* c, GLParam* p) {
   const sll x = p[1].f, y = p[2].f, z = p[3].f;
   SllMat4* t = top(c);
   for (int i = 0; i < 4; ++i) {
-    t->m[i][3] = sllAdd(
-        sllAdd(sllAdd(sllMul(t->m[i][0], x), sllMul(t->m[i][1], y)), sllMul(t->m[i][2], z)),
-        t->m[i][3]);
+    t->m[i][3] =
+        sllAdd(sllAdd(sllAdd(sllMul(t->m[i][0], x), sllMul(t->m[i][1], y)), sllMul(t->m[i][2], z)),
+               t->m[i][3]);
   }
   c->matrices_changed = 1;
 }

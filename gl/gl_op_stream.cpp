@@ -58,7 +58,8 @@ void glCompileOp(GLContext* c, GLParam* p) {
     c->compile_block = next;
     c->compile_index = 0;
   }
-  std::memcpy(&c->compile_block->cells[c->compile_index], p, static_cast<size_t>(n) * sizeof(GLParam));
+  std::memcpy(&c->compile_block->cells[c->compile_index], p,
+              static_cast<size_t>(n) * sizeof(GLParam));
   c->compile_index += n;
 }
 

@@ -27,6 +27,7 @@ struct GLOpRow {
 
 // The pointer ops 47 to 50 print what their cells carry (size, stride, pointer; the last cell
 // is spare).
+// clang-format off
 constexpr GLOpRow kOpRows[] = {
     {kOpColor,              glopColor,               8, "glColor \"%f %f %f %f %d %d %d\""},
     {kOpTexCoord,           glopTexCoord,            5, "glTexCoord \"%f %f %f %f\""},
@@ -82,6 +83,7 @@ constexpr GLOpRow kOpRows[] = {
     {kOpTexCoordPointer,    glopTexCoordPointer,     5, "glTexCoordPointer \"%d %d %p\""},
     {kOpPolygonOffset,      glopPolygonOffset,       3, "glPolygonOffset \"%f %f\""},
 };
+// clang-format on
 static_assert(std::size(kOpRows) == kOpCount, "one row for every op");
 
 constexpr bool rows_in_op_order() {

@@ -57,7 +57,7 @@ sll normalise_light_vector(SllVec3* d) {
 sll specular_factor(GLContext* c, const GLMaterialState& m, sll ds2) {
   // The high word of ds2 x 1024.0, taken without the product's wrap.
   const sll step = ds2 >> 22;
-  const int32_t i = step < 0                      ? 0
+  const int32_t i = step < 0                     ? 0
                     : step > SPECULAR_TABLE_SIZE ? SPECULAR_TABLE_SIZE
                                                  : static_cast<int32_t>(step);
   const GLSpecularTable* table = glGetSpecularTable(c, m.shininess_key, m.shininess);

@@ -55,8 +55,7 @@ int64_t resize_step(int32_t n) {
 }
 
 // The source of width x height packed R, G, B bytes sampled into 256 x 256 by nearest texel.
-void resize_to_texture(uint8_t* destination, const uint8_t* source, int32_t width,
-                       int32_t height) {
+void resize_to_texture(uint8_t* destination, const uint8_t* source, int32_t width, int32_t height) {
   const int64_t step_x = resize_step(width), step_y = resize_step(height);
   for (int64_t i = 0; i < kTextureSide; ++i) {
     const uint8_t* row = source + ((i * step_y) >> 16) * width * 3;
@@ -169,8 +168,7 @@ void glopTexImage2D(GLContext* c, GLParam* p) {
   GLTextureObject* t = c->bound_texture;
   const int32_t level = p[2].i, width = p[4].i, height = p[5].i;
   if (t == nullptr || level < 0 || level >= kTextureLevels) return;
-  if (width < 1 || height < 1 || width > kTextureMaxSourceSide ||
-      height > kTextureMaxSourceSide) {
+  if (width < 1 || height < 1 || width > kTextureMaxSourceSide || height > kTextureMaxSourceSide) {
     return;
   }
   uint16_t* texels = texels_of(static_cast<const uint8_t*>(p[9].p), width, height);

@@ -81,5 +81,5 @@ void glResizeImageNearest(uint8_t* destination, int32_t destination_width,
                           int32_t destination_height, const uint8_t* source, int32_t source_width,
                           int32_t source_height);
 void glResizeImageBilinear(uint8_t* destination, int32_t destination_width,
-                           int32_t destination_height, const uint8_t* source,
-                           int32_t source_width, int32_t source_height);
+                           int32_t destination_height, const uint8_t* source, int32_t source_width,
+                           int32_t source_height);

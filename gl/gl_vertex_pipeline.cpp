@@ -34,9 +34,7 @@ constexpr int64_t kTScale = (int64_t{1} << 30) - (int64_t{1} << 22);
 constexpr int64_t kTOffset = 2097152;
 
 // floor(v x k) of the exact product (v an sll, k an integer).
-inline int64_t floor_times(sll v, int64_t k) {
-  return (Int128(v) * k >> 32).low64();
-}
+inline int64_t floor_times(sll v, int64_t k) { return (Int128(v) * k >> 32).low64(); }
 
 // A rasteriser colour component, saturated to 0..0xFFFF.
 inline int32_t raster_color(sll component, int64_t scale, int64_t offset) {
@@ -192,8 +190,8 @@ sll cached_window_inverse(GLContext* c, const GLPipelineVertex* v) {
   if (v->outcode != 0) return 0;
   const sll w = v->clip_pos.w;
   const auto bits = static_cast<uint64_t>(w);
-  const uint32_t slot = static_cast<uint32_t>((bits ^ (bits >> 21) ^ (bits >> 42)) &
-                                              (kInverseCacheSize - 1));
+  const uint32_t slot =
+      static_cast<uint32_t>((bits ^ (bits >> 21) ^ (bits >> 42)) & (kInverseCacheSize - 1));
   if (c->inverse_keys[slot] != w) {
     c->inverse_keys[slot] = w;
     c->inverse_values[slot] = sllInverse(w);
@@ -255,9 +253,7 @@ bool made_of(const GLVertexInputs& in, const GLContext* c, const SllVec4& p) {
 int32_t assemble(GLContext* c, int32_t n) {
   GLPipelineVertex* v = c->vertices;
   switch (c->begin_mode) {
-    case GL_POINTS:
-      glDrawPoint(c, &v[0]);
-      return 0;
+    case GL_POINTS: glDrawPoint(c, &v[0]); return 0;
     case GL_LINES:
       if (n == 2) {
         glDrawLine(c, &v[0], &v[1]);
@@ -348,10 +344,8 @@ bool batched(const GLContext* c, int32_t first, int32_t count) {
     case GL_TRIANGLE_STRIP:
     case GL_TRIANGLE_FAN:
     case GL_QUADS:
-    case GL_QUAD_STRIP:
-      break;
-    default:
-      return false;
+    case GL_QUAD_STRIP: break;
+    default: return false;
   }
   if (c->color_material_on && (c->client_state_bits & 2) != 0) return false;
   const int64_t last = static_cast<int64_t>(first) + count - 1;

@@ -66,8 +66,7 @@ void glRasterColorOfVertex(GLPipelineVertex* v);
 void glDrawPoint(GLContext* c, GLPipelineVertex* v);
 // A triangle: rejected when outside one plane, clipped when crossing one, otherwise drawn by the
 // front or back drawer (or culled) by the sign of its window area; zero area draws nothing.
-void glDrawTriangle(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
-                    GLPipelineVertex* p2);
+void glDrawTriangle(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1, GLPipelineVertex* p2);
 // The drawers of GL_FILL, GL_LINE (the edges whose starting vertex has its edge flag set),
 // GL_POINT (the vertices with their edge flag set) and select mode (a hit over the three depths).
 void glDrawTriangleFill(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,

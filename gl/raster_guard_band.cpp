@@ -25,9 +25,9 @@ int32_t scaled32(int32_t from, int32_t to, int64_t num, int64_t den) {
 int64_t texture_at(int64_t sp, int64_t sq, int32_t zp, int32_t zq, int64_t num, int64_t den) {
   const double u = static_cast<double>(num) / static_cast<double>(den);
   const double z = (1 - u) * zp + u * zq;
-  const double s = z > 0 ? ((1 - u) * static_cast<double>(sp) * zp +
-                            u * static_cast<double>(sq) * zq) / z
-                         : (1 - u) * static_cast<double>(sp) + u * static_cast<double>(sq);
+  const double s =
+      z > 0 ? ((1 - u) * static_cast<double>(sp) * zp + u * static_cast<double>(sq) * zq) / z
+            : (1 - u) * static_cast<double>(sp) + u * static_cast<double>(sq);
   constexpr double kLimit = 9223372036854775808.0;  // 2^63
   if (s > -kLimit && s < kLimit) return static_cast<int64_t>(s);
   return s > 0 ? INT64_MAX : INT64_MIN;

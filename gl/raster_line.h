@@ -15,8 +15,7 @@ void zbLineSmooth(ZBufferSurface* zb, const RasterPoint* a, const RasterPoint* b
 void zbLine(ZBufferSurface* zb, const RasterPoint* a, const RasterPoint* b);
 // The segment in one RGB565 colour; each pixel drawn, with its depth, when its depth is at least
 // the stored one.
-void zbLineDepthFlat(ZBufferSurface* zb, const RasterPoint* a, const RasterPoint* b,
-                     int32_t color);
+void zbLineDepthFlat(ZBufferSurface* zb, const RasterPoint* a, const RasterPoint* b, int32_t color);
 // The depth-tested segment with the colour interpolated from a to b.
 void zbLineDepthSmooth(ZBufferSurface* zb, const RasterPoint* a, const RasterPoint* b);
 // zbLineDepthFlat or zbLineDepthSmooth, chosen as zbLine chooses.

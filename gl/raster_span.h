@@ -124,9 +124,9 @@ inline void write_lanes(uint16_t* pixels, uint16_t* depth, int64_t column, const
 // Draws the columns x1 to x2 of one row that lie on a surface of the given width. groups gives
 // the pixels of the row in groups of eight from x1: first(k) moves to the group starting k pixels
 // right of x1 (k a multiple of 8) and next() to the following one, each giving the group's z;
-// colors() gives the current group's colours and kSkipHidden says whether they are worth skipping. A group cut by the surface's left edge goes lane by
-// lane, whole groups as vectors, and the last, shorter one as a masked vector when its eight
-// pixels still lie on the row.
+// colors() gives the current group's colours and kSkipHidden says whether they are worth skipping.
+// A group cut by the surface's left edge goes lane by lane, whole groups as vectors, and the last,
+// shorter one as a masked vector when its eight pixels still lie on the row.
 template <typename Groups>
 inline void draw_row(uint16_t* pixels, uint16_t* depth, int64_t x1, int64_t x2, int32_t width,
                      Groups& groups) {

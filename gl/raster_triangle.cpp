@@ -161,8 +161,7 @@ void zbFillTriangleFlat(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1, Ra
   std::optional<raster::LaneSteps> dz;
   const int32_t width = zb->width;
   raster::scan(zb, t, FlatValues{gz.dx}, FlatValues{gz.dy},
-               [&](uint16_t* pixels, uint16_t* depth, int64_t x1, int64_t x2,
-                   const FlatValues& v) {
+               [&](uint16_t* pixels, uint16_t* depth, int64_t x1, int64_t x2, const FlatValues& v) {
                  if (raster::short_row(x1, x2, width)) {
                    uint32_t z = v.z;
                    for (int64_t x = x1; x <= x2; ++x, z += gz.dx) {
@@ -188,32 +187,30 @@ void zbFillTriangleSmooth(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1, 
   std::optional<raster::PackedSteps> da;
   std::optional<raster::LaneSteps> dz;
   const int32_t width = zb->width;
-  raster::scan(zb, t, SmoothValues{gz.dx, gr.dx, gg.dx, gb.dx},
-               SmoothValues{gz.dy, gr.dy, gg.dy, gb.dy},
-               [&](uint16_t* pixels, uint16_t* depth, int64_t x1, int64_t x2,
-                   const SmoothValues& v) {
-                 uint32_t acc = packed_color(v.r, v.g, v.b);
-                 if (raster::short_row(x1, x2, width)) {
-                   // The fields advance on their own, as the lanes' offsets do.
-                   uint32_t z = v.z;
-                   for (int64_t x = x1; x <= x2; ++x) {
-                     if (raster::pass_depth(depth + x, z)) pixels[x] = raster::packed_pixel(acc);
-                     z += gz.dx;
-                     acc = (acc + step) & raster::kColorFields;
-                   }
-                   return;
-                 }
-                 if (!da) {
-                   make_steps(&da, step);
-                   make_steps(&dz, gz.dx);
-                 }
-                 SmoothGroups groups{*dz, *da, v.z, acc, {}, {}};
-                 raster::draw_row(pixels, depth, x1, x2, width, groups);
-               });
+  raster::scan(
+      zb, t, SmoothValues{gz.dx, gr.dx, gg.dx, gb.dx}, SmoothValues{gz.dy, gr.dy, gg.dy, gb.dy},
+      [&](uint16_t* pixels, uint16_t* depth, int64_t x1, int64_t x2, const SmoothValues& v) {
+        uint32_t acc = packed_color(v.r, v.g, v.b);
+        if (raster::short_row(x1, x2, width)) {
+          // The fields advance on their own, as the lanes' offsets do.
+          uint32_t z = v.z;
+          for (int64_t x = x1; x <= x2; ++x) {
+            if (raster::pass_depth(depth + x, z)) pixels[x] = raster::packed_pixel(acc);
+            z += gz.dx;
+            acc = (acc + step) & raster::kColorFields;
+          }
+          return;
+        }
+        if (!da) {
+          make_steps(&da, step);
+          make_steps(&dz, gz.dx);
+        }
+        SmoothGroups groups{*dz, *da, v.z, acc, {}, {}};
+        raster::draw_row(pixels, depth, x1, x2, width, groups);
+      });
 }
 
-void zbFillTriangleTextured(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1,
-                            RasterPoint* p2) {
+void zbFillTriangleTextured(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1, RasterPoint* p2) {
   const uint16_t* texture = zb->texture;
   if (texture == nullptr) {
     zbFillTriangleFlat(zb, p0, p1, p2);
@@ -227,12 +224,11 @@ void zbFillTriangleTextured(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1
   const uint32_t ds = static_cast<uint32_t>(gs.dx), dt = static_cast<uint32_t>(gt.dx);
   const raster::LaneSteps dz(gz.dx);
   const int32_t width = zb->width;
-  raster::scan(zb, t, four<TexturedValues>(gz.dx, ds, dt, 0),
-               four<TexturedValues>(gz.dy, static_cast<uint32_t>(gs.dy),
-                                    static_cast<uint32_t>(gt.dy), 0),
-               [&](uint16_t* pixels, uint16_t* depth, int64_t x1, int64_t x2,
-                   const TexturedValues& v) {
-                 TexturedGroups groups{dz, texture, v.q[0], v.q[1], v.q[2], ds, dt, {}};
-                 raster::draw_row(pixels, depth, x1, x2, width, groups);
-               });
+  raster::scan(
+      zb, t, four<TexturedValues>(gz.dx, ds, dt, 0),
+      four<TexturedValues>(gz.dy, static_cast<uint32_t>(gs.dy), static_cast<uint32_t>(gt.dy), 0),
+      [&](uint16_t* pixels, uint16_t* depth, int64_t x1, int64_t x2, const TexturedValues& v) {
+        TexturedGroups groups{dz, texture, v.q[0], v.q[1], v.q[2], ds, dt, {}};
+        raster::draw_row(pixels, depth, x1, x2, width, groups);
+      });
 }

@@ -157,26 +157,25 @@ void zbFillTriangleTexturedPerspective(ZBufferSurface* zb, RasterPoint* p0, Rast
                   gt.dx,
                   static_cast<float>(kBlock) * gs.dx,
                   static_cast<float>(kBlock) * gt.dx};
-  raster::scan(zb, t, PerspectiveValues{gz.dx, gs.dx, gt.dx},
-               PerspectiveValues{gz.dy, gs.dy, gt.dy},
-               [&](uint16_t* pixels, uint16_t* depth, int64_t x1, int64_t x2,
-                   const PerspectiveValues& v) {
-                 PerspectiveGroups groups{rows, v.z, v.sz, v.tz};
-                 if (raster::short_row(x1, x2, rows.width)) {
-                   // One block; its coordinates are formed at the first pixel that shows.
-                   PerspectiveGroups::Block b{};
-                   bool formed = false;
-                   uint32_t z = v.z;
-                   for (int64_t x = x1; x <= x2; ++x, z += rows.dz.d) {
-                     if (!raster::pass_depth(depth + x, z)) continue;
-                     if (!formed) {
-                       b = groups.block();
-                       formed = true;
-                     }
-                     pixels[x] = b.texel(texture, static_cast<uint32_t>(x - x1));
-                   }
-                   return;
-                 }
-                 raster::draw_row(pixels, depth, x1, x2, rows.width, groups);
-               });
+  raster::scan(
+      zb, t, PerspectiveValues{gz.dx, gs.dx, gt.dx}, PerspectiveValues{gz.dy, gs.dy, gt.dy},
+      [&](uint16_t* pixels, uint16_t* depth, int64_t x1, int64_t x2, const PerspectiveValues& v) {
+        PerspectiveGroups groups{rows, v.z, v.sz, v.tz};
+        if (raster::short_row(x1, x2, rows.width)) {
+          // One block; its coordinates are formed at the first pixel that shows.
+          PerspectiveGroups::Block b{};
+          bool formed = false;
+          uint32_t z = v.z;
+          for (int64_t x = x1; x <= x2; ++x, z += rows.dz.d) {
+            if (!raster::pass_depth(depth + x, z)) continue;
+            if (!formed) {
+              b = groups.block();
+              formed = true;
+            }
+            pixels[x] = b.texel(texture, static_cast<uint32_t>(x - x1));
+          }
+          return;
+        }
+        raster::draw_row(pixels, depth, x1, x2, rows.width, groups);
+      });
 }

@@ -45,9 +45,7 @@ constexpr sll sllNeg(sll a) { return static_cast<sll>(0 - static_cast<uint64_t>(
 // Halving: an arithmetic shift right by one bit (rounds toward minus infinity).
 constexpr sll sllHalf(sll a) { return a >> 1; }
 // Shift left by n bits, wrapping.
-constexpr sll sllShiftLeft(sll a, int n) {
-  return static_cast<sll>(static_cast<uint64_t>(a) << n);
-}
+constexpr sll sllShiftLeft(sll a, int n) { return static_cast<sll>(static_cast<uint64_t>(a) << n); }
 // The integer part (high word), rounded toward minus infinity.
 constexpr int32_t sllHigh(sll a) { return static_cast<int32_t>(a >> 32); }
 
@@ -91,8 +89,8 @@ inline sll sllInverse(sll v) {
   const bool negative = v < 0;
   if (negative) v = -v;
   // All ones shifted right once per significant bit of v.
-  const uint64_t estimate = v != 0 ? ~uint64_t{0} >> (64 - __builtin_clzll(static_cast<uint64_t>(v)))
-                                   : ~uint64_t{0};
+  const uint64_t estimate =
+      v != 0 ? ~uint64_t{0} >> (64 - __builtin_clzll(static_cast<uint64_t>(v))) : ~uint64_t{0};
   sll x = static_cast<sll>(estimate);
   // Every product waits for the one before: sllMul's products, formed for such a chain.
   for (int step = 0; step < 6; ++step) {

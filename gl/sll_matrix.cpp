@@ -3,7 +3,9 @@
 
 namespace {
 
-uint64_t magnitude(sll v) { return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v); }
+uint64_t magnitude(sll v) {
+  return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+}
 
 // The pivot key: the raw bits with bit 60 cleared, compared unsigned (negative values rank first).
 uint64_t pivot_key(sll v) { return static_cast<uint64_t>(v) & ~(uint64_t{1} << 60); }
@@ -108,8 +110,9 @@ void glMat4InvertOrtho(SllMat4* result, const SllMat4* m) {
   SllMat4 out;
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) out.m[i][j] = m->m[j][i];
-    out.m[i][3] = sllNeg(sllAdd(sllAdd(sllMul(m->m[0][i], m->m[0][3]), sllMul(m->m[1][i], m->m[1][3])),
-                                sllMul(m->m[2][i], m->m[2][3])));
+    out.m[i][3] =
+        sllNeg(sllAdd(sllAdd(sllMul(m->m[0][i], m->m[0][3]), sllMul(m->m[1][i], m->m[1][3])),
+                      sllMul(m->m[2][i], m->m[2][3])));
   }
   out.m[3][0] = out.m[3][1] = out.m[3][2] = 0;
   out.m[3][3] = SLL_ONE;
@@ -157,8 +160,7 @@ int glMatInvert(sll* r, sll* m, int n) {
     // the column's largest magnitude, the largest is taken instead.
     // (|chosen| 2^16 < |largest|, without a wider type.)
     const uint64_t largest_magnitude = magnitude(m[largest * n + j]);
-    if (largest_magnitude != 0 &&
-        magnitude(m[chosen * n + j]) <= (largest_magnitude - 1) >> 16) {
+    if (largest_magnitude != 0 && magnitude(m[chosen * n + j]) <= (largest_magnitude - 1) >> 16) {
       chosen = largest;
     }
     const sll pivot = m[chosen * n + j];

@@ -117,9 +117,7 @@ void zbCopyFrameBuffer(ZBufferSurface* zb, void* buffer, int32_t line) {
                     static_cast<size_t>(zb->width) * 2);
       }
       break;
-    case kZbModeIndexed:
-      zbCopyDithered(zb, out, line / 2);
-      break;
+    case kZbModeIndexed: zbCopyDithered(zb, out, line / 2); break;
     case kZbModeRgb32:
       for (int32_t y = 0; y < zb->height; ++y) {
         const uint16_t* src = picture_row(zb, y);
@@ -142,8 +140,7 @@ void zbCopyFrameBuffer(ZBufferSurface* zb, void* buffer, int32_t line) {
         }
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -84,7 +84,8 @@ struct Files {
     binary = dir + "/wave.qmd";
     const std::string t = model_text();
     FILE* f = std::fopen(text.c_str(), "wb");
-    if (!f || std::fwrite(t.data(), 1, t.size(), f) != t.size() || std::fclose(f) != 0) std::abort();
+    if (!f || std::fwrite(t.data(), 1, t.size(), f) != t.size() || std::fclose(f) != 0)
+      std::abort();
     MeshObjectX mesh;
     if (mesh.Load(text.c_str(), 0) != 1 || mesh.Save(binary.c_str()) != 1) std::abort();
     mesh.BuildArrays();
@@ -93,7 +94,8 @@ struct Files {
     if (!f) std::abort();
     uint8_t b[4096];
     size_t n;
-    while ((n = std::fread(b, 1, sizeof b, f)) > 0) binary_bytes.insert(binary_bytes.end(), b, b + n);
+    while ((n = std::fread(b, 1, sizeof b, f)) > 0)
+      binary_bytes.insert(binary_bytes.end(), b, b + n);
     std::fclose(f);
   }
   ~Files() {
@@ -128,7 +130,8 @@ class Reference {
     if (std::fread(bytes_.data(), 1, bytes_.size(), f) != bytes_.size()) std::abort();
     std::fclose(f);
     const uint8_t* p = bytes_.data() + 12;
-    const int32_t frames = int32_t(le32(p)), colours = int32_t(le32(p + 4)), tex = int32_t(le32(p + 8));
+    const int32_t frames = int32_t(le32(p)), colours = int32_t(le32(p + 4)),
+                  tex = int32_t(le32(p + 8));
     p += 12;
     const uint8_t* colour_table = p;
     p += 4 * colours;
@@ -152,7 +155,8 @@ class Reference {
           continue;
         }
         MeshVertex& v = corner[j];
-        v.position = Float3{(p[0] - off[0]) * sc[0], (p[1] - off[1]) * sc[1], (p[2] - off[2]) * sc[2]};
+        v.position =
+            Float3{(p[0] - off[0]) * sc[0], (p[1] - off[1]) * sc[1], (p[2] - off[2]) * sc[2]};
         v.normal = MESH_NORMALS[p[3]];
         v.u = lef(tex_table + 8 * k);
         v.v = -lef(tex_table + 8 * k + 4);

@@ -30,7 +30,9 @@ constexpr int kW = 320;
 constexpr int kH = 240;
 constexpr int kSprite = 32;
 
-uint8_t shade(int x, int y, int c) { return static_cast<uint8_t>((x * (c + 3) + y * (7 - c)) & 0xFF); }
+uint8_t shade(int x, int y, int c) {
+  return static_cast<uint8_t>((x * (c + 3) + y * (7 - c)) & 0xFF);
+}
 
 std::string bench_dir;
 
@@ -231,8 +233,7 @@ void BM_EngineSpriteDraw(benchmark::State& state, int16_t alpha) {
 }
 
 void BM_SdlSpriteBlit(benchmark::State& state, int alpha) {
-  SDL_Surface* screen =
-      SDL_CreateRGBSurface(SDL_SWSURFACE, kW, kH, 16, 0xF800, 0x07E0, 0x001F, 0);
+  SDL_Surface* screen = SDL_CreateRGBSurface(SDL_SWSURFACE, kW, kH, 16, 0xF800, 0x07E0, 0x001F, 0);
   SDL_Surface* sprite =
       SDL_CreateRGBSurface(SDL_SWSURFACE, kSprite, kSprite, 16, 0xF800, 0x07E0, 0x001F, 0);
   if (screen == nullptr || sprite == nullptr) {

@@ -5,7 +5,6 @@
 #include "bench/gl/bench_scene.h"
 
 #include <GL/gl.h>
-
 #include <time.h>
 
 #include <cmath>
@@ -255,8 +254,8 @@ void set_texture() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kTextureSize, kTextureSize, 0, GL_RGB,
-                 GL_UNSIGNED_BYTE, texture_rgb.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kTextureSize, kTextureSize, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                 texture_rgb.data());
   }
   glBindTexture(GL_TEXTURE_2D, texture_name);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);

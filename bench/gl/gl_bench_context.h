@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "upper/upper_memory.h"
 #include "gl/gl_context.h"
 #include "gl/gl_display_context.h"
 #include "platform/host/host_model_test_access.h"
+#include "upper/upper_memory.h"
 
 // The context on a render target of the given RGB565 picture.
 inline GLContext* gl_bench_context_on(uint16_t* picture, int32_t width, int32_t height) {

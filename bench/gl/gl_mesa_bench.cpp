@@ -258,9 +258,10 @@ double cpu_fps_of(const Result& r) { return static_cast<double>(r.frames) / r.cp
 // The report: the set-up, one line per side and scene, then our speed over each Mesa driver's
 // and the check that both drew comparable work.
 void report() {
-  std::printf("\nrenderer benchmark: %d x %d RGB565, 16-bit depth; per scene %d rounds, in each "
-              "a burst of %d frames of every side, turn about\n",
-              kBenchWidth, kBenchHeight, kRounds, kBurstFrames);
+  std::printf(
+      "\nrenderer benchmark: %d x %d RGB565, 16-bit depth; per scene %d rounds, in each "
+      "a burst of %d frames of every side, turn about\n",
+      kBenchWidth, kBenchHeight, kRounds, kBurstFrames);
   std::printf("allocator: %s on both sides\n",
               malloc_kept ? "freed memory kept (M_TRIM_THRESHOLD, M_MMAP_THRESHOLD 64 MB)"
                           : "glibc's defaults (ZT_BENCH_MALLOC_DEFAULTS)");
@@ -274,8 +275,8 @@ void report() {
 #else
   std::printf("Mesa's OSMesa was not found at build time: only our renderer is measured\n");
 #endif
-  std::printf("%-13s %-9s %7s %10s %10s %10s %9s\n", "scene", "side", "frames", "fps",
-              "cpu fps", "Mtri/cpu s", "covered");
+  std::printf("%-13s %-9s %7s %10s %10s %10s %9s\n", "scene", "side", "frames", "fps", "cpu fps",
+              "Mtri/cpu s", "covered");
   for (int scene = 0; scene < kSceneCount; ++scene) {
     for (const char* side : {"ours", "llvmpipe", "softpipe"}) {
       auto found = results[side].find(scene);
@@ -303,10 +304,11 @@ void report() {
       const double difference =
           covered_other > 0 ? (covered_ours - covered_other) / covered_other : 1.0;
       const bool comparable = std::fabs(difference) <= kCoveredTolerance;
-      std::printf("ratio %-13s ours / %-9s cpu %6.2fx (all rounds %5.2fx: %.3f / %.3f ms a "
-                  "frame)  real %5.2fx",
-                  bench_scene_name(scene), side, verdict, cpu_ratio, 1e3 / cpu_fps_of(a),
-                  1e3 / cpu_fps_of(b), ratio);
+      std::printf(
+          "ratio %-13s ours / %-9s cpu %6.2fx (all rounds %5.2fx: %.3f / %.3f ms a "
+          "frame)  real %5.2fx",
+          bench_scene_name(scene), side, verdict, cpu_ratio, 1e3 / cpu_fps_of(a),
+          1e3 / cpu_fps_of(b), ratio);
       if (std::strcmp(side, "llvmpipe") == 0) {
         std::printf("  goal >= %.2fx: %s", kGoal, verdict >= kGoal ? "met" : "MISSED");
       }

@@ -43,9 +43,8 @@ int main() {
   keep_freed_memory();
   OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGB_565, 16, 0, 0, nullptr);
   std::vector<uint16_t> picture(kBenchWidth * kBenchHeight);
-  if (context == nullptr ||
-      !OSMesaMakeCurrent(context, picture.data(), GL_UNSIGNED_SHORT_5_6_5, kBenchWidth,
-                         kBenchHeight)) {
+  if (context == nullptr || !OSMesaMakeCurrent(context, picture.data(), GL_UNSIGNED_SHORT_5_6_5,
+                                               kBenchWidth, kBenchHeight)) {
     reply("error: no OSMesa RGB565 context");
     return 1;
   }
@@ -70,8 +69,7 @@ int main() {
         glFinish();
       }
       const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-      std::snprintf(text, sizeof text, "%.9f %.9f", took.count(),
-                    bench_cpu_seconds() - cpu_start);
+      std::snprintf(text, sizeof text, "%.9f %.9f", took.count(), bench_cpu_seconds() - cpu_start);
       reply(text);
     } else if (std::strncmp(line, "covered", 7) == 0) {
       std::snprintf(text, sizeof text, "%lld",

@@ -48,9 +48,16 @@ struct Scene {
     std::uniform_int_distribution<int32_t> depth_of(20000, 60000), component(0, 0xFFFF);
     std::uniform_int_distribution<int32_t> texel(0, 255);
     auto add = [&](int32_t x, int32_t y) {
-      RasterPoint p{x, y, depth_of(rng) << 14, int64_t{texel(rng)} << 14,
-                    int64_t{texel(rng)} << 22, component(rng), component(rng), component(rng),
-                    0, 0};
+      RasterPoint p{x,
+                    y,
+                    depth_of(rng) << 14,
+                    int64_t{texel(rng)} << 14,
+                    int64_t{texel(rng)} << 22,
+                    component(rng),
+                    component(rng),
+                    component(rng),
+                    0,
+                    0};
       points.push_back(p);
     };
     if (small) {
@@ -97,14 +104,13 @@ struct Scene {
   }
 
   void report(benchmark::State& state) const {
-    state.counters["pix/s"] = benchmark::Counter(
-        static_cast<double>(pixels) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate);
+    state.counters["pix/s"] =
+        benchmark::Counter(static_cast<double>(pixels) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
     state.counters["tri/s"] = benchmark::Counter(
         static_cast<double>(triangles()) * static_cast<double>(state.iterations()),
         benchmark::Counter::kIsRate);
-    state.counters["pix/tri"] =
-        static_cast<double>(pixels) / static_cast<double>(triangles());
+    state.counters["pix/tri"] = static_cast<double>(pixels) / static_cast<double>(triangles());
   }
 };
 
@@ -146,8 +152,7 @@ ZT_BENCH_MAIN_WITH_RATIOS({
     {"flat full-screen / plain fill", "BM_Fill/filler:0/small:0", "BM_PlainFill/small:0", 0},
     {"smooth full-screen / plain fill", "BM_Fill/filler:1/small:0", "BM_PlainFill/small:0", 0},
     {"textured full-screen / plain fill", "BM_Fill/filler:2/small:0", "BM_PlainFill/small:0", 0},
-    {"perspective full-screen / plain fill", "BM_Fill/filler:3/small:0", "BM_PlainFill/small:0",
-     0},
+    {"perspective full-screen / plain fill", "BM_Fill/filler:3/small:0", "BM_PlainFill/small:0", 0},
     {"flat small / plain fill", "BM_Fill/filler:0/small:1", "BM_PlainFill/small:1", 0},
     {"smooth small / plain fill", "BM_Fill/filler:1/small:1", "BM_PlainFill/small:1", 0},
     {"textured small / plain fill", "BM_Fill/filler:2/small:1", "BM_PlainFill/small:1", 0},

@@ -123,14 +123,18 @@ void BM_LauncherToHandOver(benchmark::State& state, const char* vsync) {
   write_file(dir.at("lumenta.ini"), "[button]\nnone = ./probe\n");
   const std::string time_file = dir.at("probe.time");
   const std::vector<std::string> env = {"_=" + dir.at("lumenta"),
-                                        std::string("GP2X_VSYNC=") + vsync,
-                                        "SDL_AUDIODRIVER=dummy", "PROBE_TIME=" + time_file};
+                                        std::string("GP2X_VSYNC=") + vsync, "SDL_AUDIODRIVER=dummy",
+                                        "PROBE_TIME=" + time_file};
   measure(state, vsync, dir.at("lumenta"), dir.path(), env, time_file);
 }
 BENCHMARK_CAPTURE(BM_LauncherToHandOver, instant, "instant")
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kRuns);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kRuns);
 BENCHMARK_CAPTURE(BM_LauncherToHandOver, timed, "timed")
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kRuns);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kRuns);
 
 void BM_ProbeAlone(benchmark::State& state) {
   TempFolder dir;
@@ -151,9 +155,10 @@ int main(int argc, char** argv) {
     const auto found = medians().find(vsync);
     if (found == medians().end()) continue;
     const double ratio = found->second / kFloorMs;
-    std::printf("ratio start to hand-over, %-7s vsync / 3 frames  %6.2fx  goal <= %.2fx: %s"
-                "  (%.1f ms against %.1f ms",
-                vsync, ratio, kGoal, ratio <= kGoal ? "met" : "MISSED", found->second, kFloorMs);
+    std::printf(
+        "ratio start to hand-over, %-7s vsync / 3 frames  %6.2fx  goal <= %.2fx: %s"
+        "  (%.1f ms against %.1f ms",
+        vsync, ratio, kGoal, ratio <= kGoal ? "met" : "MISSED", found->second, kFloorMs);
     if (probe != medians().end()) std::printf("; the program alone %.1f ms", probe->second);
     std::printf(")\n");
   }

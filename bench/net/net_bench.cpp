@@ -92,11 +92,12 @@ void BM_RequestRoundTrip(benchmark::State& state) {
   state.counters["pass_floor_ms"] = floor;
   state.counters["median_per_pass"] = median / floor;
   state.counters["p99_per_pass"] = p99 / floor;
-  std::printf("request round trip: median %.2f ms (%.2f passes), p99 %.2f ms (%.2f passes); "
-              "raw machine's: median %.2f ms (%.2f passes), p99 %.2f ms (%.2f passes); "
-              "pass floor %.2f ms\n",
-              median, median / floor, p99, p99 / floor, raw_median, raw_median / floor, raw_p99,
-              raw_p99 / floor, floor);
+  std::printf(
+      "request round trip: median %.2f ms (%.2f passes), p99 %.2f ms (%.2f passes); "
+      "raw machine's: median %.2f ms (%.2f passes), p99 %.2f ms (%.2f passes); "
+      "pass floor %.2f ms\n",
+      median, median / floor, p99, p99 / floor, raw_median, raw_median / floor, raw_p99,
+      raw_p99 / floor, floor);
 }
 BENCHMARK(BM_RequestRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -171,9 +172,10 @@ void BM_RelayedTextsPerSecond(benchmark::State& state) {
   state.counters["lossless_per_s"] = lossless;
   state.counters["first_lossy_per_s"] = first_lossy;
   state.counters["per_one_read_per_pass"] = lossless / one_read_per_pass;
-  std::printf("relayed texts: %d/s without loss (losses from %d/s), %.1fx one read per pass "
-              "(%.0f/s)\n",
-              lossless, first_lossy, lossless / one_read_per_pass, one_read_per_pass);
+  std::printf(
+      "relayed texts: %d/s without loss (losses from %d/s), %.1fx one read per pass "
+      "(%.0f/s)\n",
+      lossless, first_lossy, lossless / one_read_per_pass, one_read_per_pass);
 }
 BENCHMARK(BM_RelayedTextsPerSecond)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -52,7 +52,8 @@ BENCHMARK(BM_PrintLine_BuiltinFont);
 void BM_PrintLine_SdlKeyedBlits(benchmark::State& state) {
   // The same glyphs as the renderer's font 0, as keyed RGB565 SDL surfaces.
   OpenGLRainbows* r = bench_renderer();
-  SDL_Surface* screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xF800, 0x07E0, 0x001F, 0);
+  SDL_Surface* screen =
+      SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xF800, 0x07E0, 0x001F, 0);
   std::vector<SDL_Surface*> glyphs;
   for (int i = 0; i < 40; ++i) {
     const SpriteSurface& g = r->fonts[0].glyphs[static_cast<unsigned char>(kLine[i])];

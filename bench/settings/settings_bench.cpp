@@ -158,8 +158,8 @@ BENCHMARK_CAPTURE(BM_UnorderedMapLoad, large, &Fixture::large_path)->Unit(benchm
 }  // namespace
 
 ZT_BENCH_MAIN_WITH_RATIOS({
-    {"settings load + 100,000 lookups", "BM_IniFileLoadAndLookups",
-     "BM_UnorderedMapLoadAndLookups", 2.0},
+    {"settings load + 100,000 lookups", "BM_IniFileLoadAndLookups", "BM_UnorderedMapLoadAndLookups",
+     2.0},
     {"settings load of 80,000 pairs", "BM_IniFileLoad/large", "BM_UnorderedMapLoad/large", 2.0},
     {"settings load of 1,000 sections", "BM_IniFileLoad/sections", "BM_UnorderedMapLoad/sections",
      0},

@@ -43,8 +43,8 @@ void BM_Append_StdString(benchmark::State& state) {
 BENCHMARK(BM_Append_StdString)->UseManualTime();
 
 // Words of different lengths, so that neither side knows a length before it runs.
-const char* const kWords[] = {"a", "launcher", "of", "the", "handheld", "starts", "programs",
-                              "by", "button", "engine"};
+const char* const kWords[] = {"a",      "launcher", "of", "the",    "handheld",
+                              "starts", "programs", "by", "button", "engine"};
 constexpr int kWordCount = sizeof kWords / sizeof kWords[0];
 
 void BM_AppendWords_RtString(benchmark::State& state) {
@@ -136,8 +136,8 @@ void BM_ConcatNumber_StdStringSnprintf(benchmark::State& state) {
 BENCHMARK(BM_ConcatNumber_StdStringSnprintf)->UseManualTime();
 
 // A mix of number kinds: integers, fractions, small and large magnitudes.
-const double kValues[] = {0, 0.5, -0.25, 100, 1.0 / 3.0, 3.141592653589793, 0.0001,
-                          1234567890, 12345678901.0, 0.00001, -42.125, 7};
+const double kValues[] = {0,      0.5,        -0.25,         100,     1.0 / 3.0, 3.141592653589793,
+                          0.0001, 1234567890, 12345678901.0, 0.00001, -42.125,   7};
 constexpr int kValueCount = sizeof kValues / sizeof kValues[0];
 // Rounds of the value list per iteration.
 constexpr int kValueRounds = 100;

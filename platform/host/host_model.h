@@ -60,7 +60,7 @@ enum HostBlitterRegister : uint32_t {
 struct HostModel {
   bool initialised = false;
   HostModelConfig config;
-  uint8_t* window = nullptr;                      // upper memory
+  uint8_t* window = nullptr;                       // upper memory
   uint16_t system[kSystemRegistersSize / 2] = {};  // stored system registers
   uint32_t blitter[kBlitterRegistersSize / 4] = {};
   uint32_t shown_address = 0;

@@ -57,15 +57,15 @@ constexpr uint16_t kHostInitialReg2920 = 0x0000;
 
 // Everything the environment variables control, plus one switch only tests use.
 struct HostModelConfig {
-  uint32_t buttons = 0;                       // GP2X_BUTTONS: the button word
-  std::string buttons_file;                   // GP2X_BUTTONS_FILE; empty: unset
-  bool gpio_present = true;                   // GP2X_GPIO=missing makes it false
-  std::string screenshot;                     // GP2X_SCREENSHOT; empty: unset (or refused)
-  HostVsyncMode vsync = HostVsyncMode::kTimed;            // GP2X_VSYNC
+  uint32_t buttons = 0;                         // GP2X_BUTTONS: the button word
+  std::string buttons_file;                     // GP2X_BUTTONS_FILE; empty: unset
+  bool gpio_present = true;                     // GP2X_GPIO=missing makes it false
+  std::string screenshot;                       // GP2X_SCREENSHOT; empty: unset (or refused)
+  HostVsyncMode vsync = HostVsyncMode::kTimed;  // GP2X_VSYNC
   HostMmuhackState mmuhack = HostMmuhackState::kPresent;  // GP2X_MMUHACK
   std::string device_id = kHostDefaultDeviceId;           // GP2X_DEVICE_ID (at most 24 bytes)
-  bool mem_present = true;                    // tests only: false makes "/dev/mem" fail to open
-  bool i2c_present = true;                    // tests only: false makes "/dev/i2c-0" fail to open
+  bool mem_present = true;  // tests only: false makes "/dev/mem" fail to open
+  bool i2c_present = true;  // tests only: false makes "/dev/i2c-0" fail to open
 };
 
 // One operation the blitter was started with: the registers at the moment of the start and what
@@ -77,22 +77,22 @@ struct HostBlitRecord {
   uint32_t size, rop;
   uint32_t dst_phys, src_phys;  // resolved start addresses (rounded down to 4, + 2 for odd x)
   uint32_t width, height;
-  bool performed;               // false: refused because it would leave upper memory
+  bool performed;  // false: refused because it would leave upper memory
 };
 
 // Counters since the last reset.
 struct HostModelCounters {
-  uint64_t flips = 0;              // scan-out address latches
-  uint64_t vsync_polls = 0;        // reads of the vertical-sync status register
-  uint64_t cache_flushes = 0;      // invalidations of both caches (the end of a flush)
+  uint64_t flips = 0;          // scan-out address latches
+  uint64_t vsync_polls = 0;    // reads of the vertical-sync status register
+  uint64_t cache_flushes = 0;  // invalidations of both caches (the end of a flush)
   uint64_t dcache_entry_cleans = 0;
   uint64_t write_buffer_drains = 0;
-  uint64_t blits = 0;              // operations started (performed or refused)
+  uint64_t blits = 0;  // operations started (performed or refused)
   uint64_t blits_refused = 0;
-  uint64_t screenshots = 0;        // PNG files written
+  uint64_t screenshots = 0;  // PNG files written
   uint64_t gpio_reads = 0;
   uint64_t insmod_runs = 0;
-  uint64_t model_errors = 0;       // misuse the model reported on standard error
+  uint64_t model_errors = 0;  // misuse the model reported on standard error
 };
 
 // Parses the GP2X_* environment variables; a bad value prints one message on standard error and
@@ -113,8 +113,8 @@ const HostModelConfig& host_model_config();
 // Changes the button word of GP2X_BUTTONS while the model runs (a buttons file still wins).
 void host_model_set_buttons(uint32_t word);
 
-// The model's bytes at physical `phys` .. `phys` + `size` of upper memory, or nullptr when the range
-// leaves it.
+// The model's bytes at physical `phys` .. `phys` + `size` of upper memory, or nullptr when the
+// range leaves it.
 uint8_t* host_model_memory(uint32_t phys, uint32_t size);
 
 // The RGB565 pixel at physical address `phys` (2-aligned, inside upper memory; 0 otherwise).

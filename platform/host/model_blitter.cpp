@@ -142,8 +142,8 @@ void perform(HostModel& model, const HostBlitRecord& rec, uint32_t rop, bool key
   if (rop == 0xCC && !keyed) {
     // memmove reads the whole source row before it writes, as the blitter does.
     for (uint32_t y = 0; y < rec.height; y++) {
-      std::memmove(dst_base + uint64_t{y} * rec.dst_stride,
-                   src_base + uint64_t{y} * rec.src_stride, row_bytes);
+      std::memmove(dst_base + uint64_t{y} * rec.dst_stride, src_base + uint64_t{y} * rec.src_stride,
+                   row_bytes);
     }
     return;
   }
@@ -214,11 +214,11 @@ void host_blitter_run(HostModel& model) {
     append_log(model, rec);
     host_model_error("blit of %u x %u refused: %s at 0x%08X (stride %u) leaves upper memory",
                      rec.width, rec.height, dst_ok ? "source" : "destination",
-                     dst_ok ? rec.src_phys : rec.dst_phys, dst_ok ? rec.src_stride : rec.dst_stride);
+                     dst_ok ? rec.src_phys : rec.dst_phys,
+                     dst_ok ? rec.src_stride : rec.dst_stride);
     return;
   }
   append_log(model, rec);
 
   perform(model, rec, rop, keyed, key, reads_source);
 }
-

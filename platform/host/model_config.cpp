@@ -17,9 +17,9 @@ namespace {
 
 // Names of GP2X_BUTTONS, in the order of their bits.
 constexpr const char* kButtonNames[] = {
-    "up",    "up-left", "left", "down-left", "down", "down-right", "right",
-    "up-right", "start", "select", "l",      "r",    "a",          "b",
-    "x",     "y",       "vol-up", "vol-down", "stick",
+    "up",       "up-left", "left",   "down-left", "down",  "down-right", "right",
+    "up-right", "start",   "select", "l",         "r",     "a",          "b",
+    "x",        "y",       "vol-up", "vol-down",  "stick",
 };
 
 char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }

@@ -35,10 +35,11 @@ Block find_block(volatile void* block, uint32_t offset, uint32_t width, uint32_t
     return Block::kNone;
   }
   if (at + width > limit || at % width != 0) {
-    host_model_error("%u-bit register access at offset 0x%llX of the %s block is outside it or "
-                     "misaligned",
-                     width * 8, static_cast<unsigned long long>(at),
-                     kind == Block::kSystem ? "system" : "blitter");
+    host_model_error(
+        "%u-bit register access at offset 0x%llX of the %s block is outside it or "
+        "misaligned",
+        width * 8, static_cast<unsigned long long>(at),
+        kind == Block::kSystem ? "system" : "blitter");
     return Block::kNone;
   }
   *byte_offset = static_cast<uint32_t>(at);
@@ -72,7 +73,8 @@ void* platform_mem_map(int fd, uint32_t phys, uint32_t size) {
   if (start >= kPhysUpperMemory && end <= uint64_t{kPhysUpperMemory} + kUpperMemorySize) {
     return model.window + (start - kPhysUpperMemory);
   }
-  if (start >= kPhysSystemRegisters && end <= uint64_t{kPhysSystemRegisters} + kSystemRegistersSize) {
+  if (start >= kPhysSystemRegisters &&
+      end <= uint64_t{kPhysSystemRegisters} + kSystemRegistersSize) {
     return reinterpret_cast<uint8_t*>(model.system) + (start - kPhysSystemRegisters);
   }
   if (start >= kPhysBlitterRegisters &&
@@ -101,12 +103,10 @@ void platform_mem_unmap(void* address, uint32_t size) {
 uint16_t platform_reg_read16(volatile void* block, uint32_t offset) {
   uint32_t at = 0;
   switch (find_block(block, offset, 2, &at)) {
-    case Block::kSystem:
-      return host_system_read(at);
+    case Block::kSystem: return host_system_read(at);
     case Block::kBlitter:
       return static_cast<uint16_t>(host_blitter_read(at & ~3u) >> ((at & 2u) * 8));
-    case Block::kNone:
-      break;
+    case Block::kNone: break;
   }
   return 0;
 }
@@ -114,9 +114,7 @@ uint16_t platform_reg_read16(volatile void* block, uint32_t offset) {
 void platform_reg_write16(volatile void* block, uint32_t offset, uint16_t value) {
   uint32_t at = 0;
   switch (find_block(block, offset, 2, &at)) {
-    case Block::kSystem:
-      host_system_write(at, value);
-      break;
+    case Block::kSystem: host_system_write(at, value); break;
     case Block::kBlitter: {
       // A half-word store replaces one half of the 32-bit register and then acts as a store of it.
       uint32_t shift = (at & 2u) * 8;
@@ -125,20 +123,16 @@ void platform_reg_write16(volatile void* block, uint32_t offset, uint16_t value)
       host_blitter_write(at & ~3u, word);
       break;
     }
-    case Block::kNone:
-      break;
+    case Block::kNone: break;
   }
 }
 
 uint32_t platform_reg_read32(volatile void* block, uint32_t offset) {
   uint32_t at = 0;
   switch (find_block(block, offset, 4, &at)) {
-    case Block::kSystem:
-      return host_system_read(at) | (uint32_t{host_system_read(at + 2)} << 16);
-    case Block::kBlitter:
-      return host_blitter_read(at);
-    case Block::kNone:
-      break;
+    case Block::kSystem: return host_system_read(at) | (uint32_t{host_system_read(at + 2)} << 16);
+    case Block::kBlitter: return host_blitter_read(at);
+    case Block::kNone: break;
   }
   return 0;
 }
@@ -150,10 +144,7 @@ void platform_reg_write32(volatile void* block, uint32_t offset, uint32_t value)
       host_system_write(at, static_cast<uint16_t>(value));
       host_system_write(at + 2, static_cast<uint16_t>(value >> 16));
       break;
-    case Block::kBlitter:
-      host_blitter_write(at, value);
-      break;
-    case Block::kNone:
-      break;
+    case Block::kBlitter: host_blitter_write(at, value); break;
+    case Block::kNone: break;
   }
 }

@@ -105,9 +105,7 @@ void host_model_reset(const HostModelConfig& config) {
   g_model.reported_screenshot = false;
 }
 
-void host_model_reset_from_environment() {
-  host_model_reset(host_model_config_from_environment());
-}
+void host_model_reset_from_environment() { host_model_reset(host_model_config_from_environment()); }
 
 const HostModelConfig& host_model_config() { return host_model().config; }
 

@@ -21,8 +21,8 @@ bool in_vertical_blank(const HostModel& model) {
 // The scan-out address is taken from 0x2910 (high half) and 0x290E (low half) once the high half
 // has been written, the last of the four stores of an address change.
 void latch_scanout(HostModel& model) {
-  model.shown_address = (uint32_t{model.system[kRegScanoutHighA / 2]} << 16) |
-                        model.system[kRegScanoutLowA / 2];
+  model.shown_address =
+      (uint32_t{model.system[kRegScanoutHighA / 2]} << 16) | model.system[kRegScanoutLowA / 2];
   model.counters.flips++;
   host_write_screenshot();
 }

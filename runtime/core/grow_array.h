@@ -21,7 +21,10 @@ class GrowArray {
 
   // A copy holding exactly the other list's elements (capacity = its count), with its growth steps.
   GrowArray(const GrowArray& other)
-      : items(nullptr), used(0), capacity(0), growth(other.growth),
+      : items(nullptr),
+        used(0),
+        capacity(0),
+        growth(other.growth),
         first_allocation(other.first_allocation) {
     CopyElements(other);
   }

@@ -29,8 +29,17 @@ void array_error(double code) {
 }
 
 NumArray::NumArray()
-    : data(nullptr), inline_store(), stride1(0), stride2(0), stride3(0), dim0(0), dim1(0),
-      dim2(0), dim3(0), dim_count(-1), capacity(0) {}
+    : data(nullptr),
+      inline_store(),
+      stride1(0),
+      stride2(0),
+      stride3(0),
+      dim0(0),
+      dim1(0),
+      dim2(0),
+      dim3(0),
+      dim_count(-1),
+      capacity(0) {}
 
 NumArray::~NumArray() { FreeStorage(); }
 
@@ -53,8 +62,7 @@ void NumArray::Dimension(double a, double b, double c, double d) {
       data = inline_store;
     } else {
       // Fresh storage comes zeroed, so a large array costs no pass over its pages here.
-      data = static_cast<double*>(
-          std::calloc(static_cast<std::size_t>(s.needed), sizeof(double)));
+      data = static_cast<double*>(std::calloc(static_cast<std::size_t>(s.needed), sizeof(double)));
       zeroed = true;
     }
     if (data == nullptr) array_error(7.0);

@@ -13,6 +13,7 @@ struct IsaacMix {
   uint32_t h[8];
 
   void Mix() {
+    // clang-format off
     h[0] ^= h[1] << 11; h[3] += h[0]; h[1] += h[2];
     h[1] ^= h[2] >> 2;  h[4] += h[1]; h[2] += h[3];
     h[2] ^= h[3] << 8;  h[5] += h[2]; h[3] += h[4];
@@ -21,6 +22,7 @@ struct IsaacMix {
     h[5] ^= h[6] >> 4;  h[0] += h[5]; h[6] += h[7];
     h[6] ^= h[7] << 8;  h[1] += h[6]; h[7] += h[0];
     h[7] ^= h[0] >> 9;  h[2] += h[7]; h[0] += h[1];
+    // clang-format on
   }
 
   void StoreInto(uint32_t* words) const {

@@ -99,8 +99,6 @@ RtString cmd_replace_all(RtString& text, const RtString& find_arg, const RtStrin
 
 void cmd_print_stdout(const RtString& s) { std::printf("%s", s.CStr()); }
 
-double cmd_change_directory(const RtString& path) {
-  return chdir(path.CStr()) == 0 ? 1.0 : 0.0;
-}
+double cmd_change_directory(const RtString& path) { return chdir(path.CStr()) == 0 ? 1.0 : 0.0; }
 
 RtString cmd_net_last_sender_id() { return RtString::FromInt(net_last_sender_id); }

@@ -28,24 +28,20 @@ int order(const L& left, const R& right) {
 namespace string_compare_ops {
 
 double equal(const char* left, const char* right) { return truth(order(left, right) == 0); }
-double equal(const char* left, const RtString& right) {
-  return truth(order(left, right) == 0);
-}
+double equal(const char* left, const RtString& right) { return truth(order(left, right) == 0); }
 double equal(const RtString& left, const char* right) { return left.EqualsCString(right); }
 double equal(const RtString& left, const RtString& right) { return left.Equals(right); }
 
-#define ZT_TEXT_COMPARE(op, relation)                                       \
-  double op(const char* left, const char* right) {                          \
-    return truth(order(left, right) relation 0);                            \
-  }                                                                         \
-  double op(const char* left, const RtString& right) {                      \
-    return truth(order(left, right) relation 0);                            \
-  }                                                                         \
-  double op(const RtString& left, const char* right) {                      \
-    return truth(order(left, right) relation 0);                            \
-  }                                                                         \
-  double op(const RtString& left, const RtString& right) {                  \
-    return truth(order(left, right) relation 0);                            \
+#define ZT_TEXT_COMPARE(op, relation)                                                             \
+  double op(const char* left, const char* right) { return truth(order(left, right) relation 0); } \
+  double op(const char* left, const RtString& right) {                                            \
+    return truth(order(left, right) relation 0);                                                  \
+  }                                                                                               \
+  double op(const RtString& left, const char* right) {                                            \
+    return truth(order(left, right) relation 0);                                                  \
+  }                                                                                               \
+  double op(const RtString& left, const RtString& right) {                                        \
+    return truth(order(left, right) relation 0);                                                  \
   }
 ZT_TEXT_COMPARE(unequal, !=)
 ZT_TEXT_COMPARE(less, <)
@@ -60,22 +56,20 @@ namespace string_number_compare_ops {
 
 // One operator for every pair of a text and a number, in either order; the IEEE comparison of
 // the two doubles already answers false for NaN except under !=.
-#define ZT_PAIR(op, relation, L, R)                            \
-  double op(L left, R right) {                                 \
-    return truth(number_of(left) relation number_of(right));   \
-  }
-#define ZT_TEXT_NUMBER_COMPARE(op, relation)        \
-  ZT_PAIR(op, relation, const RtString&, int32_t)   \
-  ZT_PAIR(op, relation, const RtString&, float)     \
-  ZT_PAIR(op, relation, const RtString&, double)    \
-  ZT_PAIR(op, relation, const char*, int32_t)       \
-  ZT_PAIR(op, relation, const char*, float)         \
-  ZT_PAIR(op, relation, const char*, double)        \
-  ZT_PAIR(op, relation, int32_t, const RtString&)   \
-  ZT_PAIR(op, relation, float, const RtString&)     \
-  ZT_PAIR(op, relation, double, const RtString&)    \
-  ZT_PAIR(op, relation, int32_t, const char*)       \
-  ZT_PAIR(op, relation, float, const char*)         \
+#define ZT_PAIR(op, relation, L, R) \
+  double op(L left, R right) { return truth(number_of(left) relation number_of(right)); }
+#define ZT_TEXT_NUMBER_COMPARE(op, relation)      \
+  ZT_PAIR(op, relation, const RtString&, int32_t) \
+  ZT_PAIR(op, relation, const RtString&, float)   \
+  ZT_PAIR(op, relation, const RtString&, double)  \
+  ZT_PAIR(op, relation, const char*, int32_t)     \
+  ZT_PAIR(op, relation, const char*, float)       \
+  ZT_PAIR(op, relation, const char*, double)      \
+  ZT_PAIR(op, relation, int32_t, const RtString&) \
+  ZT_PAIR(op, relation, float, const RtString&)   \
+  ZT_PAIR(op, relation, double, const RtString&)  \
+  ZT_PAIR(op, relation, int32_t, const char*)     \
+  ZT_PAIR(op, relation, float, const char*)       \
   ZT_PAIR(op, relation, double, const char*)
 ZT_TEXT_NUMBER_COMPARE(equal, ==)
 ZT_TEXT_NUMBER_COMPARE(unequal, !=)

@@ -71,18 +71,18 @@ double greater_equal(const RtString& left, const RtString& right);
 // Comparisons of a text with a number: the text read with strtod, the number converted to a
 // double exactly, compared in written order under IEEE rules (NaN: only unequal holds).
 namespace string_number_compare_ops {
-#define ZT_TEXT_NUMBER_COMPARE(op)                 \
-  double op(const RtString& left, int32_t right);  \
-  double op(const RtString& left, float right);    \
-  double op(const RtString& left, double right);   \
-  double op(const char* left, int32_t right);      \
-  double op(const char* left, float right);        \
-  double op(const char* left, double right);       \
-  double op(int32_t left, const RtString& right);  \
-  double op(float left, const RtString& right);    \
-  double op(double left, const RtString& right);   \
-  double op(int32_t left, const char* right);      \
-  double op(float left, const char* right);        \
+#define ZT_TEXT_NUMBER_COMPARE(op)                \
+  double op(const RtString& left, int32_t right); \
+  double op(const RtString& left, float right);   \
+  double op(const RtString& left, double right);  \
+  double op(const char* left, int32_t right);     \
+  double op(const char* left, float right);       \
+  double op(const char* left, double right);      \
+  double op(int32_t left, const RtString& right); \
+  double op(float left, const RtString& right);   \
+  double op(double left, const RtString& right);  \
+  double op(int32_t left, const char* right);     \
+  double op(float left, const char* right);       \
   double op(double left, const char* right);
 // =
 ZT_TEXT_NUMBER_COMPARE(equal)

@@ -46,17 +46,10 @@ char* find_case_match(const char* dir, const char* wanted, bool* listed) {
 bool open_flags(const char* mode, int* flags) {
   const bool update = std::strchr(mode, '+') != nullptr;
   switch (mode[0]) {
-    case 'r':
-      *flags = update ? O_RDWR : O_RDONLY;
-      return true;
-    case 'w':
-      *flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
-      return true;
-    case 'a':
-      *flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
-      return true;
-    default:
-      return false;
+    case 'r': *flags = update ? O_RDWR : O_RDONLY; return true;
+    case 'w': *flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; return true;
+    case 'a': *flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; return true;
+    default: return false;
   }
 }
 

@@ -181,11 +181,13 @@ void IniIndex::AddSection(const GrowArray<IniSection>& sections, int32_t s,
   }
   if (s >= room_) {
     const int64_t grown = room_ < 64 ? 64 : int64_t{room_} * 2;
-    Table* keys = static_cast<Table*>(std::realloc(keys_, static_cast<size_t>(grown) * sizeof(Table)));
+    Table* keys =
+        static_cast<Table*>(std::realloc(keys_, static_cast<size_t>(grown) * sizeof(Table)));
     if (keys != nullptr) keys_ = keys;
     uint32_t* hashes =
-        keys == nullptr ? nullptr
-                        : static_cast<uint32_t*>(std::realloc(name_hashes_, static_cast<size_t>(grown) * 4));
+        keys == nullptr
+            ? nullptr
+            : static_cast<uint32_t*>(std::realloc(name_hashes_, static_cast<size_t>(grown) * 4));
     if (hashes != nullptr) name_hashes_ = hashes;
     if (keys == nullptr || hashes == nullptr) {
       broken_ = true;

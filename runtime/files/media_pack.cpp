@@ -35,14 +35,10 @@ constexpr uint64_t kExpansionSlack = 64;
 // Entry data holds at least the 4-byte length and the 3-byte LZO end-of-stream marker.
 constexpr int64_t kMinEntrySize = 7;
 
-bool read_exact(FILE* f, void* buffer, size_t n) {
-  return std::fread(buffer, 1, n, f) == n;
-}
+bool read_exact(FILE* f, void* buffer, size_t n) { return std::fread(buffer, 1, n, f) == n; }
 
 // 'A' + v mod 26, v taken as an unsigned 32-bit number.
-char temp_letter(int32_t v) {
-  return static_cast<char>('A' + static_cast<uint32_t>(v) % 26u);
-}
+char temp_letter(int32_t v) { return static_cast<char>('A' + static_cast<uint32_t>(v) % 26u); }
 
 // An entry name that may be unpacked under its own name: no separators or NULs, not "." or
 // "..", and short enough for the temporary path.
@@ -281,8 +277,8 @@ int resolve_media_file(MediaPack* pack, const char* name, char* result) {
   temp_path[kTempPrefixLength] = temp_letter(entry.offset);
   temp_path[kTempPrefixLength + 1] = temp_letter(entry.size);
   std::memcpy(temp_path + kTempPrefixLength + 2, entry.name, name_length + 1);
-  bool written = write_temp_file(temp_path, stream->output,
-                                 static_cast<size_t>(stream->output_length));
+  bool written =
+      write_temp_file(temp_path, stream->output, static_cast<size_t>(stream->output_length));
   delete stream;
   if (!written) {
     std::printf("can't write to file: %s\n", temp_path);

@@ -17,8 +17,8 @@ namespace {
 // of kGrowStep, and stopped where a step would pass the int32 range.
 constexpr int32_t kGrowStep = 1024;
 constexpr int32_t kGrowExtra = 1032;
-constexpr int32_t kMaxOutput = (std::numeric_limits<int32_t>::max() - kGrowExtra) / kGrowStep *
-                               kGrowStep + kGrowStep;
+constexpr int32_t kMaxOutput =
+    (std::numeric_limits<int32_t>::max() - kGrowExtra) / kGrowStep * kGrowStep + kGrowStep;
 constexpr int kMaxMatch = 17;
 constexpr int kMinMatch = 3;
 constexpr int32_t kMaxDistance = 2047;
@@ -33,14 +33,12 @@ bool lzo_ready() {
   return status == LZO_E_OK;
 }
 
-inline int bucket_key(uint8_t first, uint8_t second) {
-  return (first & 63) * 64 + (second & 63);
-}
+inline int bucket_key(uint8_t first, uint8_t second) { return (first & 63) * 64 + (second & 63); }
 
 }  // namespace
 
-PackStream::PackStream() : output(nullptr), output_length(0), window_pos(0), mode(0),
-                           unpack_ok(false) {
+PackStream::PackStream()
+    : output(nullptr), output_length(0), window_pos(0), mode(0), unpack_ok(false) {
   Reset();
 }
 
@@ -58,8 +56,8 @@ void PackStream::Reset() {
 bool PackStream::GrowOutput() {
   // Twice the size, at least one step, at most the limit; the step alone when twice fails.
   const int64_t step = static_cast<int64_t>(output_length) + kGrowExtra;
-  const int64_t wanted = std::min<int64_t>(std::max<int64_t>(2 * int64_t{output_capacity_}, step),
-                                           kMaxOutput);
+  const int64_t wanted =
+      std::min<int64_t>(std::max<int64_t>(2 * int64_t{output_capacity_}, step), kMaxOutput);
   for (int64_t size : {wanted, std::min<int64_t>(step, kMaxOutput)}) {
     auto* grown = static_cast<uint8_t*>(std::realloc(output, static_cast<size_t>(size)));
     if (grown != nullptr) {
@@ -103,8 +101,8 @@ int32_t PackStream::UnpackLzo(const uint8_t* data, int32_t length) {
   output_capacity_ = static_cast<int32_t>(
       std::min<uint64_t>(uint64_t{n} + 1, std::numeric_limits<int32_t>::max()));
   lzo_uint produced = n;
-  int status = lzo1x_decompress_safe(data + 4, static_cast<lzo_uint>(length - 4), output,
-                                     &produced, nullptr);
+  int status = lzo1x_decompress_safe(data + 4, static_cast<lzo_uint>(length - 4), output, &produced,
+                                     nullptr);
   // The safe decompressor never writes past n; keep its count inside the buffer all the same.
   if (produced > n) produced = n;
   output_length = static_cast<int32_t>(produced);
@@ -163,8 +161,8 @@ int32_t PackStream::PackLzo(const uint8_t* data, int32_t length) {
   write_u32_le(output, static_cast<uint32_t>(n));
   static const uint8_t kNothing = 0;
   lzo_uint packed = 0;
-  int status = lzo1x_1_compress(length > 0 ? data : &kNothing, static_cast<lzo_uint>(n),
-                                output + 4, &packed, lzo_work_area);
+  int status = lzo1x_1_compress(length > 0 ? data : &kNothing, static_cast<lzo_uint>(n), output + 4,
+                                &packed, lzo_work_area);
   if (status != LZO_E_OK) {
     Reset();
     return 0;

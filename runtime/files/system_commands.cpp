@@ -47,8 +47,11 @@ RtString local_time_text() {
   const struct {
     const char* before;
     int value;
-  } fields[] = {{"-", local.tm_mon + 1}, {"-", local.tm_mday}, {" ", local.tm_hour},
-                {":", local.tm_min},     {":", local.tm_sec}};
+  } fields[] = {{"-", local.tm_mon + 1},
+                {"-", local.tm_mday},
+                {" ", local.tm_hour},
+                {":", local.tm_min},
+                {":", local.tm_sec}};
   for (const auto& field : fields) {
     text.AppendCString(field.before);
     text.Append(RtString::FromInt(field.value));

@@ -29,8 +29,7 @@ double cmd_joy_hat_y(double joystick);
 RtString cmd_joy_name(double joystick);
 double cmd_joy_count();
 // Force feedback request; no effect on this device.
-void cmd_joy_force_feedback(double joystick, double strength1, double strength2,
-                            double strength3);
+void cmd_joy_force_feedback(double joystick, double strength1, double strength2, double strength3);
 
 // The stored mouse position, clamped in place to the screen, and buttons 0 and 1.
 void cmd_mouse_state(double& x, double& y, double& button0, double& button1);

@@ -21,7 +21,7 @@ inline int32_t bit(uint32_t word, uint32_t n) { return static_cast<int32_t>((wor
 // Joystick buttons 0 ... 10 and the word bits they show: A, B, X, Y, stick press, START,
 // SELECT, volume down, volume up, L, R.
 constexpr uint32_t kButtonBits[11] = {
-    kGp2xA, kGp2xB, kGp2xX, kGp2xY, kGp2xStick, kGp2xStart,
+    kGp2xA,      kGp2xB,          kGp2xX,        kGp2xY, kGp2xStick, kGp2xStart,
     kGp2xSelect, kGp2xVolumeDown, kGp2xVolumeUp, kGp2xL, kGp2xR,
 };
 

@@ -11,6 +11,7 @@ struct KeyMapEntry {
 
 // Joystick buttons: 0 A, 1 B, 2 X, 3 Y, 4 stick press, 5 START, 6 SELECT, 7 volume down,
 // 8 volume up, 9 L, 10 R.
+// clang-format off
 constexpr KeyMapEntry kMappedKeys[] = {
     //  code  rule                 button
     {1,   KeyRule::kQuitCombo, 0},   // escape: both volume buttons
@@ -34,6 +35,7 @@ constexpr KeyMapEntry kMappedKeys[] = {
     {208, KeyRule::kAxisYPos,  0},   // cursor down
     {209, KeyRule::kButton,    8},   // page down
 };
+// clang-format on
 
 constexpr std::array<KeyMapping, 256> build_key_map() {
   std::array<KeyMapping, 256> map{};
@@ -49,13 +51,13 @@ constexpr std::array<KeyMapping, 256> KEY_EMULATION_MAP = build_key_map();
 bool key_emulation_down(const JoystickState& state, uint8_t scan_code) {
   const KeyMapping& m = KEY_EMULATION_MAP[scan_code];
   switch (m.rule) {
-    case KeyRule::kNever:     return false;
-    case KeyRule::kButton:    return state.buttons[m.button] != 0;
+    case KeyRule::kNever: return false;
+    case KeyRule::kButton: return state.buttons[m.button] != 0;
     case KeyRule::kQuitCombo: return quit_combination_down(state);
-    case KeyRule::kAxisYNeg:  return state.y < 0;
-    case KeyRule::kAxisXNeg:  return state.x < 0;
-    case KeyRule::kAxisXPos:  return state.x > 0;
-    case KeyRule::kAxisYPos:  return state.y > 0;
+    case KeyRule::kAxisYNeg: return state.y < 0;
+    case KeyRule::kAxisXNeg: return state.x < 0;
+    case KeyRule::kAxisXPos: return state.x > 0;
+    case KeyRule::kAxisYPos: return state.y > 0;
   }
   return false;
 }
@@ -70,12 +72,16 @@ uint8_t scan_code_to_char(uint32_t scan_code) {
     case 156:
       c = 10;  // enter, keypad enter
       break;
-    case 29: case 42: case 54: case 56: case 58: case 69: case 221:
+    case 29:
+    case 42:
+    case 54:
+    case 56:
+    case 58:
+    case 69:
+    case 221:
       c = 0;  // control, shifts, alt, caps lock, num lock, menu
       break;
-    default:
-      c = scan_code & 0xFFu;
-      break;
+    default: c = scan_code & 0xFFu; break;
   }
   if (c == 8 || c == 10 || (c >= 32 && c <= 127)) return static_cast<uint8_t>(c);
   return 0;

@@ -115,11 +115,8 @@ void nl_set_system_error(int error) {
     case ECONNABORTED:
     case ECONNRESET:
     case ENETUNREACH:
-    case ETIMEDOUT:
-      thread_error = NL_SOCK_DISCONNECT;
-      break;
-    default:
-      thread_error = NL_SYSTEM_ERROR;
+    case ETIMEDOUT: thread_error = NL_SOCK_DISCONNECT; break;
+    default: thread_error = NL_SYSTEM_ERROR;
   }
 }
 
@@ -301,20 +298,11 @@ NLboolean nlEnable(NLenum name) {
   nl_lock();
   bool known = true;
   switch (name) {
-    case NL_BLOCKING_IO:
-      blocking_default = true;
-      break;
-    case NL_SOCKET_STATS:
-      socket_stats = true;
-      break;
-    case NL_BIG_ENDIAN_DATA:
-      big_endian_data = true;
-      break;
-    case NL_LITTLE_ENDIAN_DATA:
-      big_endian_data = false;
-      break;
-    default:
-      known = false;
+    case NL_BLOCKING_IO: blocking_default = true; break;
+    case NL_SOCKET_STATS: socket_stats = true; break;
+    case NL_BIG_ENDIAN_DATA: big_endian_data = true; break;
+    case NL_LITTLE_ENDIAN_DATA: big_endian_data = false; break;
+    default: known = false;
   }
   nl_unlock();
   if (known) return NL_TRUE;

@@ -42,24 +42,18 @@ void prepare_groups() {
 
 short events_of(NLenum name) {
   switch (name) {
-    case NL_READ_STATUS:
-      return POLLIN;
-    case NL_WRITE_STATUS:
-      return POLLOUT;
-    default:
-      return POLLPRI;
+    case NL_READ_STATUS: return POLLIN;
+    case NL_WRITE_STATUS: return POLLOUT;
+    default: return POLLPRI;
   }
 }
 
 // Whether the poll result counts as ready for the status.
 bool ready_for(NLenum name, short revents) {
   switch (name) {
-    case NL_READ_STATUS:
-      return (revents & (POLLIN | POLLERR | POLLHUP)) != 0;
-    case NL_WRITE_STATUS:
-      return (revents & (POLLOUT | POLLERR | POLLHUP)) != 0;
-    default:
-      return (revents & (POLLPRI | POLLERR)) != 0;
+    case NL_READ_STATUS: return (revents & (POLLIN | POLLERR | POLLHUP)) != 0;
+    case NL_WRITE_STATUS: return (revents & (POLLOUT | POLLERR | POLLHUP)) != 0;
+    default: return (revents & (POLLPRI | POLLERR)) != 0;
   }
 }
 

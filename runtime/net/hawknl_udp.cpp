@@ -43,8 +43,7 @@ int64_t now_ms() {
 // ICMP report about an earlier send): the datagram is gone, the socket is fine.
 bool transient_receive_error(int error) {
   return error == EAGAIN || error == EWOULDBLOCK || error == EINTR || error == ECONNREFUSED ||
-         error == EHOSTUNREACH || error == ENETUNREACH || error == EHOSTDOWN ||
-         error == ECONNRESET;
+         error == EHOSTUNREACH || error == ENETUNREACH || error == EHOSTDOWN || error == ECONNRESET;
 }
 
 void set_link(NlSocketRecord* record, NlLink link) {
@@ -63,8 +62,8 @@ Handshake await_reply(NlSocketRecord* record, int64_t deadline) {
   for (;;) {
     const int64_t left = deadline - now_ms();
     if (left <= 0) return Handshake::kRefused;
-    if (!nl_wait(record, POLLIN, left < kHandshakePollMs ? static_cast<int>(left)
-                                                         : kHandshakePollMs)) {
+    if (!nl_wait(record, POLLIN,
+                 left < kHandshakePollMs ? static_cast<int>(left) : kHandshakePollMs)) {
       nl_lock();
       const bool open = nl_is_open(record);
       nl_unlock();
@@ -195,8 +194,8 @@ NLboolean nl_udp_connect(NlSocketRecord* record, const sockaddr_in& target) {
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-  const bool started = pending != nullptr &&
-                       pthread_create(&thread, &attributes, handshake_thread, pending) == 0;
+  const bool started =
+      pending != nullptr && pthread_create(&thread, &attributes, handshake_thread, pending) == 0;
   pthread_attr_destroy(&attributes);
   if (!started) {
     delete pending;

@@ -91,8 +91,8 @@ double cmd_net_host_game(const RtString& port_text) {
   std::memcpy(&bound, address.addr, sizeof bound);
   game->socket = nlOpen(0, NL_UNRELIABLE);
   if (game->socket == NL_INVALID) return 0.0;
-  if (!nlGetLocalAddr(game->socket, &address) ||
-      !nlSetAddrPort(&address, ntohs(bound.sin_port)) || !nlConnect(game->socket, &address)) {
+  if (!nlGetLocalAddr(game->socket, &address) || !nlSetAddrPort(&address, ntohs(bound.sin_port)) ||
+      !nlConnect(game->socket, &address)) {
     close_socket(&game->socket);
     return 0.0;
   }
@@ -104,9 +104,9 @@ double cmd_net_join_game(const RtString& address_text, const RtString& port_text
   NetGame* game = net_game;
   if (game == nullptr) return 0.0;
   const double value = port_text.ToNumber();
-  const NLushort port = value > 0.0
-                            ? static_cast<NLushort>(static_cast<uint32_t>(to_int32(value)) & 0xFFFFu)
-                            : kDefaultPort;
+  const NLushort port =
+      value > 0.0 ? static_cast<NLushort>(static_cast<uint32_t>(to_int32(value)) & 0xFFFFu)
+                  : kDefaultPort;
   net_stop_thread();
   net_reset_game();
   game->socket = nlOpen(0, NL_UNRELIABLE);

@@ -153,9 +153,9 @@ void register_player(NetGame* game, NetConnections* connections, const NetQueueN
     return;
   }
   const uint8_t* payload = node->packet + kNetPayload;
-  NetPlayer* player = net_new_player(game->next_id, payload[kNetJoinHidden],
-                                     reinterpret_cast<const char*>(payload + kNetJoinName),
-                                     kNetNameSize);
+  NetPlayer* player =
+      net_new_player(game->next_id, payload[kNetJoinHidden],
+                     reinterpret_cast<const char*>(payload + kNetJoinName), kNetNameSize);
   if (player == nullptr) return;
   player->socket = node->arrival;
   ++game->next_id;
@@ -189,8 +189,7 @@ void answer_query(NetGame* game, NetConnections* connections, const NetQueueNode
       answer_int(game, connections, node->arrival, type, requester, visible_count(game));
       break;
     case kNetPlayerIdAt:
-      answer_int(game, connections, node->arrival, type, requester,
-                 visible_id_at(game, argument));
+      answer_int(game, connections, node->arrival, type, requester, visible_id_at(game, argument));
       break;
     case kNetPlayerName: {
       const NetPlayer* player = find_player(game->registered_players, argument);
@@ -202,8 +201,7 @@ void answer_query(NetGame* game, NetConnections* connections, const NetQueueNode
     case kNetRegistrationCheck:
       answer_int(game, connections, node->arrival, type, requester, 1);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -51,8 +51,7 @@ void net_read_own_socket(NetGame* game);
 bool net_serve_connections(NetGame* game, NetConnections* connections);
 // Checks the datagram of size bytes read into the node and queues it on incoming with its
 // arrival socket; the node is kept by the caller unless the result is kPacket.
-NetDatagram net_queue_datagram(NetGame* game, NetQueueNode* node, int32_t size,
-                               NLsocket arrival);
+NetDatagram net_queue_datagram(NetGame* game, NetQueueNode* node, int32_t size, NLsocket arrival);
 // Steps 4 to 7 over incoming; then the connections that a write found gone are dropped.
 void net_handle_incoming(NetGame* game, NetConnections* connections);
 // Takes the connection out of the group and the list, closes it and deletes every registered

@@ -77,8 +77,7 @@ uint16_t own_connection_port(const NetGame* game) { return port_of(game->socket,
 bool stray(NetGame* game, NLsocket connection, uint16_t own_port) {
   htMutexLock(&game->mutex);
   bool players = false;
-  for (const NetPlayer* p = game->registered_players.head; p != nullptr && !players;
-       p = p->next) {
+  for (const NetPlayer* p = game->registered_players.head; p != nullptr && !players; p = p->next) {
     players = p->socket == connection;
   }
   htMutexUnlock(&game->mutex);
@@ -144,8 +143,7 @@ bool net_peer_gone() {
          (error == NL_SYSTEM_ERROR && nlGetSystemError() == ECONNREFUSED);
 }
 
-NetDatagram net_queue_datagram(NetGame* game, NetQueueNode* node, int32_t size,
-                               NLsocket arrival) {
+NetDatagram net_queue_datagram(NetGame* game, NetQueueNode* node, int32_t size, NLsocket arrival) {
   const NetDatagram kind = net_check_datagram(node->packet, size);
   if (kind != NetDatagram::kPacket) return kind;
   node->arrival = arrival;
@@ -226,8 +224,7 @@ bool net_serve_connections(NetGame* game, NetConnections* connections) {
   }
 
   NLsocket ready[kNetMaxConnections];
-  const NLint count =
-      nlPollGroup(connections->group, NL_READ_STATUS, ready, kNetMaxConnections, 0);
+  const NLint count = nlPollGroup(connections->group, NL_READ_STATUS, ready, kNetMaxConnections, 0);
   if (count <= 0) {
     reclaim_silent(game, connections, now);
     return true;

@@ -56,9 +56,7 @@ int64_t NodeHashTable::Count() const {
   return total;
 }
 
-void NodeHashTable::ClearBuckets() {
-  std::memset(buckets_, 0, sizeof(Node*) * BucketCount());
-}
+void NodeHashTable::ClearBuckets() { std::memset(buckets_, 0, sizeof(Node*) * BucketCount()); }
 
 void NodeHashTable::ReturnAll(NodeFactory& pool) {
   pool.GiveBack(Count());

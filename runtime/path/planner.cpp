@@ -28,8 +28,13 @@ float cell_value(double v) {
 }  // namespace
 
 Planner::Planner()
-    : state(1), config(), cost_grid(nullptr), result(nullptr), observer_(nullptr),
-      cell_nodes_(nullptr), cell_count_(0) {}
+    : state(1),
+      config(),
+      cost_grid(nullptr),
+      result(nullptr),
+      observer_(nullptr),
+      cell_nodes_(nullptr),
+      cell_count_(0) {}
 
 Planner::~Planner() {
   Planner::Release();
@@ -107,12 +112,12 @@ int Planner::Configure(const PlannerConfig& c) {
 
   // The pool is about to be replaced: nothing may point at its nodes any more.
   DropSearch();
-  int32_t pool_size = c.pool_size > 0      ? c.pool_size
+  int32_t pool_size = c.pool_size > 0       ? c.pool_size
                       : c.open_capacity > 0 ? static_cast<int32_t>(cells)
                                             : nodes_needed;
   if (!pool.Allocate(pool_size)) return 0;
-  cell_nodes_ = static_cast<uint32_t*>(
-      std::calloc(static_cast<std::size_t>(cells), sizeof(uint32_t)));
+  cell_nodes_ =
+      static_cast<uint32_t*>(std::calloc(static_cast<std::size_t>(cells), sizeof(uint32_t)));
   if (cell_nodes_ == nullptr) return 0;
   cell_count_ = cells;
   int32_t capacity = c.open_capacity > 0 ? c.open_capacity : nodes_needed;

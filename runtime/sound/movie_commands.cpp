@@ -14,10 +14,6 @@ double cmd_movie_stub() {
   return 0.0;
 }
 
-void cmd_play_movie(const RtString&) {
-  std::puts(kNoMovies);
-}
+void cmd_play_movie(const RtString&) { std::puts(kNoMovies); }
 
-void cmd_loop_movie(const RtString&) {
-  std::puts(kNoMovies);
-}
+void cmd_loop_movie(const RtString&) { std::puts(kNoMovies); }

@@ -13,6 +13,4 @@ SoundDevice::SoundDevice() : opened(0) {
   opened = 1;
 }
 
-SoundDevice::~SoundDevice() {
-  Mix_CloseAudio();
-}
+SoundDevice::~SoundDevice() { Mix_CloseAudio(); }

@@ -27,10 +27,11 @@ int64_t count_in(const std::vector<uint32_t>& shot, int x0, int y0, int x1, int 
 TEST(DrawDemo, DrawsSpritesTextAndGlPolygonsIntoTheLastFrame) {
   TempFolder dir;
   copy_file(DRAW_DEMO_BINARY, dir.at("draw_demo"));
-  const ProcessResult result = run_program(
-      {dir.at("draw_demo")}, dir.path(),
-      {{"_", dir.at("draw_demo")}, {"GP2X_VSYNC", "instant"}, {"SDL_AUDIODRIVER", "dummy"},
-       {"GP2X_SCREENSHOT", dir.at("last-frame.png")}});
+  const ProcessResult result = run_program({dir.at("draw_demo")}, dir.path(),
+                                           {{"_", dir.at("draw_demo")},
+                                            {"GP2X_VSYNC", "instant"},
+                                            {"SDL_AUDIODRIVER", "dummy"},
+                                            {"GP2X_SCREENSHOT", dir.at("last-frame.png")}});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(lines_among(result.out, {"Init OK", "drawn", "shutdown"}),
             (std::vector<std::string>{"Init OK", "drawn", "shutdown", "shutdown"}));

@@ -19,10 +19,11 @@ constexpr int kHeight = kScreenshotHeight;
 TEST(SceneDemo, RendersItsSceneAndLeavesTheLastFrame) {
   TempFolder dir;
   copy_file(SCENE_DEMO_BINARY, dir.at("scene_demo"));
-  const ProcessResult result = run_program(
-      {dir.at("scene_demo"), "4"}, dir.path(),
-      {{"_", dir.at("scene_demo")}, {"GP2X_VSYNC", "instant"}, {"SDL_AUDIODRIVER", "dummy"},
-       {"GP2X_SCREENSHOT", dir.at("scene.png")}});
+  const ProcessResult result = run_program({dir.at("scene_demo"), "4"}, dir.path(),
+                                           {{"_", dir.at("scene_demo")},
+                                            {"GP2X_VSYNC", "instant"},
+                                            {"SDL_AUDIODRIVER", "dummy"},
+                                            {"GP2X_SCREENSHOT", dir.at("scene.png")}});
   EXPECT_EQ(result.status, 0) << result.err;
   const std::vector<std::string> lines =
       lines_among(result.out, {"scene loaded: 1", "frame 4", "frame 5", "frame 6", "shutdown"});

@@ -45,8 +45,11 @@ TEST_F(Gp2xBlitter, CopiesAtOddAndEvenPositions) {
   const Source src = make_source();
   const struct {
     int sx, sy, dx, dy, w, h;
-  } cases[] = {{0, 0, 10, 20, 9, 4}, {1, 1, 10, 20, 5, 3}, {2, 0, 33, 7, 6, 4},
-               {3, 2, 0, 239, 4, 1}, {0, 1, 51, 3, 9, 3}};
+  } cases[] = {{0, 0, 10, 20, 9, 4},
+               {1, 1, 10, 20, 5, 3},
+               {2, 0, 33, 7, 6, 4},
+               {3, 2, 0, 239, 4, 1},
+               {0, 1, 51, 3, 9, 3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.sx << "," << c.sy << " -> " << c.dx << "," << c.dy);
     paint(back_phys, 0);
@@ -81,7 +84,7 @@ TEST_F(Gp2xBlitter, CopiesAtOddAndEvenPositions) {
 TEST_F(Gp2xBlitter, KeyedCopySkipsTheKeyColour) {
   Source src = make_source();
   const uint16_t key = 0xF810;
-  src.pixels[1] = key;               // (1, 0)
+  src.pixels[1] = key;                  // (1, 0)
   src.pixels[2 * Source::w + 4] = key;  // (4, 2)
   paint(back_phys, 0x0841);
   host_model_clear_blit_log();

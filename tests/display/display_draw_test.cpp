@@ -30,6 +30,7 @@ TEST(PixelWrite, FiguresOfTheThreeModes) {
     int32_t alpha;
     PixelWriteFn write;
     uint16_t src, dst, want;
+    // clang-format off
   } cases[] = {
       {0, pixel_write_plain, 0x1234, 0xFFFF, 0x1234},
       {-128, pixel_write_blend, 0xFFFF, 0x0000, 0x7BEF},
@@ -42,6 +43,7 @@ TEST(PixelWrite, FiguresOfTheThreeModes) {
       {128, pixel_write_add, 0x001F, 0x0011, 0x001F},    // 17 + 15 saturates
       {128, pixel_write_add, 0x001F, 0x0001, 0x0010},
   };
+  // clang-format on
   for (const auto& c : cases) {
     display.alpha = c.alpha;
     uint16_t pixel = c.dst;
@@ -56,10 +58,10 @@ TEST(Gp2xDisplayAlpha, ModeIsClampedAndPicksTheWriter) {
     int16_t value;
     int32_t stored;
     PixelWriteFn write;
-  } cases[] = {{-300, -255, pixel_write_blend}, {-256, -255, pixel_write_blend},
-               {-255, -255, pixel_write_blend}, {-1, -1, pixel_write_blend},
-               {0, 0, pixel_write_plain},       {1, 1, pixel_write_add},
-               {255, 255, pixel_write_add},     {1000, 255, pixel_write_add},
+  } cases[] = {{-300, -255, pixel_write_blend},   {-256, -255, pixel_write_blend},
+               {-255, -255, pixel_write_blend},   {-1, -1, pixel_write_blend},
+               {0, 0, pixel_write_plain},         {1, 1, pixel_write_add},
+               {255, 255, pixel_write_add},       {1000, 255, pixel_write_add},
                {-32768, -255, pixel_write_blend}, {32767, 255, pixel_write_add}};
   for (const auto& c : cases) {
     display.SetAlphaMode(c.value);
@@ -73,12 +75,14 @@ TEST_F(Gp2xDisplayDraw, PlainRectanglesGoToTheBlitterAndAreClipped) {
   const struct {
     int32_t x, y, w, h;
     int x0, y0, x1, y1;  // expected inclusive corners; x1 < x0 when nothing is drawn
+    // clang-format off
   } cases[] = {
       {10, 10, -5, -5, 5, 5, 9, 9},   {-10, 0, 20, 1, 0, 0, 9, 0},
       {318, 238, 10, 10, 318, 238, 319, 239}, {400, 10, 5, 5, 0, 0, -1, -1},
       {-1, -1, -5, -5, 0, 0, -1, -1}, {5, 5, 0, 3, 0, 0, -1, -1},
       {0, 0, 320, 240, 0, 0, 319, 239}, {-2000000000, -5, 2147483647, 7, 0, 0, 319, 1},
   };
+  // clang-format on
   for (const auto& c : cases) {
     host_model_clear_blit_log();
     paint(back_phys, 0);
@@ -162,6 +166,7 @@ TEST_F(Gp2xDisplayDraw, LinesFollowBresenham) {
   const struct {
     int32_t x1, y1, x2, y2;
     Points points;
+    // clang-format off
   } cases[] = {
       {0, 0, 0, 0, {{0, 0}}},
       {0, 0, 3, 1, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
@@ -173,6 +178,7 @@ TEST_F(Gp2xDisplayDraw, LinesFollowBresenham) {
       {318, 239, 322, 239, {{318, 239}, {319, 239}}},
       {-5, -5, -1, -1, {}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     paint(back_phys, 0);
     display.DrawLine(c.x1, c.y1, c.x2, c.y2, 0xFFE0);

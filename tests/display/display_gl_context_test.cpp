@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "display/gp2x_display.h"
-#include "upper/upper_memory.h"
 #include "gl/gl_context.h"
 #include "gl/gl_display_context.h"
 #include "tests/display/display_fixture.h"
+#include "upper/upper_memory.h"
 
 namespace {
 

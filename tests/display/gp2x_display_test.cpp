@@ -131,8 +131,9 @@ TEST_F(Gp2xDisplayOpen, TwoFlipsAlternateTheBuffersAndResetTheAlphaMode) {
   // Drawing now lands in the buffer at 0x3101000.
   display.SetAlphaMode(100);
   display.DrawLine(4, 4, 4, 4, 0xFFFF);
-  EXPECT_EQ(host_model_pixel(pixel_phys(kShownAtOpen, 4, 4)), (100u * 0x1Fu >> 8) |
-            ((100u * 0x7E0u >> 8) & 0x7E0u) | ((100u * 0xF800u >> 8) & 0xF800u));
+  EXPECT_EQ(
+      host_model_pixel(pixel_phys(kShownAtOpen, 4, 4)),
+      (100u * 0x1Fu >> 8) | ((100u * 0x7E0u >> 8) & 0x7E0u) | ((100u * 0xF800u >> 8) & 0xF800u));
 
   display.Flip();
   EXPECT_EQ(host_model_shown_address(), kShownAtOpen);

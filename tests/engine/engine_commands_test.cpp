@@ -16,7 +16,8 @@ TEST(SleepInterval, SplitsIntoSecondsAndNanoseconds) {
     uint32_t ms;
     time_t seconds;
     long nanoseconds;
-  } cases[] = {{1500, 1, 500000000}, {0, 0, 0}, {999, 0, 999000000}, {4294967295u, 4294967, 295000000}};
+  } cases[] = {
+      {1500, 1, 500000000}, {0, 0, 0}, {999, 0, 999000000}, {4294967295u, 4294967, 295000000}};
   for (const auto& c : cases) {
     const timespec interval = sleep_interval(c.ms);
     EXPECT_EQ(interval.tv_sec, c.seconds) << c.ms;

@@ -14,7 +14,7 @@
 
 namespace {
 
-const std::vector<std::string> kTexts = {"Init OK", "shutdown", "exit", "body",  "frame 1",
+const std::vector<std::string> kTexts = {"Init OK", "shutdown", "exit",  "body",        "frame 1",
                                          "frame 2", "frame 3",  "after", "-End On Line"};
 
 class EngineLifecycle : public ::testing::Test {
@@ -70,14 +70,15 @@ TEST_F(EngineLifecycle, AnotherExitCallKeepsItsStatusAndRunsTheEndHandlerOnce) {
 TEST_F(EngineLifecycle, EndingAgainInsideExitProcessingDoesNotCallExitTwice) {
   const ProcessResult result = run({"late-end", "exit:5"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(lines_among(result.out, {"Init OK", "shutdown", "exit", "late end"}),
-            (std::vector<std::string>{"Init OK", "shutdown", "exit", "late end", "shutdown",
-                                      "exit"}));
+  EXPECT_EQ(
+      lines_among(result.out, {"Init OK", "shutdown", "exit", "late end"}),
+      (std::vector<std::string>{"Init OK", "shutdown", "exit", "late end", "shutdown", "exit"}));
   EXPECT_EQ(result.err, "");
 }
 
 TEST_F(EngineLifecycle, QuitCombinationHeldFromTheStartEndsInEngineStart) {
-  const ProcessResult result = run({"frames:3", "print:after"}, {{"GP2X_BUTTONS", "vol-up,vol-down"}});
+  const ProcessResult result =
+      run({"frames:3", "print:after"}, {{"GP2X_BUTTONS", "vol-up,vol-down"}});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(lines_among(result.out, kTexts),
             (std::vector<std::string>{"shutdown", "exit", "shutdown", "exit"}));
@@ -95,16 +96,17 @@ TEST_F(EngineLifecycle, QuitCombinationEndsAtTheNextFrameStep) {
 }
 
 TEST_F(EngineLifecycle, QuitCombinationSwitchedOffHasNoEffect) {
-  const ProcessResult result = run({"quit-off", "frames:3", "print:after", "end"},
-                                   {{"GP2X_BUTTONS", "vol-up,vol-down"}});
+  const ProcessResult result =
+      run({"quit-off", "frames:3", "print:after", "end"}, {{"GP2X_BUTTONS", "vol-up,vol-down"}});
   EXPECT_EQ(result.status, 0);
   // Engine start's own frame step still sees the combination switched on.
   EXPECT_EQ(lines_among(result.out, kTexts),
             (std::vector<std::string>{"shutdown", "exit", "shutdown", "exit"}));
   const std::string buttons = dir.at("buttons");
   write_file(buttons, std::string(4, '\0'));
-  const ProcessResult later = run({"quit-off", "press-quit:" + buttons, "frames:3", "print:after", "end"},
-                                  {{"GP2X_BUTTONS_FILE", buttons}});
+  const ProcessResult later =
+      run({"quit-off", "press-quit:" + buttons, "frames:3", "print:after", "end"},
+          {{"GP2X_BUTTONS_FILE", buttons}});
   EXPECT_EQ(lines_among(later.out, kTexts),
             (std::vector<std::string>{"Init OK", "frame 1", "frame 2", "frame 3", "after",
                                       "shutdown", "exit", "shutdown", "exit"}));
@@ -176,15 +178,14 @@ TEST_F(EngineLifecycle, ChangedSettingsAreWrittenBeforeEveryHandOver) {
   EXPECT_EQ(result.status, 7);
   EXPECT_EQ(read_file(dir.at("s.ini")), "[button]\r\na=changed\r\nb=menu\r\n");
   // Standard output was flushed before the process was replaced.
-  EXPECT_NE(result.out.find("Init OK\nshutdown\nprobe started\n"), std::string::npos)
-      << result.out;
+  EXPECT_NE(result.out.find("Init OK\nshutdown\nprobe started\n"), std::string::npos) << result.out;
 }
 
 TEST_F(EngineLifecycle, ChangedLineFileAndChannelsAreWrittenBeforeEveryHandOver) {
   copy_file(PROBE_BINARY, dir.at("probe"));
-  ProcessResult result = run({"line-put:l.txt:2:hello", "channel-open:0:out.bin",
-                              "channel-line:0:data", "channel-open:7:seven.bin",
-                              "channel-line:7:more", "run:./probe"});
+  ProcessResult result =
+      run({"line-put:l.txt:2:hello", "channel-open:0:out.bin", "channel-line:0:data",
+           "channel-open:7:seven.bin", "channel-line:7:more", "run:./probe"});
   EXPECT_EQ(result.status, 7);
   EXPECT_EQ(read_file(dir.at("l.txt")), "\r\n\r\nhello\r\n");
   EXPECT_EQ(read_file(dir.at("out.bin")), "data\r\n");
@@ -193,8 +194,8 @@ TEST_F(EngineLifecycle, ChangedLineFileAndChannelsAreWrittenBeforeEveryHandOver)
   // The menu hand-over of the end handler.
   copy_file(PROBE_BINARY, dir.at("gp2xmenu"));
   write_file(dir.at("sub/keep"), "");
-  result = run({"line-put:l.txt:0:first", "channel-open:3:sub/c.bin", "channel-line:3:flushed",
-                "end"});
+  result =
+      run({"line-put:l.txt:0:first", "channel-open:3:sub/c.bin", "channel-line:3:flushed", "end"});
   EXPECT_EQ(result.status, 7);
   EXPECT_EQ(read_file(dir.at("l.txt")), "first\r\n\r\nhello\r\n");
   EXPECT_EQ(read_file(dir.at("sub/c.bin")), "flushed\r\n");
@@ -205,8 +206,8 @@ TEST_F(EngineLifecycle, ChangedLineFileAndChannelsAreWrittenBeforeEveryHandOver)
 TEST_F(EngineLifecycle, TheProgramStartedInheritsNoOpenChannel) {
   write_file(dir.at("in.txt"), "line\r\n");
   write_file(dir.at("fds.sh"), "#!/bin/sh\nls -l /proc/$$/fd > fds.txt\n", true);
-  const ProcessResult result = run({"channel-open:2:out.bin", "channel-line:2:data",
-                                    "channel-read:3:in.txt", "run:./fds.sh"});
+  const ProcessResult result = run(
+      {"channel-open:2:out.bin", "channel-line:2:data", "channel-read:3:in.txt", "run:./fds.sh"});
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_EQ(read_file(dir.at("out.bin")), "data\r\n");
   const std::string descriptors = read_file(dir.at("fds.txt"));
@@ -219,9 +220,8 @@ TEST_F(EngineLifecycle, ExitHandlersRunInTheOrderOfConstruction) {
   // Write-backs into a missing folder fail and say so, which shows when each handler ran.
   const std::string settings = "can't write to file: missing/s.ini";
   const std::string lines = "can't write to file: missing/l.txt";
-  const ProcessResult result =
-      run({"ini:missing/s.ini", "put:s:k:v", "line-put:missing/l.txt:0:x",
-           std::string("library:") + EXTERNAL_LIBRARY + ":ext.so", "end"});
+  const ProcessResult result = run({"ini:missing/s.ini", "put:s:k:v", "line-put:missing/l.txt:0:x",
+                                    std::string("library:") + EXTERNAL_LIBRARY + ":ext.so", "end"});
   EXPECT_EQ(result.status, 0);
   // Before each menu try (the end handler's own run and its exit-handler run), then the exit
   // handlers: settings file, file channels, line file, external libraries, polygon list,

@@ -5,13 +5,12 @@
 // Steps: frames:N (N frame steps, printing "frame i" after each), press-quit:FILE (writes the
 // two volume buttons into the button file), quit-off, debug, line:N, ini:NAME, put:S:K:V,
 // line-put:FILE:N:TEXT (a line-file write), channel-open:N:FILE (for writing),
-// channel-read:N:FILE (opened for reading), channel-line:N:TEXT, library:PATH:NAME (loads a shared library into the external-library
-// tables), run:PATH, end, exit:N, shutdown, command-line, print:TEXT, frame-state (upsets the
-// per-frame drawing state, runs one frame step and prints what it left; the GL ops the step
-// issues are printed on standard error), random (prints one random integer of 0 to 1000000);
-// and late-end as the first step:
-// an exit handler registered before engine start (so it runs after the end handler) that ends
-// the program once more.
+// channel-read:N:FILE (opened for reading), channel-line:N:TEXT, library:PATH:NAME (loads a shared
+// library into the external-library tables), run:PATH, end, exit:N, shutdown, command-line,
+// print:TEXT, frame-state (upsets the per-frame drawing state, runs one frame step and prints what
+// it left; the GL ops the step issues are printed on standard error), random (prints one random
+// integer of 0 to 1000000); and late-end as the first step: an exit handler registered before
+// engine start (so it runs after the end handler) that ends the program once more.
 #include <dlfcn.h>
 
 #include <cstdint>
@@ -67,10 +66,9 @@ void run_step(const std::string& step) {
     }
   } else if (starts(step, "press-quit:")) {
     const uint32_t word = (1u << kGp2xVolumeUp) | (1u << kGp2xVolumeDown);
-    const unsigned char bytes[4] = {static_cast<unsigned char>(word),
-                                    static_cast<unsigned char>(word >> 8),
-                                    static_cast<unsigned char>(word >> 16),
-                                    static_cast<unsigned char>(word >> 24)};
+    const unsigned char bytes[4] = {
+        static_cast<unsigned char>(word), static_cast<unsigned char>(word >> 8),
+        static_cast<unsigned char>(word >> 16), static_cast<unsigned char>(word >> 24)};
     std::FILE* stream = std::fopen(after(step, 11).c_str(), "wb");
     if (stream != nullptr) {
       std::fwrite(bytes, 1, 4, stream);
@@ -88,7 +86,8 @@ void run_step(const std::string& step) {
     const std::string rest = after(step, 4);
     const size_t a = rest.find(':');
     const size_t b = rest.find(':', a + 1);
-    cmd_ini_put(RtString(rest.substr(0, a).c_str()), RtString(rest.substr(a + 1, b - a - 1).c_str()),
+    cmd_ini_put(RtString(rest.substr(0, a).c_str()),
+                RtString(rest.substr(a + 1, b - a - 1).c_str()),
                 RtString(rest.substr(b + 1).c_str()));
   } else if (starts(step, "line-put:")) {
     std::string rest = after(step, 9);
@@ -135,11 +134,10 @@ void run_step(const std::string& step) {
     glSetOpPrinting(0);
     const bool timers = previous_frame_time == before && frame_time >= previous_frame_time &&
                         start_time <= previous_frame_time;
-    std::printf("alpha=%d factor=%g view=%d,%d,%d,%d texture=%d flag=%d timers=%d\n",
-                display.alpha, static_cast<double>(renderer_2d->color_factor),
-                display.viewport_x, display.viewport_y, display.viewport_width,
-                display.viewport_height, second_texture_mode, scene_3d->state_flag,
-                timers ? 1 : 0);
+    std::printf("alpha=%d factor=%g view=%d,%d,%d,%d texture=%d flag=%d timers=%d\n", display.alpha,
+                static_cast<double>(renderer_2d->color_factor), display.viewport_x,
+                display.viewport_y, display.viewport_width, display.viewport_height,
+                second_texture_mode, scene_3d->state_flag, timers ? 1 : 0);
   } else if (step == "random") {
     std::printf("random %.0f\n", cmd_random_int(1000000.0));
   } else if (starts(step, "print:")) {

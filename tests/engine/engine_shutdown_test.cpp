@@ -77,8 +77,8 @@ TEST(EngineShutdownNet, StopsTheThreadThenSendsLeavePacketsAndCloses) {
   EXPECT_EQ(net_game, nullptr);
 
   for (int32_t id : {101, 205}) {
-    const std::vector<uint8_t> expected = {'Z', 'T', 'R', 'N', 4, 0, 0, 0, 0, 0, 0, 0, 0,
-                                           static_cast<uint8_t>(id), 0, 0, 0, 0, 0, 0};
+    const std::vector<uint8_t> expected = {
+        'Z', 'T', 'R', 'N', 4, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<uint8_t>(id), 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(pair.Receive(), expected) << id;
   }
   EXPECT_FALSE(pair.Pending());

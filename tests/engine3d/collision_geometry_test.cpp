@@ -38,7 +38,8 @@ std::vector<std::array<double, 3>> samples(const Tri& t, int n, double* spacing)
   for (int i = 0; i <= n; ++i) {
     for (int j = 0; i + j <= n; ++j) {
       const double a = double(i) / n, b = double(j) / n, w = 1 - a - b;
-      out.push_back({w * c[0][0] + a * c[1][0] + b * c[2][0], w * c[0][1] + a * c[1][1] + b * c[2][1],
+      out.push_back({w * c[0][0] + a * c[1][0] + b * c[2][0],
+                     w * c[0][1] + a * c[1][1] + b * c[2][1],
                      w * c[0][2] + a * c[1][2] + b * c[2][2]});
     }
   }
@@ -46,8 +47,9 @@ std::vector<std::array<double, 3>> samples(const Tri& t, int n, double* spacing)
   for (int k = 0; k < 3; ++k) {
     const double* a = c[k];
     const double* b = c[(k + 1) % 3];
-    longest = std::max(longest, std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
-                                          (a[2] - b[2]) * (a[2] - b[2])));
+    longest =
+        std::max(longest, std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                                    (a[2] - b[2]) * (a[2] - b[2])));
   }
   *spacing = longest / n;
   return out;
@@ -119,7 +121,8 @@ TEST(CollisionGeometry, BoxOverlapAgreesWithSampledDistance) {
     const Float3 c = random_point(g, 1.5f);
     double spacing = 0;
     double nearest = 1e9;
-    for (const auto& p : samples(t, 50, &spacing)) nearest = std::min(nearest, box_distance(p, c, axes));
+    for (const auto& p : samples(t, 50, &spacing))
+      nearest = std::min(nearest, box_distance(p, c, axes));
     const int got = box_triangle_overlap(c, axes[0], axes[1], axes[2], t.p[0], t.p[1], t.p[2]);
     v.Check(nearest == 0, nearest > spacing + 1e-4, got, i);
   }
@@ -136,13 +139,14 @@ TEST(CollisionGeometry, SphereContactAgreesWithSampledDistance) {
     double spacing = 0;
     double nearest = 1e9;
     for (const auto& p : samples(t, 60, &spacing)) {
-      nearest = std::min(nearest, std::sqrt((p[0] - c.x) * (p[0] - c.x) + (p[1] - c.y) * (p[1] - c.y) +
-                                            (p[2] - c.z) * (p[2] - c.z)));
+      nearest =
+          std::min(nearest, std::sqrt((p[0] - c.x) * (p[0] - c.x) + (p[1] - c.y) * (p[1] - c.y) +
+                                      (p[2] - c.z) * (p[2] - c.z)));
     }
     float floats[9];
     t.Floats(floats);
-    v.Check(nearest < r - 1e-4, nearest - spacing > r + 1e-4,
-            sphere_polygon_collide(floats, c, 3, r), i);
+    v.Check(nearest<r - 1e-4, nearest - spacing> r + 1e-4, sphere_polygon_collide(floats, c, 3, r),
+            i);
   }
   EXPECT_GT(v.hits, 40);
   EXPECT_GT(v.misses, 60);
@@ -158,7 +162,8 @@ TEST(CollisionGeometry, LineHitAgreesWithThePlaneCrossing) {
     const double a[3] = {t.p[0].x, t.p[0].y, t.p[0].z};
     const double u[3] = {t.p[1].x - a[0], t.p[1].y - a[1], t.p[1].z - a[2]};
     const double v[3] = {t.p[2].x - a[0], t.p[2].y - a[1], t.p[2].z - a[2]};
-    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                         u[0] * v[1] - u[1] * v[0]};
     const double d[3] = {double(p1.x) - p0.x, double(p1.y) - p0.y, double(p1.z) - p0.z};
     const double s0[3] = {p0.x - a[0], p0.y - a[1], p0.z - a[2]};
     const double denom = dot(n, d);
@@ -167,8 +172,10 @@ TEST(CollisionGeometry, LineHitAgreesWithThePlaneCrossing) {
     const double w[3] = {s0[0] + r * d[0], s0[1] + r * d[1], s0[2] + r * d[2]};
     // w = s u + t v, solved through the normal's cross products.
     const double nn = dot(n, n);
-    const double wxv[3] = {w[1] * v[2] - w[2] * v[1], w[2] * v[0] - w[0] * v[2], w[0] * v[1] - w[1] * v[0]};
-    const double uxw[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+    const double wxv[3] = {w[1] * v[2] - w[2] * v[1], w[2] * v[0] - w[0] * v[2],
+                           w[0] * v[1] - w[1] * v[0]};
+    const double uxw[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
+                           u[0] * w[1] - u[1] * w[0]};
     const double s = dot(wxv, n) / nn, tt = dot(uxw, n) / nn;
     const double margin = std::min({s, tt, 1 - s - tt});
     float floats[9];
@@ -205,12 +212,13 @@ TEST(CollisionGeometry, ConeOverlapAgreesWithSampledAngles) {
       const double dist = std::sqrt(dot(d, d));
       nearest = std::min(nearest, dist);
       const double ax[3] = {axis.x, axis.y, axis.z};
-      smallest_angle = std::min(smallest_angle, std::acos(std::max(-1.0, std::min(1.0, dot(d, ax) / dist))));
+      smallest_angle =
+          std::min(smallest_angle, std::acos(std::max(-1.0, std::min(1.0, dot(d, ax) / dist))));
     }
     if (nearest < 0.5) continue;
     float floats[9];
     t.Floats(floats);
-    v.Check(smallest_angle < half - 1e-3, smallest_angle > half + spacing / nearest + 1e-3,
+    v.Check(smallest_angle<half - 1e-3, smallest_angle> half + spacing / nearest + 1e-3,
             cone_triangle_overlap(axis, apex, float(std::cos(half)), floats), i);
   }
   EXPECT_GT(v.hits, 30);
@@ -226,6 +234,7 @@ TEST(CollisionGeometry, PointInPolygonByTheAngleSum) {
     Float3 p;
     int32_t count;
     bool inside;
+    // clang-format off
   } cases[] = {
       {{0.3f, 0.3f, 0}, 3, true},      // inside
       {{0, 0, 0}, 3, false},           // on a corner
@@ -233,8 +242,10 @@ TEST(CollisionGeometry, PointInPolygonByTheAngleSum) {
       {{0.3f, 0.3f, 0.5f}, 3, false},  // above the plane
       {{0.3f, 0.3f, 0}, 0, false},     // no corners
   };
+  // clang-format on
   for (const Case& c : cases) {
-    EXPECT_EQ(point_in_polygon(c.p, corners, c.count), c.inside) << c.p.x << " " << c.p.y << " " << c.p.z;
+    EXPECT_EQ(point_in_polygon(c.p, corners, c.count), c.inside)
+        << c.p.x << " " << c.p.y << " " << c.p.z;
   }
 }
 
@@ -243,6 +254,7 @@ TEST(CollisionGeometry, BoxCases) {
     Float3 centre, a, b, c;
     Float3 t0, t1, t2;
     int overlap;
+    // clang-format off
   } cases[] = {
       // Just short of the triangle's plane, then reaching through it.
       {{0.25f, 0.25f, 0.5f}, {0.3f, 0, 0}, {0, 0.3f, 0}, {0, 0, 0.3f}, kT0, kT1, kT2, 0},
@@ -261,9 +273,11 @@ TEST(CollisionGeometry, BoxCases) {
       {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-2, 0, 0}, {2, 0, 0}, {0, 0, 0}, 1},
       {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {3, 3, 3}, {3, 3, 3}, {3, 3, 3}, 0},
   };
+  // clang-format on
   int i = 0;
   for (const Case& c : cases) {
-    EXPECT_EQ(box_triangle_overlap(c.centre, c.a, c.b, c.c, c.t0, c.t1, c.t2), c.overlap) << "case " << i;
+    EXPECT_EQ(box_triangle_overlap(c.centre, c.a, c.b, c.c, c.t0, c.t1, c.t2), c.overlap)
+        << "case " << i;
     ++i;
   }
 }
@@ -274,6 +288,7 @@ TEST(CollisionGeometry, SphereCases) {
     float radius;
     float triangle[9];
     int contact;
+    // clang-format off
   } cases[] = {
       {{0.2f, 0.2f, 0.5f}, 0.6f, {0, 0, 0, 1, 0, 0, 0, 1, 0}, 1},  // over the face
       {{0.2f, 0.2f, 0.5f}, 0.5f, {0, 0, 0, 1, 0, 0, 0, 1, 0}, 0},  // tangent to the plane
@@ -284,6 +299,7 @@ TEST(CollisionGeometry, SphereCases) {
       {{0.5f, 0, 0.5f}, 0.6f, {0, 0, 0, 1, 0, 0, 2, 0, 0}, 1},     // collinear corners: the segment
       {{0.5f, 0.3f, 0.5f}, 0.4f, {0, 0, 0, 1, 0, 0, 2, 0, 0}, 0},
   };
+  // clang-format on
   int i = 0;
   for (const Case& c : cases) {
     EXPECT_EQ(sphere_polygon_collide(c.triangle, c.centre, 3, c.radius), c.contact) << "case " << i;
@@ -295,13 +311,16 @@ TEST(CollisionGeometry, SphereCases) {
 TEST(CollisionGeometry, LineCases) {
   // In front of the triangle to behind it: inside (0, 1); both points behind the start's side
   // of the plane: the line still meets it, at a negative parameter.
-  const float through = segment_triangle_hit(kTriangle, Float3{0.2f, 0.2f, 1}, Float3{0.2f, 0.2f, -1});
+  const float through =
+      segment_triangle_hit(kTriangle, Float3{0.2f, 0.2f, 1}, Float3{0.2f, 0.2f, -1});
   EXPECT_FLOAT_EQ(through, 0.5f);
-  const float behind = segment_triangle_hit(kTriangle, Float3{0.2f, 0.2f, 1}, Float3{0.2f, 0.2f, 2});
+  const float behind =
+      segment_triangle_hit(kTriangle, Float3{0.2f, 0.2f, 1}, Float3{0.2f, 0.2f, 2});
   EXPECT_FLOAT_EQ(behind, -1.0f);
   struct Case {
     float triangle[9];
     Float3 p0, p1;
+    // clang-format off
   } misses[] = {
       {{0, 0, 0, 1, 0, 0, 0, 1, 0}, {0.2f, 0.2f, 1}, {1.2f, 0.2f, 1}},  // parallel to the plane
       {{0, 0, 0, 1, 0, 0, 0, 1, 0}, {0.8f, 0.8f, 1}, {0.8f, 0.8f, -1}},  // beside the long edge
@@ -309,6 +328,7 @@ TEST(CollisionGeometry, LineCases) {
       {{0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 1}, {0, 0, -1}},              // one point
       {{0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 0, 0}, {0, 0, 1}},               // hit at the start
   };
+  // clang-format on
   for (const Case& c : misses) EXPECT_EQ(segment_triangle_hit(c.triangle, c.p0, c.p1), 0.0f);
 }
 
@@ -372,7 +392,8 @@ TEST(CollisionGeometry, PlaneAndSegmentHelpers) {
   EXPECT_FALSE(ray_polygon_hit(square, beside, 4));
 
   EXPECT_TRUE(sphere_polygon_edges(Float3{0.5f, -0.2f, 0}, square, 4, 0.3f));
-  EXPECT_FALSE(sphere_polygon_edges(Float3{0.5f, 0.5f, 0}, square, 4, 0.3f));  // inside, off the edges
+  EXPECT_FALSE(
+      sphere_polygon_edges(Float3{0.5f, 0.5f, 0}, square, 4, 0.3f));  // inside, off the edges
 }
 
 }  // namespace

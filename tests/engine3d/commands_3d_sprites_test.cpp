@@ -22,8 +22,8 @@ TEST_F(Sprites3D, SpriteLeavesTheCullModeAsTheProgramSetIt) {
   for (double mode : {1.0, 0.0, -1.0}) {
     cmd_set_cull_mode(mode);
     const int8_t before = scene->cull_mode;
-    const Strings rows = scene_test::only(printed_ops([] { cmd_draw_sprite_3d(3, 0, 0, -5, 2); }),
-                                          {"glFrontFace"});
+    const Strings rows =
+        scene_test::only(printed_ops([] { cmd_draw_sprite_3d(3, 0, 0, -5, 2); }), {"glFrontFace"});
     EXPECT_EQ(scene->cull_mode, before);
     // Set to counter-clockwise for the sprite; afterwards the program's mode is set again.
     ASSERT_FALSE(rows.empty());

@@ -1,5 +1,7 @@
 // Meshes: the normal table, colour decoding, quantisation, decoding into triangles, normal and
 // tangent building, bounds, emptying and copying.
+#include "engine3d/mesh_object.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "engine3d/mesh_normals.h"
-#include "engine3d/mesh_object.h"
 #include "gfx2d/gl_extensions.h"
 #include "tests/engine3d/mesh_test_support.h"
 #include "tests/engine3d/scene_test_support.h"
@@ -52,6 +53,7 @@ TEST(MeshColours, DecodingGivesComponentsAndTheKeptColour) {
     uint32_t colour;
     float red, green, blue;
     uint32_t kept;
+    // clang-format off
   } cases[] = {
       {0x0000FF, 1.0f, 0.0f, 0.0f, 0x0000FD},
       {0xFFFFFF, 1.0f, 1.0f, 1.0f, 0xFDFDFD},
@@ -63,6 +65,7 @@ TEST(MeshColours, DecodingGivesComponentsAndTheKeptColour) {
       {GROUP_FAN, 1.0f, 1.0f, 1.0f, GROUP_FAN},
       {kColourPlainWhite, 1.0f, 1.0f, 1.0f, kColourPlainWhite},
   };
+  // clang-format on
   for (const Case& c : cases) {
     MeshVertex v;
     decode_colour(c.colour, v);
@@ -169,10 +172,10 @@ TEST(MeshPackVertices, FullColourTableTakesTheNearestEntryButNeverTheFirst) {
   std::vector<MeshVertex> records = {marker(GROUP_FAN)};
   // Entries 1..255: red i, green 0x80.
   for (uint32_t i = 1; i < 256; ++i) records.push_back(vertex(0, 0, 0, 0x8000u | i));
-  records.push_back(vertex(0, 0, 0, 0x8000u | 10u));          // present: entry 10
-  records.push_back(vertex(0, 0, 0, 0x7F00u | 40u));          // new, nearest entry 40
-  records.push_back(vertex(0, 0, 0, 0x000000u));              // new, nearest entry 1
-  records.push_back(vertex(0, 0, 0, kColourPlainWhite));      // new, drawn white: entry 255
+  records.push_back(vertex(0, 0, 0, 0x8000u | 10u));      // present: entry 10
+  records.push_back(vertex(0, 0, 0, 0x7F00u | 40u));      // new, nearest entry 40
+  records.push_back(vertex(0, 0, 0, 0x000000u));          // new, nearest entry 1
+  records.push_back(vertex(0, 0, 0, kColourPlainWhite));  // new, drawn white: entry 255
   add_source_frame(mesh, records);
   mesh.PackVertices();
   EXPECT_EQ(mesh.colours.used, 256);
@@ -206,6 +209,7 @@ TEST(MeshBuildArrays, GroupsBecomePlainTriangles) {
   auto v = [](int letter, uint8_t colour = 0) {
     return packed(static_cast<uint8_t>(letter), 0, 0, colour);
   };
+  // clang-format off
   const Case cases[] = {
       {"strip", {v(0, kStrip), v(0), v(1), v(2), v(3), v(4)}, {"ABC", "CBD", "CDE"}},
       {"fan", {v(0, kFan), v(0), v(1), v(2), v(3)}, {"ABC", "ACD"}},
@@ -214,9 +218,11 @@ TEST(MeshBuildArrays, GroupsBecomePlainTriangles) {
       {"marker restarts", {v(0, kStrip), v(0), v(1), v(0, kStrip), v(2), v(3), v(4)}, {"CDE"}},
       {"plain white is a vertex", {v(0, kFan), v(0), v(1, kPlain), v(2, kW), v(3, kPlain)}, {"ABC", "ACD"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     MeshObjectX mesh;
-    for (uint32_t colour : {kColourWhite, GROUP_TRIANGLES, GROUP_STRIP, GROUP_FAN, kColourPlainWhite}) {
+    for (uint32_t colour :
+         {kColourWhite, GROUP_TRIANGLES, GROUP_STRIP, GROUP_FAN, kColourPlainWhite}) {
       mesh.colours.Append(colour);
     }
     add_packed_frame(mesh, c.vertices);
@@ -234,7 +240,8 @@ TEST(MeshBuildArrays, DecodesEachVertexFromTheFrameAndTheSharedTables) {
   mesh.tex_u.Append(1.0f);
   mesh.tex_v.Append(2.0f);
   // Vertex 2 breaks every table: colour 9 of 2, normal 200 of 162, no texture pair.
-  add_packed_frame(mesh, {packed(10, 20, 30, 0, 5), packed(0, 0, 0, 0, 161), packed(1, 1, 1, 9, 200)});
+  add_packed_frame(mesh,
+                   {packed(10, 20, 30, 0, 5), packed(0, 0, 0, 0, 161), packed(1, 1, 1, 9, 200)});
   mesh.frames[0].offset = Float3{10.0f, 0.0f, -2.0f};
   mesh.frames[0].scale = Float3{0.5f, 2.0f, 0.25f};
   mesh.BuildArrays();
@@ -281,6 +288,7 @@ TEST(MeshBuildArrays, HasColoursOnlyForARealColour) {
   struct Case {
     std::vector<uint32_t> table;
     int32_t has_colours;
+    // clang-format off
   } cases[] = {
       {{}, 0},
       {{kColourWhite}, 0},
@@ -288,6 +296,7 @@ TEST(MeshBuildArrays, HasColoursOnlyForARealColour) {
       {{GROUP_FAN, kColourWhite, 0x0000FF}, 1},
       {{0x000000}, 1},
   };
+  // clang-format on
   for (const Case& c : cases) {
     MeshObjectX mesh;
     mesh.has_colours = 7;
@@ -324,14 +333,16 @@ std::vector<int> normal_indices(const MeshObject& mesh, int frame = 0) {
   return out;
 }
 
-int nearest(float x, float y, float z) { return nearest_mesh_normal(mesh_normalise(Float3{x, y, z})); }
+int nearest(float x, float y, float z) {
+  return nearest_mesh_normal(mesh_normalise(Float3{x, y, z}));
+}
 
 TEST(MeshBuildNormals, FaceNormalsShareByVertexOrByWeldedPosition) {
   // Two triangles of a list meeting at a right angle along the edge x = 0..1, y = 0, z = 0: one
   // lies in z = 0, the other in y = 0.
   const std::vector<MeshVertex> records = {
       marker(GROUP_TRIANGLES), vertex(0, 0, 0), vertex(1, 0, 0), vertex(0, 1, 0),
-      vertex(0, 0, 0), vertex(0, 0, 1), vertex(1, 0, 0)};
+      vertex(0, 0, 0),         vertex(0, 0, 1), vertex(1, 0, 0)};
   // The face normal is (a.z b.y - a.y b.z, a.x b.z - a.z b.x, a.y b.x - a.x b.y) with
   // a = P1 - P0, b = P2 - P1: (0, 0, -1) for the first, (0, -1, 0) for the second.
   const int down_z = table_index_of(Float3{0.0f, 0.0f, -1.0f});
@@ -345,7 +356,8 @@ TEST(MeshBuildNormals, FaceNormalsShareByVertexOrByWeldedPosition) {
   flat.PackVertices();
   flat.BuildNormals(1, 0, 0);
   EXPECT_EQ(flat.normals_built, 1);
-  std::vector<int> expected = {normal_indices(flat)[0], down_z, down_z, down_z, down_y, down_y, down_y};
+  std::vector<int> expected = {
+      normal_indices(flat)[0], down_z, down_z, down_z, down_y, down_y, down_y};
   EXPECT_EQ(normal_indices(flat), expected);
   // The render arrays were rebuilt with the new normals.
   ASSERT_EQ(flat.frames[0].render_vertices.used, 6);
@@ -374,7 +386,8 @@ TEST(MeshBuildNormals, StripsAndFansKeepOneSideOfAFlatSurface) {
     mesh.BuildNormals(1, 0, 0);
     const int down_z = table_index_of(Float3{0.0f, 0.0f, -1.0f});
     const std::vector<int> got = normal_indices(mesh);
-    for (int k = 1; k <= 4; ++k) EXPECT_EQ(got[k], down_z) << "group " << std::hex << group << " vertex " << k;
+    for (int k = 1; k <= 4; ++k)
+      EXPECT_EQ(got[k], down_z) << "group " << std::hex << group << " vertex " << k;
   }
 }
 
@@ -540,7 +553,8 @@ TEST_F(MeshObjectXClear, DeletesTheGlObjectsItNamesAndForgetsThem) {
     mesh.extra_bytes.Append(1);
     mesh.extra_pairs.Append(MeshExtraPair());
     mesh.Clear(0);
-    EXPECT_EQ(deleted_buffers, with_buffers ? std::vector<uint32_t>({3, 4}) : std::vector<uint32_t>());
+    EXPECT_EQ(deleted_buffers,
+              with_buffers ? std::vector<uint32_t>({3, 4}) : std::vector<uint32_t>());
     EXPECT_FALSE(scene_test::texture_exists(texture));
     EXPECT_EQ(mesh.gl_buffer_0, 0u);
     EXPECT_EQ(mesh.gl_buffer_1, 0u);

@@ -84,11 +84,14 @@ class ModelBytes {
   }
   // The magic and the version 1.02 as the format spells them.
   ModelBytes& Header() {
-    for (uint8_t b : {0x17, 0xB3, 0xC6, 0x00, 0x52, 0xB8, 0x1E, 0x85, 0xEB, 0x51, 0xF0, 0x3F}) U8(b);
+    for (uint8_t b : {0x17, 0xB3, 0xC6, 0x00, 0x52, 0xB8, 0x1E, 0x85, 0xEB, 0x51, 0xF0, 0x3F})
+      U8(b);
     return *this;
   }
   ModelBytes& Counts(int32_t frames, int32_t colours, int32_t tex) {
-    return U32(static_cast<uint32_t>(frames)).U32(static_cast<uint32_t>(colours)).U32(static_cast<uint32_t>(tex));
+    return U32(static_cast<uint32_t>(frames))
+        .U32(static_cast<uint32_t>(colours))
+        .U32(static_cast<uint32_t>(tex));
   }
   // A frame block header: N, offset and scale.
   ModelBytes& FrameHeader(int32_t n, Float3 offset, Float3 scale) {

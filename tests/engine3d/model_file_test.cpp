@@ -28,12 +28,11 @@ using mesh_test::vertex;
 
 // A packed mesh of two frames with a fan, colours and texture coordinates, tangents built.
 void make_model(MeshObjectX& mesh) {
-  const std::vector<MeshVertex> frame0 = {
-      marker(GROUP_FAN),
-      vertex(0, 0, 0, 0x0000FF, {0, 0, 1}, 0.0f, 0.0f),
-      vertex(2, 0, 0, 0x00FF00, {0, 0, 1}, 1.0f, 0.0f),
-      vertex(2, 2, 0, 0x0000FF, {0, 1, 0}, 1.0f, 1.0f),
-      vertex(0, 2, 1, kColourWhite, {1, 0, 0}, 0.0f, 1.0f)};
+  const std::vector<MeshVertex> frame0 = {marker(GROUP_FAN),
+                                          vertex(0, 0, 0, 0x0000FF, {0, 0, 1}, 0.0f, 0.0f),
+                                          vertex(2, 0, 0, 0x00FF00, {0, 0, 1}, 1.0f, 0.0f),
+                                          vertex(2, 2, 0, 0x0000FF, {0, 1, 0}, 1.0f, 1.0f),
+                                          vertex(0, 2, 1, kColourWhite, {1, 0, 0}, 0.0f, 1.0f)};
   std::vector<MeshVertex> frame1 = frame0;
   for (MeshVertex& v : frame1) v.position.z += 3.0f;
   add_source_frame(mesh, frame0);
@@ -71,7 +70,8 @@ TEST(ModelFile, SaveWritesTheDocumentedBytes) {
   mesh.colours.Append(0x00112233);
   mesh.tex_u.Append(0.5f);
   mesh.tex_v.Append(-2.0f);
-  add_packed_frame(mesh, {packed(0, 0, 0, 0, 0), packed(1, 2, 3, 1, 5), packed(255, 254, 7, 1, 161)});
+  add_packed_frame(mesh,
+                   {packed(0, 0, 0, 0, 0), packed(1, 2, 3, 1, 5), packed(255, 254, 7, 1, 161)});
   mesh.frames[0].offset = Float3{1.0f, 2.0f, 3.0f};
   mesh.frames[0].scale = Float3{0.5f, 0.25f, 4.0f};
   mesh.frames[0].packed_vertices[1].tangent_index = 9;  // not stored
@@ -93,7 +93,9 @@ TEST(ModelFile, SavedMeshLoadsBackFieldByField) {
   TempFolder dir;
   MeshObjectX mesh;
   make_model(mesh);
-  ASSERT_NE(mesh.frames[0].packed_vertices[0].tangent_index + mesh.frames[0].packed_vertices[0].bitangent_index, 0);
+  ASSERT_NE(mesh.frames[0].packed_vertices[0].tangent_index +
+                mesh.frames[0].packed_vertices[0].bitangent_index,
+            0);
   ASSERT_EQ(mesh.Save(dir.at("m.qmd").c_str()), 1);
 
   MeshObjectX loaded;
@@ -118,7 +120,8 @@ TEST(ModelFile, SavedMeshLoadsBackFieldByField) {
   ASSERT_EQ(frame1.source_vertices.used, 5);
   EXPECT_EQ(frame1.source_vertices[0].colour, GROUP_FAN);
   // Fan corners 1, 2, 3 are the first render triangle.
-  for (int c = 0; c < 3; ++c) mesh_test::expect_same_vertex(frame1.source_vertices[1 + c], frame1.render_vertices[c]);
+  for (int c = 0; c < 3; ++c)
+    mesh_test::expect_same_vertex(frame1.source_vertices[1 + c], frame1.render_vertices[c]);
 }
 
 TEST(ModelFile, WrongVersionIsRefused) {
@@ -126,18 +129,20 @@ TEST(ModelFile, WrongVersionIsRefused) {
   struct Case {
     const char* name;
     std::vector<uint8_t> version;
+    // clang-format off
   } cases[] = {
       {"big-endian", {0x3F, 0xF0, 0x51, 0xEB, 0x85, 0x1E, 0xB8, 0x52}},
       {"1.0", {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},
       {"one bit off", {0x53, 0xB8, 0x1E, 0x85, 0xEB, 0x51, 0xF0, 0x3F}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     ModelBytes bytes;
     for (uint8_t b : {0x17, 0xB3, 0xC6, 0x00}) bytes.U8(b);
     for (uint8_t b : c.version) bytes.U8(b);
     bytes.Counts(0, 0, 0);
-    expect_refused(dir.at(std::string(c.name) + ".qmd"), bytes.bytes, "Wrong .qmd version.\n# read error\n",
-                   c.name);
+    expect_refused(dir.at(std::string(c.name) + ".qmd"), bytes.bytes,
+                   "Wrong .qmd version.\n# read error\n", c.name);
   }
 }
 
@@ -160,7 +165,8 @@ TEST(ModelFile, EveryTruncationIsARefusedLoad) {
   const std::string whole = read_file(dir.at("whole.qmd"));
   // Below 4 bytes there is no magic and the text reader finds no "QMDA".
   for (size_t length = 0; length < whole.size(); ++length) {
-    expect_refused(dir.at("cut.qmd"), whole.substr(0, length), "# read error\n", std::to_string(length));
+    expect_refused(dir.at("cut.qmd"), whole.substr(0, length), "# read error\n",
+                   std::to_string(length));
   }
 }
 
@@ -169,7 +175,10 @@ TEST(ModelFile, HostileCountsAndValuesAreRefused) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   auto frame = [](ModelBytes b, int32_t n, Float3 offset, Float3 scale) {
-    b.FrameHeader(n, offset, scale).Record(0, 0, 0, 0, 0).Record(1, 0, 0, 0, 0).Record(0, 1, 0, 0, 0);
+    b.FrameHeader(n, offset, scale)
+        .Record(0, 0, 0, 0, 0)
+        .Record(1, 0, 0, 0, 0)
+        .Record(0, 1, 0, 0, 0);
     return b.bytes;
   };
   ModelBytes start;
@@ -177,6 +186,7 @@ TEST(ModelFile, HostileCountsAndValuesAreRefused) {
   struct Case {
     const char* name;
     std::string bytes;
+    // clang-format off
   } cases[] = {
       {"huge colour count", ModelBytes(start).Counts(1, INT32_MAX, 0).U32(1).bytes},
       {"huge texture count", ModelBytes(start).Counts(1, 0, INT32_MAX).F32(0).F32(0).bytes},
@@ -186,7 +196,9 @@ TEST(ModelFile, HostileCountsAndValuesAreRefused) {
       {"NaN offset", frame(ModelBytes(start).Counts(1, 0, 0), 3, {0, nan, 0}, {1, 1, 1})},
       {"infinite scale", frame(ModelBytes(start).Counts(1, 0, 0), 3, {0, 0, 0}, {1, 1, -inf})},
   };
-  for (const Case& c : cases) expect_refused(dir.at("hostile.qmd"), c.bytes, "# read error\n", c.name);
+  // clang-format on
+  for (const Case& c : cases)
+    expect_refused(dir.at("hostile.qmd"), c.bytes, "# read error\n", c.name);
 }
 
 TEST(ModelFile, NegativeCountsReadNothingAndBadIndicesDecodeSafely) {
@@ -195,7 +207,10 @@ TEST(ModelFile, NegativeCountsReadNothingAndBadIndicesDecodeSafely) {
   // Colour count -5 reads no colours; one texture pair for three vertices; colour 3 of 0,
   // normal 200 of 162.
   bytes.Header().Counts(2, -5, 1).F32(0.5f).F32(0.5f);
-  bytes.FrameHeader(3, {0, 0, 0}, {1, 1, 1}).Record(0, 0, 0, 200, 3).Record(1, 0, 0, 5, 0).Record(0, 1, 0, 5, 0);
+  bytes.FrameHeader(3, {0, 0, 0}, {1, 1, 1})
+      .Record(0, 0, 0, 200, 3)
+      .Record(1, 0, 0, 5, 0)
+      .Record(0, 1, 0, 5, 0);
   bytes.FrameHeader(-1, {0, 0, 0}, {1, 1, 1});
   write_file(dir.at("odd.qmd"), bytes.bytes);
   MeshObjectX mesh;
@@ -223,7 +238,8 @@ TEST(ModelFile, MissingFileLeavesTheMeshEmpty) {
   TempFolder dir;
   MeshObjectX mesh;
   make_model(mesh);
-  const std::string out = stdout_of([&] { EXPECT_EQ(mesh.Load(dir.at("none.qmd").c_str(), 0), 0); });
+  const std::string out =
+      stdout_of([&] { EXPECT_EQ(mesh.Load(dir.at("none.qmd").c_str(), 0), 0); });
   EXPECT_EQ(out.find("# read error"), std::string::npos);
   expect_empty(mesh);
 }
@@ -287,8 +303,7 @@ TEST(ModelFileSave, FailedWriteKeepsTheOldFile) {
   const size_t size = read_file(path).size();
   for (rlim_t limit : {rlim_t{0}, rlim_t{10}, rlim_t{30}, static_cast<rlim_t>(size - 1)}) {
     write_file(path, "old model");
-    EXPECT_EXIT(save_with_file_limit(dir.path(), path, limit), testing::ExitedWithCode(0),
-                "")
+    EXPECT_EXIT(save_with_file_limit(dir.path(), path, limit), testing::ExitedWithCode(0), "")
         << "limit " << limit;
   }
 }

@@ -1,5 +1,7 @@
 // The "QMDA" text model reader, through MeshObject::Load: versions, tokens and comments,
 // short and hostile files, and the same render arrays as its binary save.
+#include "engine3d/model_text_reader.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,7 +11,6 @@
 
 #include "engine3d/mesh_normals.h"
 #include "engine3d/mesh_object.h"
-#include "engine3d/model_text_reader.h"
 #include "tests/engine3d/mesh_test_support.h"
 #include "tests/support/process_runner.h"
 
@@ -33,7 +34,8 @@ class TextModel : public testing::Test {
   // Writes text as a model file and loads it; returns what the load printed.
   std::string Load(const std::string& text, int expected_result) {
     write_file(path_, text);
-    return stdout_of([&] { EXPECT_EQ(mesh_.Load(path_.c_str(), 0), expected_result) << text.substr(0, 80); });
+    return stdout_of(
+        [&] { EXPECT_EQ(mesh_.Load(path_.c_str(), 0), expected_result) << text.substr(0, 80); });
   }
   std::string ReadError() const { return "# read error\n" + path_ + "\n"; }
 
@@ -88,12 +90,13 @@ TEST_F(TextModel, VersionDecidesNormalsAndTagAndVersionAreChecked) {
   ASSERT_EQ(r11.used, 3);
   EXPECT_NEAR(r11[1].position.y, 1.0f, 0.004);
   EXPECT_EQ(r11[1].position.x, 0.0f);
-  EXPECT_EQ(mesh_.frames[0].packed_vertices[1].normal_index, mesh_test::table_index_of(Float3{1.0f, 0.0f, 0.0f}));
+  EXPECT_EQ(mesh_.frames[0].packed_vertices[1].normal_index,
+            mesh_test::table_index_of(Float3{1.0f, 0.0f, 0.0f}));
   EXPECT_EQ(mesh_.frames[0].packed_vertices[2].normal_index, 5);
   EXPECT_EQ(r11[2].position.y, 0.0f);
 
-  for (const char* refused : {"QMDA 1.2 0 0 0", "qmda 1 0 0 0", "QMDAX 1 0 0 0", "", " \n# only a comment\n",
-                              "QMDA 1e999 0 0 0"}) {
+  for (const char* refused : {"QMDA 1.2 0 0 0", "qmda 1 0 0 0", "QMDAX 1 0 0 0", "",
+                              " \n# only a comment\n", "QMDA 1e999 0 0 0"}) {
     EXPECT_EQ(Load(refused, 0), ReadError()) << refused;
     EXPECT_EQ(mesh_.frames.used, 0);
   }
@@ -104,10 +107,8 @@ TEST_F(TextModel, CommentsEndTokensAndRunToTheEndOfTheirLine) {
   // character; comments between parts and one at the end without a line feed.
   const std::string long_comment = "#" + std::string(600, 'x') + " 7 7 7 7 7 7 7\n";
   const std::string text = "QMDA#tag\n1.1 " + long_comment + "0#no texture coordinates\n" +
-                           "1 1 2 3 3 0 0 1 0 2 0 1\t3\r\n" +
-                           "12#x\n0 0  0 0 1\n" +
-                           "0 0 2 # comment\n 0 0 1\n" + long_comment +
-                           "0 12 0 0 0 1 # end";
+                           "1 1 2 3 3 0 0 1 0 2 0 1\t3\r\n" + "12#x\n0 0  0 0 1\n" +
+                           "0 0 2 # comment\n 0 0 1\n" + long_comment + "0 12 0 0 0 1 # end";
   ASSERT_EQ(Load(text, 1), "");
   ASSERT_EQ(mesh_.frames.used, 1);
   mesh_.BuildArrays();
@@ -142,7 +143,10 @@ TEST_F(TextModel, ShortFilesAndOddTokensReadAsZeros) {
   // Letters read as 0, digits followed by letters as their digits (also in a token of 1023
   // characters, the most the buffer holds); indices out of range read zeros.
   const std::string long_token = "2" + std::string(1022, 'x');
-  ASSERT_EQ(Load("QMDA 1 1 0.5 abc 1 0 0 0 4 0 7 1 -3 2 0 99 0 1 3 4x 0 0 1 1 1 " + long_token + " 1 1", 1), "");
+  ASSERT_EQ(
+      Load("QMDA 1 1 0.5 abc 1 0 0 0 4 0 7 1 -3 2 0 99 0 1 3 4x 0 0 1 1 1 " + long_token + " 1 1",
+           1),
+      "");
   mesh_.BuildArrays();
   const GrowArray<MeshVertex>& odd = mesh_.frames[0].render_vertices;
   ASSERT_EQ(odd.used, 6);
@@ -151,7 +155,7 @@ TEST_F(TextModel, ShortFilesAndOddTokensReadAsZeros) {
   EXPECT_EQ(odd[1].u, 0.0f);  // texture index -3
   EXPECT_NEAR(odd[2].position.x, 2.0f, 0.02);
   EXPECT_EQ(odd[2].u, 0.5f);
-  EXPECT_EQ(odd[2].v, 0.0f);  // "abc"
+  EXPECT_EQ(odd[2].v, 0.0f);           // "abc"
   EXPECT_EQ(odd[5].position.x, 0.0f);  // vertex index 99
   EXPECT_EQ(odd[5].position.y, 0.0f);
 }
@@ -164,8 +168,8 @@ TEST_F(TextModel, HostileFilesAreRefusedOrCut) {
       {"NaN coordinate", "QMDA 1 0 1 0 0 0 3 0 0 1 0 2 0 1 3 0 0 0 nan 0 0 0 1 0"},
       {"infinite texture coordinate", "QMDA 1 1 inf 0 0 0"},
       {"huge normal", "QMDA 1.1 0 0 1 1 0 0 0 1e999 0 0"},
-      {"token past the buffer", "QMDA 1 0 1 0 0 0 3 0 0 1 0 2 0 1 3 " + std::string(1024, '0') +
-                                    " 0 0 0 1 0 0 0 1 0"},
+      {"token past the buffer",
+       "QMDA 1 0 1 0 0 0 3 0 0 1 0 2 0 1 3 " + std::string(1024, '0') + " 0 0 0 1 0 0 0 1 0"},
   };
   for (const Case& c : refused) {
     EXPECT_EQ(Load(c.text, 0), ReadError()) << c.name;

@@ -1,5 +1,7 @@
 // The 3D scene: construction, the per-frame flag, object slots, the object builder, loading
 // and saving objects, and the transform stack with its replay onto the GL matrix.
+#include "engine3d/rainbows3d.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "engine3d/commands_3d.h"
-#include "engine3d/rainbows3d.h"
 #include "engine3d/scene_maths.h"
 #include "gfx2d/scene_link.h"
 #include "tests/engine3d/mesh_test_support.h"
@@ -364,9 +365,8 @@ TEST_F(SceneObjects, SavingASlotWithoutFramesWritesNothing) {
   EXPECT_EQ(read_file(dir.at("none.qmd")), "");
   // A file that cannot be written is reported.
   scene->BuildCube(20, 1.0f);
-  const std::string out = Quiet([&] {
-    EXPECT_EQ(scene->SaveObject(dir.at("no-folder/x.qmd").c_str(), 20), 0);
-  });
+  const std::string out =
+      Quiet([&] { EXPECT_EQ(scene->SaveObject(dir.at("no-folder/x.qmd").c_str(), 20), 0); });
   EXPECT_NE(out.find("can't write to file: "), std::string::npos);
 }
 

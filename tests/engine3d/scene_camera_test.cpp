@@ -115,6 +115,7 @@ TEST_F(FrameSetUp, ProjectionAndViewConeFollowTheFieldOfView) {
     bool ortho;
   };
   const double pi = 3.14159265358979;
+  // clang-format off
   const Case cases[] = {
       {45.0f, std::tan(100.0 * pi / 180.0), false},  // a negative factor
       {30.0f, std::tan(70.0 * pi / 180.0), false},
@@ -122,6 +123,7 @@ TEST_F(FrameSetUp, ProjectionAndViewConeFollowTheFieldOfView) {
       {-30.0f, std::tan(89.0 * pi / 180.0), true},
       {0.0f, std::tan(89.0 * pi / 180.0), true},
   };
+  // clang-format on
   const float near = 2.0f, far = 300.0f, aspect = 320.0f / 240.0f;
   for (const Case& c : cases) {
     scene->Begin3D(near, far, c.fov);
@@ -261,6 +263,7 @@ TEST_F(Lights, EachKindOfLightSetsItsGlLight) {
   };
   const GLenum light1 = GL_LIGHT0 + 1;
   const float red[4] = {1, 0, 0, 1}, black[4] = {0, 0, 0, 1};
+  // clang-format off
   const std::vector<Case> cases = {
       {"spot light 9 is GL light 1", 9, {1, 2, 3}, {0, 0, -2}, 30.0f,
        [&] {
@@ -299,6 +302,7 @@ TEST_F(Lights, EachKindOfLightSetsItsGlLight) {
          glLightf(light1, GL_SPOT_CUTOFF, 180.0f);
        }},
   };
+  // clang-format on
   for (const Case& c : cases) {
     scene->light_mask = 0;
     const Strings got = printed_ops([&] {
@@ -382,8 +386,8 @@ TEST_F(FogAndCulling, FogSwitchesOnAndOffAndLinearFogFallsBackToThePlanes) {
     float a, b;
     FogRange want;
   };
-  for (const Case& c : {Case{3, 9, {3, 9}}, Case{3, 0, {3, 0}}, Case{0, 9, {0, 9}},
-                        Case{0, 0, {2, 500}}}) {
+  for (const Case& c :
+       {Case{3, 9, {3, 9}}, Case{3, 0, {3, 0}}, Case{0, 9, {0, 9}}, Case{0, 0, {2, 500}}}) {
     const FogRange got = linear_fog_range(c.a, c.b, 2.0f, 500.0f);
     EXPECT_EQ(got.start, c.want.start) << c.a << " " << c.b;
     EXPECT_EQ(got.end, c.want.end) << c.a << " " << c.b;
@@ -395,14 +399,17 @@ TEST_F(FogAndCulling, CullModesSetTheFrontFaceAndCulling) {
     int8_t mode;
     std::function<void()> calls;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {0, [] { glDisable(GL_CULL_FACE); }},
       {1, [] { glFrontFace(GL_CW); glEnable(GL_CULL_FACE); }},
       {-1, [] { glEnable(GL_CULL_FACE); glFrontFace(GL_CCW); }},
       {5, [] {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
-    EXPECT_EQ(printed_ops([&] { scene->SetCullMode(c.mode); }), printed_ops(c.calls)) << int{c.mode};
+    EXPECT_EQ(printed_ops([&] { scene->SetCullMode(c.mode); }), printed_ops(c.calls))
+        << int{c.mode};
     EXPECT_EQ(scene->cull_mode, c.mode);
   }
 }

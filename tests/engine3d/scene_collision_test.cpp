@@ -2,6 +2,8 @@
 // transform stack, checked against a model of the same cubes placed in world space in double
 // (ray crossings and nearest distances computed here), the Part's edge cases, a singular object
 // matrix and shape values that are not finite.
+#include "engine3d/scene_collision.h"
+
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -12,7 +14,6 @@
 
 #include "engine3d/collision_geometry.h"
 #include "engine3d/rainbows3d.h"
-#include "engine3d/scene_collision.h"
 #include "tests/engine3d/scene_test_support.h"
 
 namespace {
@@ -135,7 +136,8 @@ TEST_F(ObjectTests, PlacedObjectAgreesWithTheWorldModel) {
               q[2] * co + c[2] * si + a[2] * along + 5};
   };
   std::vector<std::array<D3, 3>> world;
-  for (auto t : cube_triangles(D3{0, 0, 0}, 1)) world.push_back({place(t[0]), place(t[1]), place(t[2])});
+  for (auto t : cube_triangles(D3{0, 0, 0}, 1))
+    world.push_back({place(t[0]), place(t[1]), place(t[2])});
 
   const std::vector<float> before = scene_test::modelview();
   std::mt19937 g(11);
@@ -187,8 +189,8 @@ TEST_F(ObjectTests, UnevenScaleKeepsEveryTrueContact) {
   // Scaled 4 along x: the radius grows by the largest stretch, never missing a contact.
   cube_frames(Meshes(1, 1), D3{0, 0, 0}, 1);
   scene->Scale(4, 1, 1);
-  EXPECT_EQ(scene->CollideSphere(1, 0, 0.6f, 4.5f, 0, 0), 1);   // 0.5 from the end face
-  EXPECT_EQ(scene->CollideSphere(1, 0, 0.4f, 0, 1.5f, 0), 0);   // 0.5 above the top
+  EXPECT_EQ(scene->CollideSphere(1, 0, 0.6f, 4.5f, 0, 0), 1);  // 0.5 from the end face
+  EXPECT_EQ(scene->CollideSphere(1, 0, 0.4f, 0, 1.5f, 0), 0);  // 0.5 above the top
   EXPECT_EQ(scene->CollideSphere(1, 0, 0.6f, 0, 1.5f, 0), 1);
   EXPECT_FLOAT_EQ(scene->CollideRay(1, 0, -10, 0, 0, 1, 0, 0), 6.0f);
 }

@@ -33,7 +33,8 @@ std::vector<Float3> vertices_of(const Strings& rows) {
 }
 
 float distance(Float3 a, Float3 b) {
-  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
+                   (a.z - b.z) * (a.z - b.z));
 }
 
 TEST_F(DebugDrawing, AxesAreThreeArrowedStripsUnderTheViewMatrix) {
@@ -49,22 +50,40 @@ TEST_F(DebugDrawing, AxesAreThreeArrowedStripsUnderTheViewMatrix) {
     glScalef(20, 20, 20);
     glColor3f(1, 0, 0);
     glBegin(GL_LINE_STRIP);
-    for (const auto& p : {Float3{0, 0, 0}, {1, 0, 0}, {0.75f, 0.25f, 0}, {0.75f, -0.25f, 0},
-                          {1, 0, 0}, {0.75f, 0, 0.25f}, {0.75f, 0, -0.25f}, {1, 0, 0}}) {
+    for (const auto& p : {Float3{0, 0, 0},
+                          {1, 0, 0},
+                          {0.75f, 0.25f, 0},
+                          {0.75f, -0.25f, 0},
+                          {1, 0, 0},
+                          {0.75f, 0, 0.25f},
+                          {0.75f, 0, -0.25f},
+                          {1, 0, 0}}) {
       glVertex3f(p.x, p.y, p.z);
     }
     glEnd();
     glColor3f(0, 1, 0);
     glBegin(GL_LINE_STRIP);
-    for (const auto& p : {Float3{0, 0, 0}, {0, 1, 0}, {0, 0.75f, 0.25f}, {0, 0.75f, -0.25f},
-                          {0, 1, 0}, {0.25f, 0.75f, 0}, {-0.25f, 0.75f, 0}, {0, 1, 0}}) {
+    for (const auto& p : {Float3{0, 0, 0},
+                          {0, 1, 0},
+                          {0, 0.75f, 0.25f},
+                          {0, 0.75f, -0.25f},
+                          {0, 1, 0},
+                          {0.25f, 0.75f, 0},
+                          {-0.25f, 0.75f, 0},
+                          {0, 1, 0}}) {
       glVertex3f(p.x, p.y, p.z);
     }
     glEnd();
     glColor3f(0, 0, 1);
     glBegin(GL_LINE_STRIP);
-    for (const auto& p : {Float3{0, 0, 0}, {0, 0, 1}, {0.25f, 0, 0.75f}, {-0.25f, 0, 0.75f},
-                          {0, 0, 1}, {0, 0.25f, 0.75f}, {0, -0.25f, 0.75f}, {0, 0, 1}}) {
+    for (const auto& p : {Float3{0, 0, 0},
+                          {0, 0, 1},
+                          {0.25f, 0, 0.75f},
+                          {-0.25f, 0, 0.75f},
+                          {0, 0, 1},
+                          {0, 0.25f, 0.75f},
+                          {0, -0.25f, 0.75f},
+                          {0, 0, 1}}) {
       glVertex3f(p.x, p.y, p.z);
     }
     glEnd();
@@ -79,7 +98,9 @@ TEST_F(DebugDrawing, LinesAndPointsAreUntexturedAndLeaveTheColourFactor) {
   for (int32_t bound : {-1, 4}) {
     renderer->bound_slot = bound;
     const bool textured = bound >= 0;
-    EXPECT_EQ(printed_ops([&] { scene->DrawLine(Float3{1, 2, 3}, Float3{4, 5, 6}, 0x336699, 2.5f); }),
+    EXPECT_EQ(printed_ops([&] {
+                scene->DrawLine(Float3{1, 2, 3}, Float3{4, 5, 6}, 0x336699, 2.5f);
+              }),
               printed_ops([&] {
                 glPushMatrix();
                 glEnable(GL_COLOR_MATERIAL);
@@ -97,7 +118,9 @@ TEST_F(DebugDrawing, LinesAndPointsAreUntexturedAndLeaveTheColourFactor) {
                 glPopMatrix();
               }))
         << bound;
-    EXPECT_EQ(printed_ops([&] { scene->DrawPoint(Float3{1, 2, 3}, 0x0000FF, 9.0f); }),
+    EXPECT_EQ(printed_ops([&] {
+                scene->DrawPoint(Float3{1, 2, 3}, 0x0000FF, 9.0f);
+              }),
               printed_ops([&] {
                 glPushMatrix();
                 glEnable(GL_COLOR_MATERIAL);

@@ -33,17 +33,17 @@ TEST(FrameChoice, TweenFindsTheTwoFramesAroundThePositionAndClamps) {
     FrameChoice want;
   };
   const Case cases[] = {
-      {2, 5, 0.3f, 0, 10, {2, 5, 0.3f}},      // without tween as given
-      {0, 3, 0.5f, 1, 10, {2, 1, 0.5f}},      // pos 1.5: halfway between frames 1 and 2
-      {0, 3, 0.25f, 1, 10, {1, 0, 0.25f}},    // pos 0.75: three quarters of frame 1
-      {0, 3, 1.25f, 1, 10, {1, 0, 0.25f}},    // beyond 1: the fraction
-      {0, 3, -0.25f, 1, 10, {1, 0, 0.25f}},   // below 0: the fraction's size
-      {0, 3, 1.0f, 1, 10, {4, 3, 1.0f}},      // pos 3: all of frame 3
-      {3, 0, 0.1f, 1, 10, {2, 3, 0.7f}},      // going down: pos 2.7
-      {2, 0, 0.0f, 1, 10, {2, 3, 0.0f}},      // pos 2: frame 2 itself
-      {4, 4, 0.6f, 1, 10, {4, 4, 0.0f}},      // one frame
-      {12, 40, 0.0f, 0, 10, {9, 9, 0.0f}},    // past the count: the last frame
-      {-3, -1, 0.0f, 0, 10, {0, 0, 0.0f}},    // negative: frame 0
+      {2, 5, 0.3f, 0, 10, {2, 5, 0.3f}},     // without tween as given
+      {0, 3, 0.5f, 1, 10, {2, 1, 0.5f}},     // pos 1.5: halfway between frames 1 and 2
+      {0, 3, 0.25f, 1, 10, {1, 0, 0.25f}},   // pos 0.75: three quarters of frame 1
+      {0, 3, 1.25f, 1, 10, {1, 0, 0.25f}},   // beyond 1: the fraction
+      {0, 3, -0.25f, 1, 10, {1, 0, 0.25f}},  // below 0: the fraction's size
+      {0, 3, 1.0f, 1, 10, {4, 3, 1.0f}},     // pos 3: all of frame 3
+      {3, 0, 0.1f, 1, 10, {2, 3, 0.7f}},     // going down: pos 2.7
+      {2, 0, 0.0f, 1, 10, {2, 3, 0.0f}},     // pos 2: frame 2 itself
+      {4, 4, 0.6f, 1, 10, {4, 4, 0.0f}},     // one frame
+      {12, 40, 0.0f, 0, 10, {9, 9, 0.0f}},   // past the count: the last frame
+      {-3, -1, 0.0f, 0, 10, {0, 0, 0.0f}},   // negative: frame 0
       // The widest spans: pos 0 (in 64 bits, no overflow), clamped to the frames there are.
       {INT32_MIN, INT32_MAX, 0.5f, 1, 3, {1, 0, 1.0f}},
       {INT32_MAX, INT32_MIN, 0.5f, 1, 3, {0, 1, 0.0f}},
@@ -74,7 +74,8 @@ TEST(FrameChoice, TweenFindsTheTwoFramesAroundThePositionAndClamps) {
 void triangle_frames(MeshObjectX& mesh, const std::vector<uint8_t>& depths,
                      uint32_t colour = kColourWhite) {
   mesh.colours.Append(colour);
-  for (uint8_t z : depths) add_packed_frame(mesh, {packed(0, 0, z, 0), packed(4, 0, z, 0), packed(0, 4, z, 0)});
+  for (uint8_t z : depths)
+    add_packed_frame(mesh, {packed(0, 0, z, 0), packed(4, 0, z, 0), packed(0, 4, z, 0)});
   for (float u : {0.0f, 1.0f, 0.0f}) mesh.tex_u.Append(u);
   for (float v : {0.0f, 0.0f, 1.0f}) mesh.tex_v.Append(v);
   mesh.BuildArrays();
@@ -129,12 +130,13 @@ TEST_F(Drawing, OneFrameDrawsStraightFromTheFramesRenderArray) {
   const char* base = reinterpret_cast<const char*>(cube.frames[0].render_vertices.items);
   // Built vertices keep white as 0xFDFDFD, a colour of its own: the colour array is given.
   ASSERT_EQ(cube.has_colours, 1);
-  EXPECT_EQ(Draw(1), plain_draw(base, 36,
-                                [&] {
-                                  glEnableClientState(GL_COLOR_ARRAY);
-                                  glColorPointer(3, GL_FLOAT, 88, base + 76);
-                                },
-                                kNothing));
+  EXPECT_EQ(Draw(1), plain_draw(
+                         base, 36,
+                         [&] {
+                           glEnableClientState(GL_COLOR_ARRAY);
+                           glColorPointer(3, GL_FLOAT, 88, base + 76);
+                         },
+                         kNothing));
 }
 
 TEST_F(Drawing, BuiltObjectsDrawTheirFirstMeshWithTheProgramsBinding) {
@@ -196,14 +198,15 @@ TEST_F(Drawing, InBetweenFramesAreMixedIntoTheWorkArray) {
   triangle_frames(mesh, {0, 4, 8});
   // pos 0.25 between frames 0 and 1: depth 1; then pos 1.5 of 0 -> 3: depth 6.
   for (const auto& [a, b, f, depth] : {std::tuple<int, int, float, float>{0, 1, 0.25f, 1.0f},
-                                       {0, 3, 0.5f, 6.0f}, {2, 0, 0.25f, 6.0f}}) {
+                                       {0, 3, 0.5f, 6.0f},
+                                       {2, 0, 0.25f, 6.0f}}) {
     const Strings rows = Draw(5, a, b, f, 1);
     ASSERT_EQ(mesh.work_vertices.used, 3);
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(mesh.work_vertices[i].position.z, depth, 1e-5f) << a << b << f;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(mesh.work_vertices[i].position.z, depth, 1e-5f) << a << b << f;
     EXPECT_EQ(mesh.work_vertices[1].position.x, 4.0f);
-    EXPECT_EQ(rows[2], printed_ops([&] {
-                glVertexPointer(3, GL_FLOAT, 88, mesh.work_vertices.items);
-              })[0]);
+    EXPECT_EQ(rows[2],
+              printed_ops([&] { glVertexPointer(3, GL_FLOAT, 88, mesh.work_vertices.items); })[0]);
   }
   // Without tween, factor 0 draws the first frame given, straight from its array.
   const Strings rows = Draw(5, 2, 0, 0.0f, 0);
@@ -256,9 +259,8 @@ TEST_F(Drawing, TheSpecialLightBuildsNormalsAndModeThreeDrawsNothing) {
   scene->SetLight(-2, 0xFFFFFF, 0, 0, 10, 0, 0, 0, 1, 0);
   const Strings two = Draw(9);
   EXPECT_EQ(scene_test::only(two, {"glArrayElement"}).size(), 3u);
-  EXPECT_EQ(scene_test::only(two, {"glVertexPointer"}), printed_ops([&] {
-              glVertexPointer(3, GL_FLOAT, 88, mesh.work_vertices.items);
-            }));
+  EXPECT_EQ(scene_test::only(two, {"glVertexPointer"}),
+            printed_ops([&] { glVertexPointer(3, GL_FLOAT, 88, mesh.work_vertices.items); }));
   EXPECT_EQ(mesh.normals_built, 1);
 }
 
@@ -277,8 +279,7 @@ TEST_F(Drawing, SceneSlotsBindEachMeshsTextureAndRestoreTheProgramsBinding) {
   renderer->bound_slot2 = -1;
   renderer->texture_names[3].first = 90;
   const Strings rows = Draw(10);
-  EXPECT_EQ(scene_test::only(rows, {"glBindTexture"}),
-            printed_ops([] {
+  EXPECT_EQ(scene_test::only(rows, {"glBindTexture"}), printed_ops([] {
               glBindTexture(GL_TEXTURE_2D, 42);  // the bind of mesh 0
               glBindTexture(GL_TEXTURE_2D, 42);  // its draw
               glBindTexture(GL_TEXTURE_2D, 90);  // the program's slot again
@@ -303,9 +304,7 @@ class ViewCull : public Drawing {
     // A small cube, 0.2 wide, about the origin of its slot.
     scene->BuildCube(20, 0.2f);
   }
-  bool Drawn(int32_t slot = 20) {
-    return !scene_test::only(Draw(slot), {"glBegin"}).empty();
-  }
+  bool Drawn(int32_t slot = 20) { return !scene_test::only(Draw(slot), {"glBegin"}).empty(); }
 };
 
 TEST_F(ViewCull, ObjectsAlongTheFrustumsEdgesAreDrawn) {
@@ -325,7 +324,8 @@ TEST_F(ViewCull, ObjectsAlongTheFrustumsEdgesAreDrawn) {
           if (sx == 0 && sy == 0) continue;
           // Just inside the edge or corner: the cube's centre on the frustum's side.
           const double x = sx * aspect * t * depth, y = sy * t * depth;
-          scene->Translate(static_cast<float>(x), static_cast<float>(y), static_cast<float>(-depth));
+          scene->Translate(static_cast<float>(x), static_cast<float>(y),
+                           static_cast<float>(-depth));
           ++tried;
           if (Drawn()) {
             ++drawn;
@@ -370,12 +370,12 @@ TEST_F(ViewCull, TheWholeTransformAndTheCameraPlaceTheSphere) {
   scene->SetCamera(0, 0, 0, 0, 0, -1);
   EXPECT_FALSE(Drawn(21));  // beside the camera
   scene->Rotate(90, 0, 1, 0);
-  EXPECT_TRUE(Drawn(21));   // turned in front of it by level 0's rotation
+  EXPECT_TRUE(Drawn(21));  // turned in front of it by level 0's rotation
   scene->PushTransform();
   scene->Rotate(180, 0, 1, 0);
   EXPECT_FALSE(Drawn(21));  // and behind it by level 1's
   scene->Scale(0.5f, 0.5f, 0.5f);
-  EXPECT_TRUE(Drawn(21));   // level 1 only scales: in front, 25 units away
+  EXPECT_TRUE(Drawn(21));  // level 1 only scales: in front, 25 units away
   scene->PopTransform();
   // The camera turned to look along +x sees the object without any transform.
   scene->SetCamera(0, 0, 0, 1, 0, 0);
@@ -413,10 +413,13 @@ void fake_gen(GLsizei n, GLuint* names) {
   for (GLsizei i = 0; i < n; ++i) names[i] = next++;
   ext_calls.push_back("gen " + std::to_string(names[0]));
 }
-void fake_delete(GLsizei, const GLuint* names) { ext_calls.push_back("delete " + std::to_string(names[0])); }
+void fake_delete(GLsizei, const GLuint* names) {
+  ext_calls.push_back("delete " + std::to_string(names[0]));
+}
 void fake_bind(GLenum, GLuint name) { ext_calls.push_back("bind " + std::to_string(name)); }
 void fake_data(GLenum, ptrdiff_t bytes, const void*, GLenum usage) {
-  ext_calls.push_back("data " + std::to_string(bytes) + (usage == kGlStaticDraw ? " static" : " stream"));
+  ext_calls.push_back("data " + std::to_string(bytes) +
+                      (usage == kGlStaticDraw ? " static" : " stream"));
 }
 char mapped_bytes[4096];
 void* fake_map(GLenum, GLenum) {
@@ -433,9 +436,9 @@ class Multitexture : public Drawing {
   void SetUp() override {
     Drawing::SetUp();
     saved_ = gl_ext_multitexture;
-    gl_ext_multitexture = GlExtMultitexture{fake_active, fake_client, fake_gen, fake_delete,
-                                            fake_bind,   fake_data,   fake_map, fake_unmap,
-                                            nullptr};
+    gl_ext_multitexture =
+        GlExtMultitexture{fake_active, fake_client, fake_gen,   fake_delete, fake_bind,
+                          fake_data,   fake_map,    fake_unmap, nullptr};
     ext_calls.clear();
   }
   void TearDown() override {
@@ -477,8 +480,7 @@ TEST_F(Multitexture, TheSecondSlotGoesToTheSecondUnit) {
   renderer->texture_names[1].first = 11;
   renderer->texture_names[2].first = 22;
   const Strings rows = Draw(2);
-  EXPECT_EQ(scene_test::only(rows, {"glBindTexture"}),
-            printed_ops([] {
+  EXPECT_EQ(scene_test::only(rows, {"glBindTexture"}), printed_ops([] {
               glBindTexture(GL_TEXTURE_2D, 22);
               glBindTexture(GL_TEXTURE_2D, 11);
             }));

@@ -1,6 +1,8 @@
 // Scene files: scenes written by the tests (settings text, BMP and PNG images, text models)
 // loaded into a slot, the folder their entries come from, the texture numbers, every failure
 // road, and a scene that comes out of a media pack.
+#include "engine3d/scene_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "engine3d/rainbows3d.h"
-#include "engine3d/scene_file.h"
 #include "gfx2d/color565.h"
 #include "runtime/files/media_pack.h"
 #include "tests/engine3d/mesh_test_support.h"
@@ -169,8 +170,8 @@ TEST_F(SceneFiles, TwoModelsAndTheirTexturesLoadIntoTheSlot) {
 
   // Drawing binds each mesh's own texture.
   renderer->bound_slot = -1;
-  const Strings binds =
-      scene_test::only(printed_ops([&] { scene->DrawObject(12, 0, 0, 0.0f, 0); }), {"glBindTexture"});
+  const Strings binds = scene_test::only(printed_ops([&] { scene->DrawObject(12, 0, 0, 0.0f, 0); }),
+                                         {"glBindTexture"});
   EXPECT_EQ(binds, printed_ops([&] {
               glBindTexture(GL_TEXTURE_2D, wall);
               glBindTexture(GL_TEXTURE_2D, wall);
@@ -185,7 +186,8 @@ TEST_F(SceneFiles, TwoModelsAndTheirTexturesLoadIntoTheSlot) {
 }
 
 TEST_F(SceneFiles, EntriesComeFromTheFolderOfTheNameGiven) {
-  const std::string scene_text = ";QMW\n[textures]\ncount=1\n1=t.bmp\n[objects]\ncount=1\n1=m.qmd\n";
+  const std::string scene_text =
+      ";QMW\n[textures]\ncount=1\n1=t.bmp\n[objects]\ncount=1\n1=m.qmd\n";
   struct Case {
     std::string name;    // of the scene file
     std::string folder;  // where its entries are looked for
@@ -225,8 +227,7 @@ TEST_F(SceneFiles, TextureNumbersCountFromOneAndCountsAreTruncated) {
   for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(Slot(3).meshes[i].texture_index_a, want_a[i]) << i;
   EXPECT_EQ(Slot(3).meshes[5].texture_index_b, 4);
   // Meshes without a model draw nothing, whatever their texture numbers.
-  EXPECT_TRUE(scene_test::only(printed_ops([&] { scene->DrawObject(3, 0, 0, 0, 0); }),
-                               {"glBegin"})
+  EXPECT_TRUE(scene_test::only(printed_ops([&] { scene->DrawObject(3, 0, 0, 0, 0); }), {"glBegin"})
                   .empty());
 }
 
@@ -261,10 +262,10 @@ TEST_F(SceneFiles, FailuresLeaveAnOrderlySlotAndNeverCrash) {
       {"junk after the mark", junk, 0, 0, 0, 0},
       {"the mark alone", ";QMW", 0, 0, 0, 0},
       {"negative counts", ";QMW\n[textures]\ncount=-4\n[objects]\ncount=-1e300\n", 0, 0, 0, 0},
-      {"a count past every entry", ";QMW\n[textures]\ncount=1e12\n1=ok.bmp\n", kMaxSceneEntries,
-       0, 1, 0},
-      {"an entry name past the path room", ";QMW\n[objects]\ncount=1\n1=" + std::string(2000, 'x') + "\n",
-       0, 1, 0, 0},
+      {"a count past every entry", ";QMW\n[textures]\ncount=1e12\n1=ok.bmp\n", kMaxSceneEntries, 0,
+       1, 0},
+      {"an entry name past the path room",
+       ";QMW\n[objects]\ncount=1\n1=" + std::string(2000, 'x') + "\n", 0, 1, 0, 0},
   };
   for (const Case& c : cases) {
     write_text("case.scn", c.text);
@@ -287,7 +288,8 @@ TEST_F(SceneFiles, FailuresLeaveAnOrderlySlotAndNeverCrash) {
 }
 
 TEST_F(SceneFiles, ASceneFromAMediaPackIsReadFromItsUnpackedFile) {
-  const std::string scene_text = ";QMW\n[textures]\ncount=1\n1=skin.png\n[objects]\ncount=1\n1=body.qmd\n";
+  const std::string scene_text =
+      ";QMW\n[textures]\ncount=1\n1=skin.png\n[objects]\ncount=1\n1=body.qmd\n";
   std::vector<uint8_t> png_bytes;
   write_png_image("skin-source.png", 1, 1, {kBlue});
   png_bytes = read_file("skin-source.png");
@@ -304,9 +306,8 @@ TEST_F(SceneFiles, ASceneFromAMediaPackIsReadFromItsUnpackedFile) {
   std::snprintf(media_packs[1]->pack_path, sizeof media_packs[1]->pack_path, "media.pak");
   // As the load command does: the name resolved first, the resolved path loaded.
   char resolved[kMediaPathSize];
-  mesh_test::stdout_of([&] {
-    ASSERT_EQ(resolve_media_file(media_packs[1], "models/hero.scn", resolved), 1);
-  });
+  mesh_test::stdout_of(
+      [&] { ASSERT_EQ(resolve_media_file(media_packs[1], "models/hero.scn", resolved), 1); });
   EXPECT_NE(std::string(resolved), "models/hero.scn");
   ASSERT_EQ(Load(resolved, 8, "models/hero.scn"), 1);
   ASSERT_EQ(Slot(8).gl_textures.used, 1);

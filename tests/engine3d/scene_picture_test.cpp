@@ -115,8 +115,8 @@ std::vector<MeshVertex> drawn_vertices(const MeshObjectX& mesh, int32_t a, int32
 // Which faces culling keeps: 0 all, -1 the anticlockwise ones (a negative area with window y
 // downwards), 1 the clockwise ones.
 bool kept(int cull, const RasterPoint& a, const RasterPoint& b, const RasterPoint& c) {
-  const int64_t area = (int64_t{b.x} - a.x) * (int64_t{c.y} - a.y) -
-                       (int64_t{c.x} - a.x) * (int64_t{b.y} - a.y);
+  const int64_t area =
+      (int64_t{b.x} - a.x) * (int64_t{c.y} - a.y) - (int64_t{c.x} - a.x) * (int64_t{b.y} - a.y);
   return cull == 0 || (cull < 0 ? area < 0 : area > 0);
 }
 
@@ -167,12 +167,13 @@ std::string square_frames() {
   for (int k = 0; k < 4; ++k) {
     const int x = k - 4, y = -4;
     frames += "  4  " + std::to_string(x) + " " + std::to_string(y) + " 0  " +
-              std::to_string(x + 4) + " " + std::to_string(y) + " 0  " +
-              std::to_string(x + 4) + " " + std::to_string(y + 4 + k) + " 0  " +
-              std::to_string(x) + " " + std::to_string(y + 4) + " 0";
+              std::to_string(x + 4) + " " + std::to_string(y) + " 0  " + std::to_string(x + 4) +
+              " " + std::to_string(y + 4 + k) + " 0  " + std::to_string(x) + " " +
+              std::to_string(y + 4) + " 0";
   }
   return "QMDA 1.0\n4  0 0  1 0  1 1  0 1\n"
-         "2  255 0 0  3  0 0  1 1  2 2   0 0 255  3  0 0  2 2  3 3\n" + frames + "\n";
+         "2  255 0 0  3  0 0  1 1  2 2   0 0 255  3  0 0  2 2  3 3\n" +
+         frames + "\n";
 }
 
 // Two triangles side by side in one frame: the left one anticlockwise seen from the camera (a
@@ -231,10 +232,11 @@ class ScenePicture : public ::testing::Test {
       for (int j = 0; j < 4; ++j) p[i][j] = c->matrix_stack_ptr[1]->m[i][j];
     }
     const double t = std::tan(kFov * M_PI / 360.0), aspect = double{kW} / kH;
-    const double expected[4][4] = {{1 / (aspect * t), 0, 0, 0},
-                                   {0, 1 / t, 0, 0},
-                                   {0, 0, -(kFar + kNear) / (kFar - kNear), -2 * kFar * kNear / (kFar - kNear)},
-                                   {0, 0, -1, 0}};
+    const double expected[4][4] = {
+        {1 / (aspect * t), 0, 0, 0},
+        {0, 1 / t, 0, 0},
+        {0, 0, -(kFar + kNear) / (kFar - kNear), -2 * kFar * kNear / (kFar - kNear)},
+        {0, 0, -1, 0}};
     for (int i = 0; i < 4; ++i) {
       for (int j = 0; j < 4; ++j) {
         EXPECT_NEAR(sllToFloat(p[i][j]), expected[i][j], 1e-5) << i << ", " << j;
@@ -314,7 +316,8 @@ TEST_F(ScenePicture, AFrameAndATweenBetweenTwoFramesEqualTheModel) {
     scene->PopTransform();
 
     const Matrix q = product(Projection(), view(k.tx, 0, 0));
-    fill_list(&model, unlit_points(drawn_vertices(mesh, k.a, k.b, k.factor, k.tween != 0), q, true, false),
+    fill_list(&model,
+              unlit_points(drawn_vertices(mesh, k.a, k.b, k.factor, k.tween != 0), q, true, false),
               -1, nullptr);
     const Image got = Picture(k.name);
     EXPECT_EQ(got.pixels, model.pixels);
@@ -389,7 +392,8 @@ TEST_F(ScenePicture, SceneFileObjectsDrawWithTheirOwnTextures) {
     const std::string a = std::to_string(x0), b = std::to_string(x0 + 4);
     return "QMDA 1.0\n4  0 0  1 0  1 1  0 1\n"
            "1  200 100 50  4  0 0  1 1  2 2  3 3\n"
-           "1  4  " + a + " -3 0  " + b + " -3 0  " + b + " 1 0  " + a + " 1 0\n";
+           "1  4  " +
+           a + " -3 0  " + b + " -3 0  " + b + " 1 0  " + a + " 1 0\n";
   };
   Write("left.qmd", square(-5));
   Write("right.qmd", square(1));
@@ -417,8 +421,8 @@ TEST_F(ScenePicture, SceneFileObjectsDrawWithTheirOwnTextures) {
   EXPECT_EQ(got.depth, model.depth);
   // The textured square shows all four bands.
   for (const auto& band : bands) {
-    const uint16_t texel = static_cast<uint16_t>(((band[0] & 0xF8) << 8) | ((band[1] & 0xFC) << 3) |
-                                                 (band[2] >> 3));
+    const uint16_t texel =
+        static_cast<uint16_t>(((band[0] & 0xF8) << 8) | ((band[1] & 0xFC) << 3) | (band[2] >> 3));
     EXPECT_GT(std::count(got.pixels.begin(), got.pixels.end(), texel), 100);
   }
   // The program's binding (none) is back and texturing is off after the draw.
@@ -537,7 +541,8 @@ TEST_F(ScenePicture, LitBuiltObjectMatchesTheModelWithinOneLevel) {
     for (int i = 0; i < 4; ++i) eye[i] = row_times(v[i], x, y, z, SLL_ONE);
     for (int i = 0; i < 4; ++i) clip[i] = row_times(p[i], eye[0], eye[1], eye[2], eye[3]);
     RasterPoint r = to_window(clip);
-    const double dot = std::max(0.0, m.normal.x * light[0] + m.normal.y * light[1] + m.normal.z * light[2]);
+    const double dot =
+        std::max(0.0, m.normal.x * light[0] + m.normal.y * light[1] + m.normal.z * light[2]);
     const double colour[3] = {m.red, m.green, m.blue};
     double lit[3];
     for (int i = 0; i < 3; ++i) lit[i] = std::min(1.0, 0.2 + dot * kLightColour[i] * colour[i]);
@@ -586,9 +591,14 @@ TEST_F(ScenePicture, DebugDrawingEqualsTheModel) {
   // holds (a translation that must not move them).
   scene->Translate(30, 0, 0);
   scene->DrawAxes(-10, -10, -60);
-  const std::array<std::array<float, 3>, 8> red = {{{0, 0, 0}, {1, 0, 0}, {0.75f, 0.25f, 0},
-                                                    {0.75f, -0.25f, 0}, {1, 0, 0}, {0.75f, 0, 0.25f},
-                                                    {0.75f, 0, -0.25f}, {1, 0, 0}}};
+  const std::array<std::array<float, 3>, 8> red = {{{0, 0, 0},
+                                                    {1, 0, 0},
+                                                    {0.75f, 0.25f, 0},
+                                                    {0.75f, -0.25f, 0},
+                                                    {1, 0, 0},
+                                                    {0.75f, 0, 0.25f},
+                                                    {0.75f, 0, -0.25f},
+                                                    {1, 0, 0}}};
   std::vector<Segment> segments;
   // The green and blue strips are the red one with its axes turned: x -> y -> z -> x.
   for (int axis = 0; axis < 3; ++axis) {
@@ -612,12 +622,14 @@ TEST_F(ScenePicture, DebugDrawingEqualsTheModel) {
   const auto window = [](const Matrix& q, const std::array<float, 3>& v) {
     Row clip{};
     for (int i = 0; i < 4; ++i) {
-      clip[i] = row_times(q[i], sllFromFloat(v[0]), sllFromFloat(v[1]), sllFromFloat(v[2]), SLL_ONE);
+      clip[i] =
+          row_times(q[i], sllFromFloat(v[0]), sllFromFloat(v[1]), sllFromFloat(v[2]), SLL_ONE);
     }
     return to_window(clip);
   };
   for (const Segment& s : segments) {
-    raster_model::line(&model, window(qa, s.from), window(qa, s.to), true, false, debug_pixel(s.colour));
+    raster_model::line(&model, window(qa, s.from), window(qa, s.to), true, false,
+                       debug_pixel(s.colour));
   }
 
   // A box, a line and a point under the camera's view.
@@ -630,8 +642,8 @@ TEST_F(ScenePicture, DebugDrawingEqualsTheModel) {
       const int to = from | (1 << bit);
       if (to == from) continue;
       const auto corner = [](int n) {
-        return std::array<float, 3>{2.0f + ((n & 1) ? 1.0f : -1.0f),
-                                    (n & 2) ? 1.5f : -1.5f, -5.0f + ((n & 4) ? 0.5f : -0.5f)};
+        return std::array<float, 3>{2.0f + ((n & 1) ? 1.0f : -1.0f), (n & 2) ? 1.5f : -1.5f,
+                                    -5.0f + ((n & 4) ? 0.5f : -0.5f)};
       };
       raster_model::line(&model, window(q, corner(from)), window(q, corner(to)), true, false,
                          debug_pixel(0x00FFFF));
@@ -694,7 +706,8 @@ TEST_F(ScenePicture, TheCullKeepsWhatTheGlDrawsAtEveryAngle) {
   int visible = 0, hidden = 0;
   for (int n = 0; n < 1000; ++n) {
     const float angle = (n % 2 != 0 ? -1.0f : 1.0f) * (n < 990 ? huge(random) : 1e10f * n);
-    const float ax = n % 3 == 0 ? 0.0f : unit(random), ay = 1.0f, az = n % 3 == 0 ? 0.0f : unit(random);
+    const float ax = n % 3 == 0 ? 0.0f : unit(random), ay = 1.0f,
+                az = n % 3 == 0 ? 0.0f : unit(random);
     scene->Translate(2 * unit(random), 2 * unit(random), -4);
     scene->Rotate(angle, ax, ay, az);
     scene->PushTransform();
@@ -726,7 +739,8 @@ TEST_F(ScenePicture, ALowerViewRectangleIsDrawnWhereItLiesAndPickedThere) {
   renderer->view_width = 160;
   renderer->view_height = 80;
   scene->StartObject(15, 0);
-  for (const auto& [x, y] : {std::pair{-50, -50}, {50, -50}, {50, 50}, {-50, -50}, {50, 50}, {-50, 50}}) {
+  for (const auto& [x, y] :
+       {std::pair{-50, -50}, {50, -50}, {50, 50}, {-50, -50}, {50, 50}, {-50, 50}}) {
     scene->AddVertex(static_cast<float>(x), static_cast<float>(y), 0, 0, 0, 0xFFFFFF);
   }
   scene->EndObject();

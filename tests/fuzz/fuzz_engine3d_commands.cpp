@@ -35,9 +35,10 @@ constexpr int32_t kSide = 16;
 uint16_t picture[kSide * kSide];
 OpenGLRainbows* renderer = nullptr;
 
-const double kValues[] = {0.0, 1.0, -1.0, 0.5, 2.0, 3.0, 10.0, 45.0, 90.0, 180.0, -0.5, 16.0,
-                          4095.0, 4096.0, 65535.0, 65536.0, 4294967295.0, 1e300, -1e300,
-                          NAN, INFINITY, -INFINITY, 1e-30, 0x00FFFFFF};
+const double kValues[] = {0.0,    1.0,    -1.0,     0.5,       2.0,          3.0,
+                          10.0,   45.0,   90.0,     180.0,     -0.5,         16.0,
+                          4095.0, 4096.0, 65535.0,  65536.0,   4294967295.0, 1e300,
+                          -1e300, NAN,    INFINITY, -INFINITY, 1e-30,        0x00FFFFFF};
 
 // Reads the fuzz bytes as arguments.
 class Reader {
@@ -124,7 +125,9 @@ void run(Reader& in) {
       check(hit == 0.0 || hit == 1.0);
       break;
     }
-    case 28: check(std::isfinite(cmd_collide_ray(slot, n[0], n[1], n[2], n[3], n[4], n[5], n[6]))); break;
+    case 28:
+      check(std::isfinite(cmd_collide_ray(slot, n[0], n[1], n[2], n[3], n[4], n[5], n[6])));
+      break;
     case 29: {
       double a = 0, b = 0, c = 0;
       cmd_project_point(n[0], n[1], n[2], a, b, c);

@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!fuzz_support::write_input_file(data, size)) return 0;
-  fuzz_support::load_and_check_mesh(fuzz_support::input_path().c_str(), size > 0 && (data[size - 1] & 1));
+  fuzz_support::load_and_check_mesh(fuzz_support::input_path().c_str(),
+                                    size > 0 && (data[size - 1] & 1));
   return 0;
 }

@@ -51,7 +51,8 @@ void write_entries() {
   put(22, 2);
   bmp[26] = 1;
   bmp[28] = 24;
-  bmp += std::string("\x00\x00\xff\x80\x00\xff\0\0", 8) + std::string("\xff\x00\x00\x00\xff\x00\0\0", 8);
+  bmp += std::string("\x00\x00\xff\x80\x00\xff\0\0", 8) +
+         std::string("\xff\x00\x00\x00\xff\x00\0\0", 8);
   write_bytes(folder + "a.bmp", bmp);
   PngFields png;
   png.width = 1;
@@ -64,7 +65,8 @@ void write_entries() {
 }
 
 void remove_entries() {
-  for (const char* name : {"a.bmp", "b.png", "m.qmd", "scene.scn"}) std::remove((folder + name).c_str());
+  for (const char* name : {"a.bmp", "b.png", "m.qmd", "scene.scn"})
+    std::remove((folder + name).c_str());
   rmdir(folder.c_str());
 }
 

@@ -25,8 +25,8 @@ const char* first_match(const IniFile& file, const char* section, const char* ke
 }
 
 void check(const IniFile& file, const char* section, const char* key) {
-  if (file.GetValue(RtString(section), RtString(key)).EqualsCString(first_match(file, section, key)) ==
-      0.0) {
+  if (file.GetValue(RtString(section), RtString(key))
+          .EqualsCString(first_match(file, section, key)) == 0.0) {
     std::abort();
   }
 }

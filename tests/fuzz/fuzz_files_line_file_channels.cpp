@@ -123,9 +123,7 @@ void fuzz_channels(const uint8_t* data, size_t size) {
         at += count;
         break;
       }
-      default:
-        check(cmd_file_end_of_file(0) == 0.0);
-        break;
+      default: check(cmd_file_end_of_file(0) == 0.0); break;
     }
   }
   cmd_file_close(0);

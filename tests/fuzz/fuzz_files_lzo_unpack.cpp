@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The media-pack lookup refuses entries announcing more than this; so does the harness,
   // to keep allocations inside the fuzzer's memory limit.
   if (size >= 4) {
-    uint64_t announced = data[0] | (data[1] << 8) | (data[2] << 16) |
-                         (static_cast<uint64_t>(data[3]) << 24);
+    uint64_t announced =
+        data[0] | (data[1] << 8) | (data[2] << 16) | (static_cast<uint64_t>(data[3]) << 24);
     if (announced > 256 * (size - 4) + 64) return 0;
   }
   unpacker->mode = 1;

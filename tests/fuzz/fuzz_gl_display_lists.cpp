@@ -3,25 +3,25 @@
 // list being compiled), generation, deletion and the matrix ops, with runs of ops that span
 // blocks. After every step the lists that exist and the matrix state must match the model, and
 // once the context is gone the allocator's table must be as it was before.
+#include <GL/gl.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <vector>
 
-#include <GL/gl.h>
-
-#include "upper/upper_memory.h"
 #include "gl/gl_context.h"
 #include "gl/gl_display_context.h"
 #include "gl/gl_display_lists.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "upper/upper_memory.h"
 
 namespace {
 
 constexpr int32_t kSide = 16;
-constexpr int64_t kCallBudget = 200000;   // ops one call may run, in the model's count
-constexpr int64_t kCellBudget = 200000;   // cells all lists may hold together
+constexpr int64_t kCallBudget = 200000;  // ops one call may run, in the model's count
+constexpr int64_t kCellBudget = 200000;  // cells all lists may hold together
 constexpr GLuint kOutside[2] = {1024, 0xFFFFFFFFu};
 
 uint16_t picture[kSide * kSide];
@@ -73,7 +73,9 @@ struct Model {
 };
 
 int32_t cells_of(const Step& s) {
-  return s.kind == Step::kMode || s.kind == Step::kCall ? 2 : s.kind == Step::kIdentity ? 1 : 5 * s.value;
+  return s.kind == Step::kMode || s.kind == Step::kCall ? 2
+         : s.kind == Step::kIdentity                    ? 1
+                                                        : 5 * s.value;
 }
 
 void issue(const Step& s) {
@@ -95,9 +97,7 @@ void issue(const Step& s) {
         glIssueOp(p);
       }
       break;
-    case Step::kCall:
-      glCallList(s.value);
-      break;
+    case Step::kCall: glCallList(s.value); break;
   }
 }
 
@@ -177,9 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         m.executing = true;
         m.compiling_number = -1;
         break;
-      case 2:
-        step(m, {Step::kCall, list_number(next())});
-        break;
+      case 2: step(m, {Step::kCall, list_number(next())}); break;
       case 3: {  // generate: the first run of empty slots, filled with empty lists
         const GLsizei count = static_cast<GLsizei>(next() % 6) - 1;
         const GLuint first = glGenLists(count);
@@ -210,15 +208,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         break;
       }
-      case 5:
-        step(m, {Step::kMode, static_cast<uint32_t>(next() % 3)});
-        break;
-      case 6:
-        step(m, {Step::kIdentity, 0});
-        break;
-      case 7:
-        step(m, {Step::kTexCoords, next()});
-        break;
+      case 5: step(m, {Step::kMode, static_cast<uint32_t>(next() % 3)}); break;
+      case 6: step(m, {Step::kIdentity, 0}); break;
+      case 7: step(m, {Step::kTexCoords, next()}); break;
       case 8:  // back to a marked top, so that later identities stay visible
         c->matrix_stack_ptr[c->matrix_mode_index]->m[0][1] = 1;
         m.identity[m.mode] = false;

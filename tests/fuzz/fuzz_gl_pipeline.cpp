@@ -7,14 +7,14 @@
 // depth buffer are allocations of exactly their size, so any write beyond them is caught; the
 // padding pixels of odd rows must keep their pattern, select mode must leave picture and depth
 // as they were, and once the context is gone the allocator's table must be as it was before.
+#include <GL/gl.h>
+
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-
-#include <GL/gl.h>
 
 #include "gl/gl_context.h"
 #include "gl/gl_display_context.h"
@@ -38,9 +38,9 @@ using fuzz_support::Bytes;
 
 // A float: mostly in -4..4 in steps of 1/32, sometimes one of the edges, or any bit pattern.
 float value(Bytes& in) {
-  static const float kPicks[] = {0.0f,    1.0f,    -1.0f,     0.5f,     -0.5f,      2.0f,
-                                 1e-30f,  1e30f,   -1e30f,    FLT_MAX,  -FLT_MAX,   INFINITY,
-                                 -INFINITY, NAN,   1.00001f,  0.99999f};
+  static const float kPicks[] = {0.0f,      1.0f,  -1.0f,    0.5f,    -0.5f,    2.0f,
+                                 1e-30f,    1e30f, -1e30f,   FLT_MAX, -FLT_MAX, INFINITY,
+                                 -INFINITY, NAN,   1.00001f, 0.99999f};
   const uint8_t how = in.byte();
   if (how < 170) return static_cast<float>(static_cast<int>(in.byte()) - 128) / 32.0f;
   if (how < 240) return kPicks[in.byte() % 16];
@@ -61,9 +61,7 @@ void set_matrix(Bytes& in) {
   static const GLenum kModes[] = {GL_MODELVIEW, GL_PROJECTION, GL_TEXTURE};
   glMatrixMode(kModes[in.byte() % 3]);
   switch (in.byte() % 6) {
-    case 0:
-      glLoadIdentity();
-      break;
+    case 0: glLoadIdentity(); break;
     case 1: {
       const float l = value(in), r = value(in), b = value(in), t = value(in), n = value(in);
       glFrustum(l, r, b, t, n, value(in));
@@ -94,9 +92,9 @@ void set_matrix(Bytes& in) {
 }
 
 void set_switch(Bytes& in) {
-  static const GLenum kCaps[] = {GL_LIGHTING,   GL_LIGHT0,     GL_LIGHT1,    GL_LIGHT2,
-                                 GL_TEXTURE_2D, GL_CULL_FACE,  GL_DEPTH_TEST, GL_NORMALIZE,
-                                 GL_COLOR_MATERIAL};
+  static const GLenum kCaps[] = {GL_LIGHTING,   GL_LIGHT0,     GL_LIGHT1,
+                                 GL_LIGHT2,     GL_TEXTURE_2D, GL_CULL_FACE,
+                                 GL_DEPTH_TEST, GL_NORMALIZE,  GL_COLOR_MATERIAL};
   const uint8_t b = in.byte();
   const GLenum cap = kCaps[(b >> 1) % 9];
   b & 1 ? glEnable(cap) : glDisable(cap);
@@ -128,8 +126,9 @@ void set_light(Bytes& in) {
     case 4: glLightf(light, GL_LINEAR_ATTENUATION + in.byte() % 2, v[0]); break;
     case 5: glLightfv(light, GL_SPECULAR, v); break;
     case 6: glMaterialf(GL_FRONT, GL_SHININESS, v[0]); break;
-    default: glLightModeli(in.byte() & 1 ? GL_LIGHT_MODEL_TWO_SIDE : GL_LIGHT_MODEL_LOCAL_VIEWER,
-                           in.byte() & 1);
+    default:
+      glLightModeli(in.byte() & 1 ? GL_LIGHT_MODEL_TWO_SIDE : GL_LIGHT_MODEL_LOCAL_VIEWER,
+                    in.byte() & 1);
   }
 }
 

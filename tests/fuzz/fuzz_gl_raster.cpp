@@ -25,8 +25,8 @@ using fuzz_support::Bytes;
 
 // A coordinate: mostly near the surface, sometimes one of the edges of the range, or anything.
 int32_t coordinate(Bytes& in, int32_t side) {
-  static const int32_t kPicks[] = {INT32_MIN, INT32_MIN + 1, -(1 << 30) - 1, -(1 << 30),
-                                   -32768,    -1,            1 << 30,        INT32_MAX};
+  static const int32_t kPicks[] = {INT32_MIN, INT32_MIN + 1, -(1 << 30) - 1, -(1 << 30), -32768,
+                                   -1,        1 << 30,       INT32_MAX};
   const uint8_t how = in.byte();
   if (how < 200) return static_cast<int32_t>(in.byte() % (side + 2 * kNear)) - kNear;
   if (how < 230) return kPicks[in.byte() % 8];
@@ -103,8 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const int filler = (kind >> 1) % 4;
       std::vector<RasterPoint> p;
       for (int k = 0; k < 3; ++k) p.push_back(point(in, width, height, wide));
-      const bool modelled = near(p[0], width, height) && near(p[1], width, height) &&
-                            near(p[2], width, height);
+      const bool modelled =
+          near(p[0], width, height) && near(p[1], width, height) && near(p[2], width, height);
       if (modelled) raster_model::fill(&model, kFills[filler], p, texture);
       kFillers[filler](&zb, &p[0], &p[1], &p[2]);
       if (!modelled) {

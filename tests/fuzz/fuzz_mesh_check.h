@@ -27,9 +27,11 @@ inline void load_and_check_mesh(const char* path, bool variant) {
     const MeshFrame& frame = mesh.frames[f];
     if (frame.render_vertices.used % 3 != 0) std::abort();
     // A strip or fan makes at most one triangle per vertex.
-    if (frame.render_vertices.used > 3 * static_cast<int64_t>(frame.packed_vertices.used)) std::abort();
+    if (frame.render_vertices.used > 3 * static_cast<int64_t>(frame.packed_vertices.used))
+      std::abort();
   }
-  if (mesh.frames.used > 0 && mesh.work_vertices.used != mesh.frames[0].render_vertices.used) std::abort();
+  if (mesh.frames.used > 0 && mesh.work_vertices.used != mesh.frames[0].render_vertices.used)
+    std::abort();
   mesh.Clear(1);
 }
 

@@ -80,7 +80,7 @@ TEST(BuiltinFont, BlankIsTransparentAndTheLetterAHasItsOutline) {
   // Row 1 of 'A' is .###. : white in cell columns 2 to 4.
   for (int col = 2; col <= 4; ++col) EXPECT_EQ(pixel_at(image, ax + col, ay + 1), white);
   EXPECT_EQ(pixel_at(image, ax + 3, ay + 2), outline);  // the hole of the A
-  EXPECT_EQ(pixel_at(image, ax + 3, ay + 6), clear);    // row 6 is empty, and not next to row 5's gap
+  EXPECT_EQ(pixel_at(image, ax + 3, ay + 6), clear);  // row 6 is empty, and not next to row 5's gap
   for (int row = 1; row <= 5; ++row) EXPECT_EQ(pixel_at(image, ax + 2, ay + row), white);
   image.Clear();
 }
@@ -126,8 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FontGrid,
                                            GridCase{128, 256, 256, 8, 16},
                                            GridCase{100, 50, 128, 6, 6}),
                          [](const ::testing::TestParamInfo<GridCase>& info) {
-                           return std::to_string(info.param.w) + "x" +
-                                  std::to_string(info.param.h);
+                           return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
                          });
 
 TEST_F(FontCut, RefusesCellsSmallerThanOnePixel) {

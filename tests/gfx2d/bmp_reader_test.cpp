@@ -29,8 +29,8 @@ class BmpReader : public ::testing::Test {
   RgbaImage image_;
 };
 
-const std::vector<Rgba> kSix = {{1, 2, 3, 255},    {10, 20, 30, 255},  {200, 100, 50, 255},
-                                {255, 0, 128, 255}, {0, 255, 0, 255},   {7, 8, 9, 255}};
+const std::vector<Rgba> kSix = {{1, 2, 3, 255},     {10, 20, 30, 255}, {200, 100, 50, 255},
+                                {255, 0, 128, 255}, {0, 255, 0, 255},  {7, 8, 9, 255}};
 
 TEST_F(BmpReader, ReadsEachDepthAndRowOrder) {
   struct Case {
@@ -156,7 +156,8 @@ TEST_F(BmpReader, TallImagesOfEachDepthMatchPixelByPixel) {
         for (int32_t y = 0; y < h; ++y) {
           for (int32_t x = 0; x < w; ++x) {
             Rgba want = pixels[static_cast<size_t>(y) * w + x];
-            if (k != kNoColorKey && (want.r | want.g << 8 | want.b << 16) == static_cast<int>(key)) {
+            if (k != kNoColorKey &&
+                (want.r | want.g << 8 | want.b << 16) == static_cast<int>(key)) {
               want = Rgba{0, 0, 0, 0};
             }
             if (!(pixel_at(image_, x, y) == want) && wrong++ < 3) {
@@ -172,8 +173,8 @@ TEST_F(BmpReader, TallImagesOfEachDepthMatchPixelByPixel) {
 
 // A valid 2 x 2 24-bit file, changed by one function per case.
 Bytes good_file() {
-  return make_bmp(bmp_from_pixels(2, 2, 24, {{1, 1, 1, 255}, {2, 2, 2, 255}, {3, 3, 3, 255},
-                                             {4, 4, 4, 255}}, false));
+  return make_bmp(bmp_from_pixels(
+      2, 2, 24, {{1, 1, 1, 255}, {2, 2, 2, 255}, {3, 3, 3, 255}, {4, 4, 4, 255}}, false));
 }
 
 TEST_F(BmpReader, RefusesHostileFilesWithAnEmptyImage) {

@@ -102,10 +102,17 @@ TEST_F(Commands2D, AlphaModeFigures) {
     double v;
     int32_t alpha;
     float factor;
-  } cases[] = {{0.0, 0, 1.0f},     {-0.001, -1, 0.001f}, {2.0, 255, 1.0f},   {0.5, 127, 0.5f},
-               {-1.0, -255, 1.0f}, {0.001, 1, 0.001f},   {-7.0, -255, 1.0f}, {300.0, 255, 1.0f},
+  } cases[] = {{0.0, 0, 1.0f},
+               {-0.001, -1, 0.001f},
+               {2.0, 255, 1.0f},
+               {0.5, 127, 0.5f},
+               {-1.0, -255, 1.0f},
+               {0.001, 1, 0.001f},
+               {-7.0, -255, 1.0f},
+               {300.0, 255, 1.0f},
                // NaN is taken as 0, after a mode that is not plain.
-               {0.5, 127, 0.5f},   {std::nan(""), 0, 1.0f}};
+               {0.5, 127, 0.5f},
+               {std::nan(""), 0, 1.0f}};
   for (const auto& c : cases) {
     cmd_set_alpha_mode(c.v);
     EXPECT_EQ(display.alpha, c.alpha) << c.v;

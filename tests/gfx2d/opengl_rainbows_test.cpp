@@ -65,8 +65,8 @@ std::vector<Rgba> background_rgba() {
   std::vector<Rgba> px(kTestScreenW * kTestScreenH);
   for (int y = 0; y < kTestScreenH; ++y) {
     for (int x = 0; x < kTestScreenW; ++x) {
-      px[y * kTestScreenW + x] = Rgba{static_cast<uint8_t>(x), static_cast<uint8_t>(y),
-                                      static_cast<uint8_t>(x ^ y), 255};
+      px[y * kTestScreenW + x] =
+          Rgba{static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x ^ y), 255};
     }
   }
   return px;
@@ -98,8 +98,8 @@ TEST_F(Render2D, TitleWithTheBuiltinFontIsShownExactly) {
 TEST_F(Render2D, BackgroundIsCopiedIntoEveryNewBackBuffer) {
   const std::string dir = render2d_temp_dir();
   const std::string path = dir + "/back.bmp";
-  ASSERT_TRUE(write_file(path, make_bmp(bmp_from_pixels(kTestScreenW, kTestScreenH, 24,
-                                                        background_rgba(), false))));
+  ASSERT_TRUE(write_file(
+      path, make_bmp(bmp_from_pixels(kTestScreenW, kTestScreenH, 24, background_rgba(), false))));
   ASSERT_EQ(r->LoadScreenSurface(0, path.c_str()), 1);
   const std::vector<uint16_t> want = background_565();
   for (int frame = 0; frame < 3; ++frame) {
@@ -276,10 +276,12 @@ TEST_F(Render2D, RotatedDisplayKeepsTheViewportOnTheFrameBuffer) {
   fill_back(0);
   const uint32_t after_frame = back_phys + 2 * kTestScreenW * kTestScreenH;
   std::vector<uint16_t> before;
-  for (uint32_t i = 0; i < 5 * kTestScreenW; ++i) before.push_back(host_model_pixel(after_frame + 2 * i));
+  for (uint32_t i = 0; i < 5 * kTestScreenW; ++i)
+    before.push_back(host_model_pixel(after_frame + 2 * i));
   r->DrawSprite(100, 0, 235);
   for (uint32_t i = 0; i < before.size(); ++i) {
-    ASSERT_EQ(host_model_pixel(after_frame + 2 * i), before[i]) << "word " << i << " past the frame";
+    ASSERT_EQ(host_model_pixel(after_frame + 2 * i), before[i])
+        << "word " << i << " past the frame";
   }
   EXPECT_EQ(back_frame()[239 * kTestScreenW + 9], 0xFFFF);
   r->ClearSprite(100);

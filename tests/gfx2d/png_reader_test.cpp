@@ -1,10 +1,10 @@
 // The PNG reader on libpng: colour types and bit depths, transparency, the key colour, the
 // refused kinds, corrupt and oversized files, and the RGBA writer read back.
-#include <gtest/gtest.h>
+#include "gfx2d/png_reader.h"
 
+#include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "gfx2d/png_reader.h"
 #include "gfx2d/rgba_image.h"
 #include "image_fixtures.h"
 
@@ -100,8 +100,9 @@ TEST_F(PngReader, GrayDepthsExpandToEightBits) {
     Bytes row;
     std::vector<uint8_t> expected;
   };
-  for (const Case& c : {Case{1, {0x80}, {255, 0}}, Case{2, {0x1B}, {0, 85, 170, 255}},
-                        Case{4, {0x0F, 0x70}, {0, 255, 119}}, Case{8, {0, 77, 255}, {0, 77, 255}}}) {
+  for (const Case& c :
+       {Case{1, {0x80}, {255, 0}}, Case{2, {0x1B}, {0, 85, 170, 255}},
+        Case{4, {0x0F, 0x70}, {0, 255, 119}}, Case{8, {0, 77, 255}, {0, 77, 255}}}) {
     SCOPED_TRACE(c.depth);
     PngFields f;
     f.width = static_cast<uint32_t>(c.expected.size());
@@ -192,11 +193,19 @@ Bytes chunk(const char* type, const Bytes& data) {
 
 Bytes raw_png(uint32_t w, uint32_t h, uint8_t depth, uint8_t type, const Bytes& idat_data) {
   Bytes out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  Bytes ihdr = {static_cast<uint8_t>(w >> 24), static_cast<uint8_t>(w >> 16),
-                static_cast<uint8_t>(w >> 8),  static_cast<uint8_t>(w),
-                static_cast<uint8_t>(h >> 24), static_cast<uint8_t>(h >> 16),
-                static_cast<uint8_t>(h >> 8),  static_cast<uint8_t>(h),
-                depth, type, 0, 0, 0};
+  Bytes ihdr = {static_cast<uint8_t>(w >> 24),
+                static_cast<uint8_t>(w >> 16),
+                static_cast<uint8_t>(w >> 8),
+                static_cast<uint8_t>(w),
+                static_cast<uint8_t>(h >> 24),
+                static_cast<uint8_t>(h >> 16),
+                static_cast<uint8_t>(h >> 8),
+                static_cast<uint8_t>(h),
+                depth,
+                type,
+                0,
+                0,
+                0};
   for (const Bytes& c : {chunk("IHDR", ihdr), chunk("IDAT", idat_data), chunk("IEND", {})}) {
     out.insert(out.end(), c.begin(), c.end());
   }

@@ -23,11 +23,10 @@ class SpriteBind : public Render2D {
     Render2D::SetUp();
     const std::string dir = make_temp_dir();
     const std::string file = dir + "/bind.bmp";
-    ASSERT_TRUE(write_file(file, make_bmp(bmp_from_pixels(2, 2, 24, {{255, 0, 0, 255},
-                                                                      {0, 255, 0, 255},
-                                                                      {0, 0, 255, 255},
-                                                                      {9, 9, 9, 255}},
-                                                           false))));
+    ASSERT_TRUE(write_file(
+        file, make_bmp(bmp_from_pixels(
+                  2, 2, 24, {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {9, 9, 9, 255}},
+                  false))));
     ASSERT_EQ(r->LoadSprite(kSlot, file.c_str(), 0x8000FF), 1);
   }
   void TearDown() override {

@@ -66,8 +66,8 @@ void fill(Expected* e, int x0, int y0, int x1, int y1, int32_t v) {
 }
 
 void save(const std::string& name, const std::vector<uint16_t>& frame) {
-  EXPECT_TRUE(gl_test::save_picture("renderer-gl-" + name, frame.data(), kTestScreenW,
-                                    kTestScreenH, kTestScreenW));
+  EXPECT_TRUE(gl_test::save_picture("renderer-gl-" + name, frame.data(), kTestScreenW, kTestScreenH,
+                                    kTestScreenW));
 }
 
 // A BMP sprite of w x h pixels, colour(x, y) each, loaded into the slot with the command.
@@ -205,8 +205,8 @@ TEST_F(RendererGl, AFanNeedsThreeVerticesAndTheListOutlivesTheDraw) {
   cmd_end_polygon();
   EXPECT_EQ(polygon_list.used, 3);
   const std::vector<uint16_t> got = frame_at(kGlBuffer);
-  EXPECT_EQ(got[40 * kTestScreenW + 45], kWhite);   // inside, near the right angle
-  EXPECT_EQ(got[110 * kTestScreenW + 180], 0);      // beyond the long edge
+  EXPECT_EQ(got[40 * kTestScreenW + 45], kWhite);  // inside, near the right angle
+  EXPECT_EQ(got[110 * kTestScreenW + 180], 0);     // beyond the long edge
   cmd_end_polygon();
   EXPECT_EQ(polygon_list.used, 3);
   cmd_begin_polygon(-1);
@@ -240,8 +240,8 @@ TEST_F(RendererGl, GlDrawingGoesToTheBackBufferOfEveryFrame) {
   cmd_end_polygon();
   EXPECT_TRUE(matches(frame_at(kGlBuffer), want, {}));
   Expected next = blank();
-  fill(&next, window_at(10, kTestScreenW), window_at(10, kTestScreenH),
-       window_at(20, kTestScreenW), window_at(20, kTestScreenH), kBlue);
+  fill(&next, window_at(10, kTestScreenW), window_at(10, kTestScreenH), window_at(20, kTestScreenW),
+       window_at(20, kTestScreenH), kBlue);
   fill(&next, 100, 150, 107, 157, kBlue);
   r->ShowScreen();
   EXPECT_NE(front_phys, kGlBuffer);

@@ -13,9 +13,7 @@ namespace {
 using SpriteDraw = SpriteScreen;
 
 // A sprite whose every third pixel is the colour key.
-uint16_t keyed(int32_t x, int32_t y) {
-  return (x + y) % 3 == 0 ? kDefaultColorKey : coded(x, y);
-}
+uint16_t keyed(int32_t x, int32_t y) { return (x + y) % 3 == 0 ? kDefaultColorKey : coded(x, y); }
 
 TEST_F(SpriteDraw, KeyedSpriteAtOddXSkipsKeyPixels) {
   SpriteSurface s;
@@ -23,7 +21,7 @@ TEST_F(SpriteDraw, KeyedSpriteAtOddXSkipsKeyPixels) {
   ASSERT_EQ(s.key_blit, 1);
   s.Draw(13, 7);
   const auto& log = host_model_blit_log();
-  ASSERT_EQ(log.size(), 2u);  // the copy and the dummy blit
+  ASSERT_EQ(log.size(), 2u);             // the copy and the dummy blit
   EXPECT_EQ(log[0].dst_control, 0x30u);  // 0x20 | odd destination x
   EXPECT_EQ(log[0].rop, 0xFCCu | (uint32_t{kDefaultColorKey} << 16));
   EXPECT_EQ(log[0].src_control, 0x1A0u);
@@ -62,8 +60,9 @@ TEST_F(SpriteDraw, ClippedAtEveryEdge) {
   struct Case {
     int32_t x, y;
   };
-  for (const Case& c : {Case{-5, -5}, Case{315, -3}, Case{-7, 236}, Case{317, 233}, Case{150, -9},
-                        Case{-9, 100}, Case{311, 120}, Case{100, 231}, Case{0, 0}, Case{310, 230}}) {
+  for (const Case& c :
+       {Case{-5, -5}, Case{315, -3}, Case{-7, 236}, Case{317, 233}, Case{150, -9}, Case{-9, 100},
+        Case{311, 120}, Case{100, 231}, Case{0, 0}, Case{310, 230}}) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
     fill_screen(kBackground);
     host_model_clear_blit_log();
@@ -88,8 +87,13 @@ TEST_F(SpriteDraw, ClippedAtEveryEdge) {
 TEST_F(SpriteDraw, WhollyOutsideOrEmptyDrawsNothing) {
   SpriteSurface s;
   make_surface(&s, 10, 10, coded);
-  for (auto xy : {std::pair<int32_t, int32_t>{-10, 0}, {320, 0}, {0, -10}, {0, 240},
-                  {INT32_MIN, INT32_MIN}, {INT32_MAX, 5}, {5, INT32_MAX}}) {
+  for (auto xy : {std::pair<int32_t, int32_t>{-10, 0},
+                  {320, 0},
+                  {0, -10},
+                  {0, 240},
+                  {INT32_MIN, INT32_MIN},
+                  {INT32_MAX, 5},
+                  {5, INT32_MAX}}) {
     s.Draw(xy.first, xy.second);
     s.DrawScaled(xy.first, xy.second, xy.first + 0, xy.second + 0);
   }
@@ -105,8 +109,8 @@ TEST_F(SpriteDraw, ClippedToAnOffsetViewport) {
   set_viewport(40, 30, 100, 50);
   SpriteSurface s;
   make_surface(&s, 10, 10, coded);
-  s.Draw(-3, 45);   // clipped left and below the viewport
-  s.Draw(95, -4);   // clipped right and above
+  s.Draw(-3, 45);  // clipped left and below the viewport
+  s.Draw(95, -4);  // clipped right and above
   expect_screen([](int32_t x, int32_t y) {
     const int32_t vx = x - 40, vy = y - 30;
     if (vx < 0 || vx >= 100 || vy < 0 || vy >= 50) return kBackground;
@@ -120,7 +124,8 @@ uint16_t blend(uint16_t src, uint16_t dst, int32_t a) {
   uint32_t out = 0;
   for (uint32_t m : {0xF800u, 0x07E0u, 0x001Fu}) {
     out |= ((((src & m) * static_cast<uint32_t>(-a)) >> 8) +
-            (((dst & m) * static_cast<uint32_t>(256 + a)) >> 8)) & m;
+            (((dst & m) * static_cast<uint32_t>(256 + a)) >> 8)) &
+           m;
   }
   return static_cast<uint16_t>(out);
 }
@@ -193,9 +198,8 @@ TEST_F(SpriteDraw, ScaledDrawClipsAndHonoursTheKey) {
 
 TEST_F(SpriteDraw, CopyToScreenCopiesAtMostTheScreen) {
   SpriteSurface big;
-  make_surface(&big, 400, 300, [](int32_t x, int32_t y) {
-    return static_cast<uint16_t>((x * 7 + y * 13) | 1);
-  });
+  make_surface(&big, 400, 300,
+               [](int32_t x, int32_t y) { return static_cast<uint16_t>((x * 7 + y * 13) | 1); });
   big.CopyToScreen();
   ASSERT_EQ(host_model_blit_log().size(), 2u);
   EXPECT_EQ(host_model_blit_log()[0].size, 320u | 240u << 16);
@@ -206,9 +210,7 @@ TEST_F(SpriteDraw, CopyToScreenCopiesAtMostTheScreen) {
   make_surface(&small, 3, 2, coded);
   fill_screen(kBackground);
   small.CopyToScreen();
-  expect_screen([](int32_t x, int32_t y) {
-    return x < 3 && y < 2 ? coded(x, y) : kBackground;
-  });
+  expect_screen([](int32_t x, int32_t y) { return x < 3 && y < 2 ? coded(x, y) : kBackground; });
 }
 
 }  // namespace

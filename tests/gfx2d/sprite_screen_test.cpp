@@ -150,14 +150,13 @@ TEST_F(SpriteGrab, SmallBmpFileLayout) {
   ASSERT_EQ(s.SaveBmp(path.c_str()), 1);
   const Bytes f = read_file(path);
   ASSERT_EQ(f.size(), 78u);
-  const Bytes header = {'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,
-                        40,  0,   0,  0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0,
-                        0,   0,   0,  0, 0, 0, 0, 0, 0x10, 0x27, 0, 0, 0x10, 0x27, 0, 0,
-                        0,   0,   0,  0, 0, 0, 0, 0};
+  const Bytes header = {'B', 'M', 78,   0,    0, 0, 0,    0,    0, 0, 54, 0, 0, 0, 40, 0, 0, 0,
+                        3,   0,   0,    0,    2, 0, 0,    0,    1, 0, 24, 0, 0, 0, 0,  0, 0, 0,
+                        0,   0,   0x10, 0x27, 0, 0, 0x10, 0x27, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0};
   EXPECT_EQ(Bytes(f.begin(), f.begin() + 54), header);
   // Bottom row first, B G R, padded to 12 bytes.
-  const Bytes data = {0xF8, 0xFC, 0xF8, 0, 0, 0, 0x80, 0x80, 0x80, 0, 0, 0,
-                      0, 0, 0xF8, 0, 0xFC, 0, 0xF8, 0, 0, 0, 0, 0};
+  const Bytes data = {0xF8, 0xFC, 0xF8, 0, 0,    0, 0x80, 0x80, 0x80, 0, 0, 0,
+                      0,    0,    0xF8, 0, 0xFC, 0, 0xF8, 0,    0,    0, 0, 0};
   EXPECT_EQ(Bytes(f.begin() + 54, f.end()), data);
 }
 

@@ -59,8 +59,8 @@ TEST_F(SpriteSurfaceBuild, TransparentPixelSetsOnlyItsRowFlag) {
 TEST_F(SpriteSurfaceBuild, RectangleIsClampedInTheCallersRecord) {
   TestImage t(8, 5, Rgba{0, 0, 0, 255});
   for (int32_t y = 0; y < 5; ++y) {
-    for (int32_t x = 0; x < 8; ++x) t.set(x, y, Rgba{static_cast<uint8_t>(x << 3), 0,
-                                                      static_cast<uint8_t>(y << 3), 255});
+    for (int32_t x = 0; x < 8; ++x)
+      t.set(x, y, Rgba{static_cast<uint8_t>(x << 3), 0, static_cast<uint8_t>(y << 3), 255});
   }
   SpriteSurface s;
   ImageRect r{5, 20, 2, 9};
@@ -69,7 +69,7 @@ TEST_F(SpriteSurfaceBuild, RectangleIsClampedInTheCallersRecord) {
   EXPECT_EQ(r.y1, 4);
   ASSERT_EQ(s.width, 3);
   ASSERT_EQ(s.height, 3);
-  EXPECT_EQ(s.pixels[0], (5 << 11) | 2);       // image (5, 2)
+  EXPECT_EQ(s.pixels[0], (5 << 11) | 2);          // image (5, 2)
   EXPECT_EQ(s.pixels[3 * 3 - 1], (7 << 11) | 4);  // image (7, 4)
 
   ImageRect beyond{9, 12, 0, 0};  // starts past the right edge: nothing to build
@@ -158,12 +158,12 @@ TEST_F(SpriteSurfaceBuild, CollisionsTouchingAndOverlapping) {
     int32_t bx, by;
     int expected;
   };
-  for (const Case& c : {Case{4, 0, 0},     // touching at the right edge
-                        Case{0, 4, 0},     // touching at the bottom
-                        Case{-3, -3, 0},   // only a key pixel overlaps
-                        Case{-2, -2, 1},   // b's opaque pixel on a's (0, 0)
-                        Case{1, 1, 1},     // b's opaque pixel on a's (3, 3)
-                        Case{2, 2, 0},     // opaque pixel at (4, 4), outside a
+  for (const Case& c : {Case{4, 0, 0},    // touching at the right edge
+                        Case{0, 4, 0},    // touching at the bottom
+                        Case{-3, -3, 0},  // only a key pixel overlaps
+                        Case{-2, -2, 1},  // b's opaque pixel on a's (0, 0)
+                        Case{1, 1, 1},    // b's opaque pixel on a's (3, 3)
+                        Case{2, 2, 0},    // opaque pixel at (4, 4), outside a
                         Case{100, 100, 0}}) {
     SCOPED_TRACE(testing::Message() << c.bx << "," << c.by);
     EXPECT_EQ(a.Collides(0, 0, b, c.bx, c.by), c.expected);

@@ -72,9 +72,7 @@ void make_surface(SpriteSurface* s, int32_t w, int32_t h, Pattern pattern) {
 }
 
 // A distinct colour per source position (never the key, never the background 0x0001).
-inline uint16_t coded(int32_t x, int32_t y) {
-  return static_cast<uint16_t>(0x2000 + (y << 6) + x);
-}
+inline uint16_t coded(int32_t x, int32_t y) { return static_cast<uint16_t>(0x2000 + (y << 6) + x); }
 
 class SpriteScreen : public ::testing::Test {
  protected:

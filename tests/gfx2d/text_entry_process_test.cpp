@@ -107,13 +107,12 @@ class TextEntryProcess : public ::testing::Test {
     write_word(buttons, first);
     const pid_t player = start_player(buttons, shot, changes);
     EXPECT_GT(player, 0);
-    const ProcessResult result =
-        run_program({dir.at("program"), entry}, dir.path(),
-                    {{"_", dir.at("program")},
-                     {"GP2X_VSYNC", "instant"},
-                     {"SDL_AUDIODRIVER", "dummy"},
-                     {"GP2X_BUTTONS_FILE", buttons},
-                     {"GP2X_SCREENSHOT", shot}});
+    const ProcessResult result = run_program({dir.at("program"), entry}, dir.path(),
+                                             {{"_", dir.at("program")},
+                                              {"GP2X_VSYNC", "instant"},
+                                              {"SDL_AUDIODRIVER", "dummy"},
+                                              {"GP2X_BUTTONS_FILE", buttons},
+                                              {"GP2X_SCREENSHOT", shot}});
     if (player > 0) {
       kill(player, SIGKILL);
       waitpid(player, nullptr, 0);

@@ -162,7 +162,8 @@ TEST_F(TextEntry, ButtonSequencesGiveTheirText) {
       {"B held", {hold(kB, 30), kStart}, " "},
       {"B pressed twice", {hold(kB, 3), idle(1), hold(kB, 3), kStart}, "  "},
       // A new character needs no release in between: comma before 9 in priority.
-      {"9 , 9 blank", {hold(kStick, 2), hold(kStick | kA, 2), hold(kStick, 2), hold(kB, 1), kStart},
+      {"9 , 9 blank",
+       {hold(kStick, 2), hold(kStick | kA, 2), hold(kStick, 2), hold(kB, 1), kStart},
        "9,9 "},
       // START wins over every other button held with it.
       {"START with B", {{button(kGp2xStart) | kB, 0, 4}}, ""},
@@ -211,7 +212,10 @@ TEST_F(TextEntry, CursorBlinksEveryTwentyOneIdleFrames) {
       {"41 idle", {idle(41), kStart}, 42, "Name:_", nullptr},
       {"42 idle", {idle(42), kStart}, 43, "Name:", nullptr},
       {"63 idle", {idle(63), kStart}, 64, "Name:_", nullptr},
-      {"10 idle, 9, 11 idle", {idle(10), hold(kStick, 1), idle(11), kStart}, 23, "Name:9_",
+      {"10 idle, 9, 11 idle",
+       {idle(10), hold(kStick, 1), idle(11), kStart},
+       23,
+       "Name:9_",
        "text_entry_cursor.png"},
   };
   for (const auto& c : cases) {
@@ -233,11 +237,8 @@ TEST_F(TextEntry, BackspaceRemovesTheLastCharacterAndShowsTheScreenBehindIt) {
     std::string chars;
     const char* text;
   } cases[] = {
-      {"", "\b", ""},
-      {"", "\b\b9\b\b", ""},
-      {"ab", "\b", "a"},
-      {"", "xy\b\b\bz", "z"},
-      {"File:", "A,\bB", "File:AB"},
+      {"", "\b", ""},         {"", "\b\b9\b\b", ""},         {"ab", "\b", "a"},
+      {"", "xy\b\b\bz", "z"}, {"File:", "A,\bB", "File:AB"},
   };
   for (const auto& c : cases) {
     scripted_chars = c.chars + "\n";

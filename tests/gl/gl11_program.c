@@ -3,7 +3,6 @@
  * list and draws frames with clears. Its host (the test) makes the context current first, as a
  * window system would. */
 #include <GL/gl.h>
-
 #include <math.h>
 #include <string.h>
 

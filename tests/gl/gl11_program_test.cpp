@@ -47,8 +47,8 @@ TEST_F(GL11Program, RunsItsChecksAndDrawsItsFrames) {
     gl11_draw_frame(frame);
     EXPECT_EQ(picture.pixels, picture.filled(frames[frame].pixel)) << frame;
     for (int32_t i = 0; i < kWidth * kHeight; ++i) ASSERT_EQ(target->surfaces[0]->depth[i], 0);
-    EXPECT_TRUE(gl_test::save_picture(frames[frame].name, picture.pixels.data(), kWidth,
-                                      kHeight, picture.row_pixels));
+    EXPECT_TRUE(gl_test::save_picture(frames[frame].name, picture.pixels.data(), kWidth, kHeight,
+                                      picture.row_pixels));
   }
   gl11_teardown();
   // The program left no texture and no list behind.

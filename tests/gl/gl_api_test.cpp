@@ -182,8 +182,8 @@ TEST_F(GLEntryPoints, ArrayAndWindingCells) {
   const struct {
     GLenum array;
     int32_t bit;
-  } arrays[] = {{GL_VERTEX_ARRAY, 1}, {GL_COLOR_ARRAY, 2}, {GL_NORMAL_ARRAY, 4},
-                {GL_TEXTURE_COORD_ARRAY, 8}};
+  } arrays[] = {
+      {GL_VERTEX_ARRAY, 1}, {GL_COLOR_ARRAY, 2}, {GL_NORMAL_ARRAY, 4}, {GL_TEXTURE_COORD_ARRAY, 8}};
   for (const auto& a : arrays) {
     const OpCells on = one_op([&] { glEnableClientState(a.array); });
     EXPECT_EQ(on[0].op, kOpEnableClientState);

@@ -2,6 +2,8 @@
 // enabled arrays, sizes and their defaults, strides, the rasteriser colour, colour material,
 // display lists reading the arrays of the moment, odd float values, and a drawn range of
 // elements (which the pipeline takes a batch at a time) against the same elements one by one.
+#include "gl/gl_arrays.h"
+
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -10,7 +12,6 @@
 #include <cstring>
 #include <vector>
 
-#include "gl/gl_arrays.h"
 #include "tests/gl/gl_test_support.h"
 
 namespace {
@@ -272,9 +273,8 @@ struct Drawn {
   SllVec4 color, normal, tex_coord;
 
   bool operator==(const Drawn& o) const {
-    return picture == o.picture && depth == o.depth && hits == o.hits &&
-           hit_count == o.hit_count && same(color, o.color) && same(normal, o.normal) &&
-           same(tex_coord, o.tex_coord);
+    return picture == o.picture && depth == o.depth && hits == o.hits && hit_count == o.hit_count &&
+           same(color, o.color) && same(normal, o.normal) && same(tex_coord, o.tex_coord);
   }
 };
 
@@ -353,10 +353,9 @@ class GLArrayRange : public GLArrays {
 };
 
 TEST_F(GLArrayRange, DrawsWhatItsElementsDrawOneByOne) {
-  const GLenum modes[] = {GL_POINTS,         GL_LINES,          GL_LINE_LOOP,
-                          GL_LINE_STRIP,     GL_TRIANGLES,      GL_TRIANGLE_STRIP,
-                          GL_TRIANGLE_FAN,   GL_QUADS,          GL_QUAD_STRIP,
-                          GL_POLYGON};
+  const GLenum modes[] = {GL_POINTS,     GL_LINES,          GL_LINE_LOOP,    GL_LINE_STRIP,
+                          GL_TRIANGLES,  GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN, GL_QUADS,
+                          GL_QUAD_STRIP, GL_POLYGON};
   struct State {
     const char* name;
     bool lighting, texture, colors, color_material, flat, lines, select;
@@ -405,7 +404,7 @@ TEST_F(GLArrayRange, ElementsInThePictureAreReadAfterTheTrianglesBeforeThem) {
   glLoadIdentity();
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  const float triangles[18] = {-3, -3,    0, 3,     -3,    0, 0,  3,    0,
+  const float triangles[18] = {-3,    -3,    0, 3,    -3,    0, 0, 3,    0,
                                -0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0, 0.5f, 0};
   auto draw = [&](bool listed) {
     std::fill(frame.begin(), frame.end(), 0);

@@ -4,6 +4,8 @@
 // rejected ones, the colours of unlit cuts, lines in select mode, and hostile input (every
 // plane, huge, degenerate and NaN coordinates, huge viewports) that must never crash or write
 // outside the surface.
+#include "gl/gl_clip.h"
+
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -15,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "gl/gl_clip.h"
 #include "gl/gl_vertex_pipeline.h"
 #include "tests/gl/gl_test_support.h"
 #include "tests/gl/pipeline_model.h"
@@ -49,6 +50,7 @@ TEST_F(GLClip, PlaneProceduresCutExactlyOntoTheirPlane) {
     double x, y, z, w;
   };
   const SllVec4 centre = glVec4Make(0, 0, 0, SLL_ONE);
+  // clang-format off
   const Case cases[] = {
       {0, centre, glVec4Make(fixed(-3), fixed(1), fixed(2), SLL_ONE), 1.0 / 3, -1, 1.0 / 3,
        2.0 / 3, 1},
@@ -61,6 +63,7 @@ TEST_F(GLClip, PlaneProceduresCutExactlyOntoTheirPlane) {
       {1, glVec4Make(fixed(0.5), 0, 0, SLL_ONE), glVec4Make(fixed(0.5), fixed(2), 0, SLL_ONE), 0,
        1, 0, 0, 1},
   };
+  // clang-format on
   for (const Case& k : cases) {
     SllVec4 r{};
     const sll t = gl_clip_planes[k.plane](&r, &k.a, &k.b);
@@ -338,6 +341,7 @@ TEST_F(GLClipLine, UnlitCutsTakeTheColourInterpolatedAtTheCut) {
     // The model: smooth lines of two points, smooth triangles of three.
     std::vector<std::vector<RasterPoint>> pieces;
   };
+  // clang-format off
   const Case cases[] = {
       // The red start is inside and stays red; the cut at t = 0.6 is (0.4, 0, 0.6).
       {"line leaving through x = w",
@@ -356,6 +360,7 @@ TEST_F(GLClipLine, UnlitCutsTakeTheColourInterpolatedAtTheCut) {
        {{-0.5f, -0.5f, 0, 0}, {2, -0.5f, 0, 1}, {-0.5f, 0.5f, 0, 2}},
        {{cut_blue, blue, red}, {cut_red, cut_blue, red}}},
   };
+  // clang-format on
   for (const Case& k : cases) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glBegin(k.primitive);
@@ -395,6 +400,7 @@ TEST_F(GLClipLine, HugeTrianglesAreDrawnWhereTheyCoverTheSurface) {
     int64_t covered;
   };
   constexpr int32_t kBig = 2147483647;
+  // clang-format off
   const Case cases[] = {
       {"over the screen", {-40000, -40000, 80000, 80000}, {{-1, -1}, {1, -1}, {0, 1}},
        GL_SMOOTH, false, 320 * 240},
@@ -413,6 +419,7 @@ TEST_F(GLClipLine, HugeTrianglesAreDrawnWhereTheyCoverTheSurface) {
       {"coordinates beyond 2^30", {-2000000000, -2000000000, kBig, kBig},
        {{-1, -1}, {1, -1}, {1, 1}}, GL_SMOOTH, false, 320 * 240},
   };
+  // clang-format on
   const float colours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   const uint8_t green_texels[12] = {0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0};
   glBindTexture(GL_TEXTURE_2D, 1);
@@ -458,8 +465,8 @@ TEST_F(GLClipLine, HugeTrianglesAreDrawnWhereTheyCoverTheSurface) {
     };
     // The lowest corner, of two on one row the later.
     const RasterPoint& lowest = p[2].y >= std::max(p[0].y, p[1].y) ? p[2]
-                                : p[1].y >= p[0].y                  ? p[1]
-                                                                    : p[0];
+                                : p[1].y >= p[0].y                 ? p[1]
+                                                                   : p[0];
     int64_t model_covered = 0, wrong = 0;
     for (int32_t y = 0; y < 240; ++y) {
       for (int32_t x = 0; x < 320; ++x) {
@@ -511,19 +518,21 @@ TEST_F(GLClipLine, LinesOutsideAPlaneDrawNothing) {
   struct Case {
     double x1, y1, x2, y2;
   };
+  // clang-format off
   const Case cases[] = {
       {-0.5, 1.5, 0.5, 2},  // both beyond y = w
       // Just beyond x = w along its whole length (which maps onto the last column), inside by
       // the clip codes' tolerance: the zero-denominator rule rejects it.
       {1.000005, -2, 1.000005, 2},
   };
+  // clang-format on
   for (const Case& k : cases) {
     GLPipelineVertex p1 = vertex(k.x1, k.y1, 0, 1, 1, 1);
     GLPipelineVertex p2 = vertex(k.x2, k.y2, 0, 1, 1, 1);
     glDrawLine(c, &p1, &p2);
-    EXPECT_EQ(pipeline_test::differing_pixels(pipeline_test::surface_image(c->zb),
-                                              Image(320, 240, 0, 0)),
-              0)
+    EXPECT_EQ(
+        pipeline_test::differing_pixels(pipeline_test::surface_image(c->zb), Image(320, 240, 0, 0)),
+        0)
         << k.x1 << " " << k.y1;
   }
 }
@@ -541,9 +550,9 @@ TEST_F(GLClipLine, PartlyVisibleLineInSelectModeRecordsAHitAndDrawsNothing) {
   // Nearest end: z = 0 (raster 0x20001FFF); farthest: the cut at z = 0.3.
   EXPECT_EQ(buffer[1], ~0x20001FFFu);
   EXPECT_NEAR(static_cast<double>(~buffer[2]), 375817830.0, 2.0);
-  EXPECT_EQ(pipeline_test::differing_pixels(pipeline_test::surface_image(c->zb),
-                                            Image(320, 240, 0, 0)),
-            0);
+  EXPECT_EQ(
+      pipeline_test::differing_pixels(pipeline_test::surface_image(c->zb), Image(320, 240, 0, 0)),
+      0);
 }
 
 // A 41 x 31 surface (one padding pixel per row) inside a buffer with guard pixels before and
@@ -574,14 +583,14 @@ class GLClipHostile : public gl_test::UpperMemoryTest {
   bool outside_intact() const {
     for (size_t i = 0; i < buffer.size(); ++i) {
       const int64_t at = static_cast<int64_t>(i) - kGuard;
-      const bool visible = at >= 0 && at < int64_t{kRowPixels} * kHeight && at % kRowPixels < kWidth;
+      const bool visible =
+          at >= 0 && at < int64_t{kRowPixels} * kHeight && at % kRowPixels < kWidth;
       if (!visible && buffer[i] != kPattern) return false;
     }
     return true;
   }
 
-  std::vector<uint16_t> buffer =
-      std::vector<uint16_t>(2 * kGuard + kRowPixels * kHeight, kPattern);
+  std::vector<uint16_t> buffer = std::vector<uint16_t>(2 * kGuard + kRowPixels * kHeight, kPattern);
   RenderTarget* target = nullptr;
   GLContext* c = nullptr;
 };
@@ -597,6 +606,7 @@ TEST_F(GLClipHostile, NoInputCrashesOrWritesOutsideTheSurface) {
     bool perspective;
     std::vector<Vertex> v;
   };
+  // clang-format off
   const Case cases[] = {
       {"x min", false, {{-3, 0, 0, 1}, {0.5, -0.5, 0, 1}, {0.5, 0.5, 0, 1}}},
       {"x max", false, {{3, 0, 0, 1}, {-0.5, 0.5, 0, 1}, {-0.5, -0.5, 0, 1}}},
@@ -620,12 +630,15 @@ TEST_F(GLClipHostile, NoInputCrashesOrWritesOutsideTheSurface) {
       {"on a line", false, {{-2, -2, 0, 1}, {0, 0, 0, 1}, {3, 3, 0, 1}}},
       {"tiny beyond a corner", false, {{1, 1, 0, 1}, {1.0001f, 1, 0, 1}, {1, 1.0001f, 0, 1}}},
   };
+  // clang-format on
   struct Viewport {
     int32_t x, y, width, height;
   };
-  const Viewport viewports[] = {
-      {0, 0, kWidth, kHeight}, {-20, -15, 80, 60}, {-100000, -100000, 200000, 200000},
-      {0, 0, INT32_MAX, INT32_MAX}, {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}};
+  const Viewport viewports[] = {{0, 0, kWidth, kHeight},
+                                {-20, -15, 80, 60},
+                                {-100000, -100000, 200000, 200000},
+                                {0, 0, INT32_MAX, INT32_MAX},
+                                {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}};
   const GLenum primitives[] = {GL_TRIANGLES, GL_LINE_LOOP, GL_POINTS, GL_POLYGON};
   // Texture for the textured mode.
   const uint8_t texels[] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};

@@ -58,7 +58,9 @@ struct Step {
 void issue(const Step& s) {
   GLParam p[5] = {};
   switch (s.kind) {
-    case 'M': case 'P': case 'T':
+    case 'M':
+    case 'P':
+    case 'T':
       p[0].op = kOpMatrixMode;
       p[1].i = s.kind == 'M' ? GL_MODELVIEW : s.kind == 'P' ? GL_PROJECTION : GL_TEXTURE;
       glIssueOp(p);
@@ -74,9 +76,7 @@ void issue(const Step& s) {
         glIssueOp(p);
       }
       break;
-    case 'C':
-      glCallList(static_cast<GLuint>(s.value));
-      break;
+    case 'C': glCallList(static_cast<GLuint>(s.value)); break;
   }
 }
 
@@ -169,7 +169,8 @@ TEST_F(DisplayLists, NumbersOutsideTheTableCompileIntoNowhere) {
 
 TEST_F(DisplayLists, CallsNestAtMost64Deep) {
   // List 100 + i calls 100 + i + 1; list 199 selects the texture stack.
-  for (GLuint i = 0; i < 99; ++i) compile(100 + i, GL_COMPILE, {{'C', static_cast<int32_t>(101 + i)}});
+  for (GLuint i = 0; i < 99; ++i)
+    compile(100 + i, GL_COMPILE, {{'C', static_cast<int32_t>(101 + i)}});
   compile(199, GL_COMPILE, {{'T'}});
   glCallList(135);  // list 199 would run 65 deep
   EXPECT_EQ(c->matrix_mode_index, 0);

@@ -1,6 +1,8 @@
 // The light, material, colour-material and light-model ops through their entry points: what
 // each parameter stores, the shininess keys, positions frozen in eye space, spot cut-off
 // cosines, material ops replayed from a list, and the failed checks.
+#include "gl/gl_lighting.h"
+
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "gl/gl_assert.h"
-#include "gl/gl_lighting.h"
 #include "tests/gl/gl_test_support.h"
 
 namespace {

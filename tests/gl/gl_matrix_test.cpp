@@ -115,8 +115,8 @@ TEST_F(GLMatrices, HalfTurnsReadBackAndInvert) {
       {0, 1, 1, {-1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1}},
   };
   for (const auto& k : cases) {
-    const std::string what = std::to_string(k.x) + "," + std::to_string(k.y) + "," +
-                             std::to_string(k.z);
+    const std::string what =
+        std::to_string(k.x) + "," + std::to_string(k.y) + "," + std::to_string(k.z);
     glLoadIdentity();
     glTranslatef(3, -2, 1);
     glRotatef(180, k.x, k.y, k.z);
@@ -163,8 +163,8 @@ TEST_F(GLMatrices, RotationAxesWithoutLengthOrWithAGreatOne) {
   glRotatef(90, 0, 40000, 40000);
   expect_near(read(GL_MODELVIEW_MATRIX), short_axis, 1e-4, "long axis");
   expect_near(short_axis,
-              columns_of({0, -0.70710678, 0.70710678, 0, 0.70710678, 0.5, 0.5, 0, -0.70710678,
-                          0.5, 0.5, 0, 0, 0, 0, 1}),
+              columns_of({0, -0.70710678, 0.70710678, 0, 0.70710678, 0.5, 0.5, 0, -0.70710678, 0.5,
+                          0.5, 0, 0, 0, 0, 1}),
               1e-4, "(0, 1, 1)");
 }
 
@@ -174,8 +174,8 @@ TEST_F(GLMatrices, OrthoAndFrustumFigures) {
   const SllMat4* t = c->matrix_stack_ptr[1];
   EXPECT_EQ(t->m[0][3], -SLL_ONE + 256);
   expect_near(read(GL_PROJECTION_MATRIX),
-              columns_of({1 / 160.0, 0, 0, -1, 0, 1 / 120.0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 1}),
-              1e-6, "ortho");
+              columns_of({1 / 160.0, 0, 0, -1, 0, 1 / 120.0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 1}), 1e-6,
+              "ortho");
   // Equal left and right, bottom and top, or near and far: nothing, flag untouched.
   const std::vector<float> before = read(GL_PROJECTION_MATRIX);
   c->matrices_changed = 0;
@@ -187,10 +187,10 @@ TEST_F(GLMatrices, OrthoAndFrustumFigures) {
 
   glLoadIdentity();
   glFrustum(-1, 1, -0.75, 0.75, 1, 100);
-  expect_near(read(GL_PROJECTION_MATRIX),
-              columns_of({1, 0, 0, 0, 0, 4 / 3.0, 0, 0, 0, 0, -101 / 99.0, -200 / 99.0, 0, 0, -1,
-                          0}),
-              1e-4, "frustum");
+  expect_near(
+      read(GL_PROJECTION_MATRIX),
+      columns_of({1, 0, 0, 0, 0, 4 / 3.0, 0, 0, 0, 0, -101 / 99.0, -200 / 99.0, 0, 0, -1, 0}), 1e-4,
+      "frustum");
   // Off-centre: the third column carries (r + l) / (r - l) and (t + b) / (t - b).
   glLoadIdentity();
   glFrustum(0, 2, 1, 3, 1, 3);
@@ -201,10 +201,16 @@ TEST_F(GLMatrices, OrthoAndFrustumFigures) {
 TEST_F(GLMatrices, EveryChangeRaisesTheFlagWhateverTheMode) {
   const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   const std::vector<std::function<void()>> ops = {
-      [] { glLoadIdentity(); },   [&] { glLoadMatrixf(m); },    [&] { glMultMatrixf(m); },
-      [] { glPushMatrix(); },     [] { glPopMatrix(); },        [] { glRotatef(10, 1, 0, 0); },
-      [] { glTranslatef(1, 0, 0); }, [] { glScalef(1, 2, 1); },
-      [] { glFrustum(-1, 1, -1, 1, 1, 2); }, [] { glOrtho(-1, 1, -1, 1, -1, 1); },
+      [] { glLoadIdentity(); },
+      [&] { glLoadMatrixf(m); },
+      [&] { glMultMatrixf(m); },
+      [] { glPushMatrix(); },
+      [] { glPopMatrix(); },
+      [] { glRotatef(10, 1, 0, 0); },
+      [] { glTranslatef(1, 0, 0); },
+      [] { glScalef(1, 2, 1); },
+      [] { glFrustum(-1, 1, -1, 1, 1, 2); },
+      [] { glOrtho(-1, 1, -1, 1, -1, 1); },
   };
   for (GLenum mode : {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW}) {
     glMatrixMode(mode);
@@ -266,9 +272,8 @@ TEST_F(GLMatrices, StackDepthsAndModesAreChecked) {
   });
   EXPECT_EQ(end.status, SIGABRT);
   EXPECT_EQ(end.error_output,
-            gl_test::assertion_message("c->matrix_stack_ptr[n] > c->matrix_stack[n]",
-                                       kSourceMatrix, 106,
-                                       "void glopPopMatrix(GLContext*, GLParam*)"));
+            gl_test::assertion_message("c->matrix_stack_ptr[n] > c->matrix_stack[n]", kSourceMatrix,
+                                       106, "void glopPopMatrix(GLContext*, GLParam*)"));
   end = gl_test::run_in_child([] { glMatrixMode(GL_COLOR); });
   EXPECT_EQ(end.status, SIGABRT);
   EXPECT_EQ(end.error_output,

@@ -1,7 +1,5 @@
 // The op stream: the printed form of ops, the order of execute, compile and print in glIssueOp,
 // the cells a compiled list holds across its blocks, and the checks that end the process.
-#include "gl/gl_ops.h"
-
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +11,7 @@
 
 #include "gl/gl_context.h"
 #include "gl/gl_display_lists.h"
+#include "gl/gl_ops.h"
 #include "gl/gl_textures.h"
 #include "tests/gl/gl_test_support.h"
 
@@ -229,8 +228,8 @@ TEST_F(GLOpStream, FailedChecksAbortWithTheirMessages) {
     std::string message;
   } cases[] = {
       {[] { glNewList(1, GL_COMPILE + 2); },
-       gl_test::assertion_message("mode == GL_COMPILE || mode == GL_COMPILE_AND_EXECUTE", list,
-                                  196, "void glNewList(unsigned int, int)")},
+       gl_test::assertion_message("mode == GL_COMPILE || mode == GL_COMPILE_AND_EXECUTE", list, 196,
+                                  "void glNewList(unsigned int, int)")},
       {[] {
          glNewList(1, GL_COMPILE);
          glNewList(2, GL_COMPILE);

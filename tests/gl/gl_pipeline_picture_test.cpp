@@ -156,8 +156,8 @@ void fill_front_faces(Image* image, raster_model::Fill kind, const std::vector<R
                       const std::vector<std::array<int, 3>>& triangles, const uint16_t* texture) {
   for (const auto& t : triangles) {
     const RasterPoint &a = points[t[0]], &b = points[t[1]], &c = points[t[2]];
-    const int64_t area = (int64_t{b.x} - a.x) * (int64_t{c.y} - a.y) -
-                         (int64_t{c.x} - a.x) * (int64_t{b.y} - a.y);
+    const int64_t area =
+        (int64_t{b.x} - a.x) * (int64_t{c.y} - a.y) - (int64_t{c.x} - a.x) * (int64_t{b.y} - a.y);
     if (area < 0) raster_model::fill(image, kind, {a, b, c}, texture);
   }
 }
@@ -321,7 +321,8 @@ constexpr double kModelAmbient = 0.2;
 
 // The lit colour of a vertex in double: ambient of the light model plus the diffuse terms of
 // a directional and a positional light, material ambient and diffuse from the colour.
-std::array<double, 3> lit_colour(const double eye[3], const double normal[3], const double colour[3]) {
+std::array<double, 3> lit_colour(const double eye[3], const double normal[3],
+                                 const double colour[3]) {
   double d0[3], d1[3];
   const double l0 = std::sqrt(kLight0Direction[0] * kLight0Direction[0] +
                               kLight0Direction[1] * kLight0Direction[1] +
@@ -451,7 +452,8 @@ TEST_F(GLPipelinePicture, LitSmoothMeshMatchesTheModelWithinOneLevel) {
     if (got.pixels[i] == model.pixels[i]) continue;
     ++off;
     for (int k = 0; k < 3; ++k) {
-      worst = std::max<int64_t>(worst, std::abs(channel(got.pixels[i], k) - channel(model.pixels[i], k)));
+      worst = std::max<int64_t>(worst,
+                                std::abs(channel(got.pixels[i], k) - channel(model.pixels[i], k)));
     }
   }
   EXPECT_LE(worst, 1);

@@ -1,6 +1,8 @@
 // Selection: render modes and their results, hit records with their names and widened depth
 // ranges, the buffer filling up exactly and overflowing, the name stack in both modes, and the
 // checks that end the process.
+#include "gl/gl_select.h"
+
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "gl/gl_assert.h"
-#include "gl/gl_select.h"
 #include "tests/gl/gl_test_support.h"
 
 namespace {

@@ -1,6 +1,8 @@
 // The plain state ops and the queries: capabilities with their flags, offset bits and the
 // enabled-light list, the viewport, the rasterisation state, the strings, limits and sizes the
 // renderer reports, and the clear from clear colour to pixels.
+#include "gl/gl_state.h"
+
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "gl/gl_assert.h"
-#include "gl/gl_state.h"
 #include "tests/gl/gl_test_support.h"
 
 namespace {
@@ -35,9 +36,11 @@ TEST_F(GLState, CapabilitiesSetTheirFlags) {
     GLenum cap;
     int32_t GLContext::*flag;
   } cases[] = {
-      {GL_CULL_FACE, &GLContext::cull_face_on},   {GL_LIGHTING, &GLContext::lighting_on},
+      {GL_CULL_FACE, &GLContext::cull_face_on},
+      {GL_LIGHTING, &GLContext::lighting_on},
       {GL_COLOR_MATERIAL, &GLContext::color_material_on},
-      {GL_DEPTH_TEST, &GLContext::depth_test_on}, {GL_NORMALIZE, &GLContext::normalize_on},
+      {GL_DEPTH_TEST, &GLContext::depth_test_on},
+      {GL_NORMALIZE, &GLContext::normalize_on},
       {GL_TEXTURE_2D, &GLContext::texture_2d_on},
   };
   for (const Case& k : cases) {
@@ -51,8 +54,8 @@ TEST_F(GLState, CapabilitiesSetTheirFlags) {
   const struct {
     GLenum cap;
     int32_t bit;
-  } offsets[] = {{GL_POLYGON_OFFSET_POINT, 4}, {GL_POLYGON_OFFSET_LINE, 2},
-                 {GL_POLYGON_OFFSET_FILL, 1}};
+  } offsets[] = {
+      {GL_POLYGON_OFFSET_POINT, 4}, {GL_POLYGON_OFFSET_LINE, 2}, {GL_POLYGON_OFFSET_FILL, 1}};
   for (const auto& o : offsets) {
     glEnable(o.cap);
     EXPECT_EQ(c->polygon_offset_bits, o.bit);

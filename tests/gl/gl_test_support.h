@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "upper/upper_memory.h"
 #include "gl/gl_context.h"
 #include "gl/gl_display_context.h"
 #include "gl/gl_display_lists.h"
@@ -24,6 +23,7 @@
 #include "tests/support/emulator_report.h"
 #include "tests/support/png_file_writer.h"
 #include "tests/support/test_folder.h"
+#include "upper/upper_memory.h"
 
 namespace gl_test {
 
@@ -203,7 +203,10 @@ inline std::vector<std::string> printed_ops(const std::function<void()>& body) {
 // as `fill`.
 struct PaddedPicture {
   PaddedPicture(int32_t w, int32_t h, uint16_t f)
-      : width(w), height(h), row_pixels((w + 1) & ~1), fill(f),
+      : width(w),
+        height(h),
+        row_pixels((w + 1) & ~1),
+        fill(f),
         pixels(static_cast<size_t>(row_pixels) * h, f) {}
 
   // The picture with every pixel inside the width set to pixel and the padding as it was.

@@ -2,6 +2,8 @@
 // deletion (the bound texture included, also while a list is compiled), the upload's resize and
 // RGB565 conversion, the sizes and levels it refuses, memory running out, the parameters that
 // change nothing, and the general converters and resizers.
+#include "gl/gl_textures.h"
+
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "gl/gl_assert.h"
-#include "gl/gl_textures.h"
 #include "tests/gl/gl_test_support.h"
 
 namespace {
@@ -244,9 +245,8 @@ TEST_F(GLTextures, BindingChecksTargetAndHandle) {
     const gl_test::ChildEnd end = gl_test::run_in_child(call);
     EXPECT_EQ(end.status, SIGABRT);
     EXPECT_EQ(end.error_output,
-              gl_test::assertion_message("target == GL_TEXTURE_2D && texture >= 0",
-                                         kSourceTexture, 119,
-                                         "void glopBindTexture(GLContext*, GLParam*)"));
+              gl_test::assertion_message("target == GL_TEXTURE_2D && texture >= 0", kSourceTexture,
+                                         119, "void glopBindTexture(GLContext*, GLParam*)"));
   }
 }
 

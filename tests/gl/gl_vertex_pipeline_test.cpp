@@ -3,6 +3,8 @@
 // culling, the polygon modes and shading read per triangle, lines and points, selection, the
 // state fixed at glBegin, texturing, the growing vertex buffer and the begin / end checks, and
 // the cache of vertices given again.
+#include "gl/gl_vertex_pipeline.h"
+
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -17,7 +19,6 @@
 
 #include "gl/gl_assert.h"
 #include "gl/gl_textures.h"
-#include "gl/gl_vertex_pipeline.h"
 #include "tests/gl/gl_test_support.h"
 #include "tests/gl/pipeline_test_support.h"
 
@@ -111,8 +112,8 @@ TEST_F(GLPipeline, WindowTransformGivesTheWorkedFigures) {
   glBegin(GL_POINTS);
   glEnd();
   GLPipelineVertex v{};
-  v.clip_pos = glVec4Make(sllFromFloat(0.5f), sllFromFloat(-0.5f), sllFromFloat(0.25f),
-                          sllFromFloat(2.0f));
+  v.clip_pos =
+      glVec4Make(sllFromFloat(0.5f), sllFromFloat(-0.5f), sllFromFloat(0.25f), sllFromFloat(2.0f));
   v.color = glVec4Make(sllFromFloat(0.25f), sllFromFloat(0.5f), SLL_ONE, SLL_ONE);
   v.tex_coord = glVec4Make(sllFromFloat(0.5f), sllFromFloat(0.25f), 0, SLL_ONE);
   c->lighting_on = 1;
@@ -189,10 +190,9 @@ TEST_F(GLPipeline, ClipCodeAllowsOneHundredThousandthBeyondW) {
       {0, 0, 0, 0, 0},
   };
   for (const Case& k : cases) {
-    const SllVec4 clip = glVec4Make(static_cast<sll>(k.x * 4294967296.0),
-                                    static_cast<sll>(k.y * 4294967296.0),
-                                    static_cast<sll>(k.z * 4294967296.0),
-                                    static_cast<sll>(k.w * 4294967296.0));
+    const SllVec4 clip =
+        glVec4Make(static_cast<sll>(k.x * 4294967296.0), static_cast<sll>(k.y * 4294967296.0),
+                   static_cast<sll>(k.z * 4294967296.0), static_cast<sll>(k.w * 4294967296.0));
     EXPECT_EQ(glClipCode(clip), k.code) << k.x << " " << k.y << " " << k.z << " " << k.w;
   }
 }
@@ -449,8 +449,7 @@ TEST_F(GLPipeline, LineTypesDrawTheirSegments) {
     glEnd();
     Image want = cleared();
     for (const auto& s : k.segments) {
-      raster_model::line(&want, point_at(p[s.first]), point_at(p[s.second]), false, false,
-                         kRed565);
+      raster_model::line(&want, point_at(p[s.first]), point_at(p[s.second]), false, false, kRed565);
     }
     EXPECT_EQ(pipeline_test::differing_pixels(picture(), want), 0)
         << "mode " << k.mode << " with " << k.count;
@@ -589,8 +588,8 @@ TEST_F(GLPipeline, TexturingNeedsAnImageAndFollowsTheTextureMatrix) {
   EXPECT_EQ(picture().pixel(20, 15), kRed565);
 
   // Four texels: the quad shows them as four quarters (texture row 0 at t = 0).
-  const uint8_t texels[] = {255, 255, 255, 0, 0, 255,  // white, blue
-                            0, 255, 0, 255, 255, 0};   // green, yellow
+  const uint8_t texels[] = {255, 255, 255, 0,   0,   255,  // white, blue
+                            0,   255, 0,   255, 255, 0};   // green, yellow
   glTexImage2D(GL_TEXTURE_2D, 0, 3, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, texels);
   draw();
   save("textured-quad");
@@ -750,8 +749,13 @@ class GLVertexCache : public gl_test::ContextTest {
     } else {
       grid(mode, between);
     }
-    Drawn d{frame, std::vector<uint16_t>(c->zb->depth, c->zb->depth + kWidth * kHeight),
-            c->cur_color, c->cur_normal, c->cur_tex_coord, c->spec_use_counter, {}};
+    Drawn d{frame,
+            std::vector<uint16_t>(c->zb->depth, c->zb->depth + kWidth * kHeight),
+            c->cur_color,
+            c->cur_normal,
+            c->cur_tex_coord,
+            c->spec_use_counter,
+            {}};
     for (const GLSpecularTable* t = c->spec_tables; t != nullptr; t = t->next) {
       d.last_uses.push_back(t->shininess_key);
       d.last_uses.push_back(t->last_use);
@@ -780,9 +784,9 @@ class GLVertexCache : public gl_test::ContextTest {
     EXPECT_TRUE(same(direct.tex_coord, listed_again.tex_coord)) << name;
     EXPECT_EQ(direct.spec_uses, listed_again.spec_uses) << name << ", mode " << mode;
     EXPECT_EQ(direct.last_uses, listed_again.last_uses) << name << ", mode " << mode;
-    EXPECT_TRUE(std::any_of(listed.picture.begin(), listed.picture.end(),
-                            [](uint16_t p) { return p != 0; }))
-        << name;
+    EXPECT_TRUE(std::any_of(listed.picture.begin(), listed.picture.end(), [](uint16_t p) {
+      return p != 0;
+    })) << name;
   }
 };
 

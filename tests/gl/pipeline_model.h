@@ -22,9 +22,7 @@ using Row = std::array<sll, 4>;
 using Matrix = std::array<Row, 4>;
 
 // The exact product of two fixed-point numbers with the low 32 bits dropped (floor), wrapping.
-inline sll times(sll a, sll b) {
-  return ((Int128(a) * Int128(b)) >> 32).low64();
-}
+inline sll times(sll a, sll b) { return ((Int128(a) * Int128(b)) >> 32).low64(); }
 inline sll plus(sll a, sll b) {
   return static_cast<sll>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
 }
@@ -89,7 +87,8 @@ inline Difference difference(const std::vector<uint16_t>& a, const std::vector<u
     if (a[i] == b[i]) continue;
     ++d.pixels;
     for (int k = 0; k < 3; ++k) {
-      d.worst_levels = std::max<int64_t>(d.worst_levels, std::abs(channel(a[i], k) - channel(b[i], k)));
+      d.worst_levels =
+          std::max<int64_t>(d.worst_levels, std::abs(channel(a[i], k) - channel(b[i], k)));
     }
   }
   return d;

@@ -44,8 +44,7 @@ inline void record_front(GLContext*, GLPipelineVertex* a, GLPipelineVertex* b,
                          GLPipelineVertex* c) {
   drawn_triangles().push_back({true, {*a, *b, *c}});
 }
-inline void record_back(GLContext*, GLPipelineVertex* a, GLPipelineVertex* b,
-                        GLPipelineVertex* c) {
+inline void record_back(GLContext*, GLPipelineVertex* a, GLPipelineVertex* b, GLPipelineVertex* c) {
   drawn_triangles().push_back({false, {*a, *b, *c}});
 }
 
@@ -71,8 +70,7 @@ inline raster_model::Image surface_image(const ZBufferSurface* zb) {
 }
 
 // A raster point at pixel (x, y), depth z, in the rasteriser colour r, g, b.
-inline RasterPoint raster_point(int32_t x, int32_t y, int32_t z, int32_t r, int32_t g,
-                                int32_t b) {
+inline RasterPoint raster_point(int32_t x, int32_t y, int32_t z, int32_t r, int32_t g, int32_t b) {
   RasterPoint p{};
   p.x = x;
   p.y = y;

@@ -120,9 +120,7 @@ TEST(Line, SmoothSegmentsRunFromTheUpperLeftEnd) {
 TEST(Line, DepthTestedSegments) {
   // Stored depth 50: a segment at depth 49 leaves everything unchanged, one at 50 overwrites it;
   // a segment from depth 40 to 60 draws its second half and stores the depths it drew.
-  const struct {
-    int32_t z0, z1;
-  } cases[] = {{49, 49}, {50, 50}, {40, 60}, {60, 40}};
+  const struct { int32_t z0, z1; } cases[] = {{49, 49}, {50, 50}, {40, 60}, {60, 40}};
   for (const auto& c : cases) {
     for (bool smooth : {false, true}) {
       GuardedSurface surface(9, 3);
@@ -162,8 +160,7 @@ TEST(Line, RandomSegmentsMatchTheModel) {
     for (int i = 0; i < 3000; ++i) {
       RasterPoint p[2];
       for (RasterPoint& q : p) {
-        q = point(x_of(rng), y_of(rng), z_of(rng), component(rng), component(rng),
-                  component(rng));
+        q = point(x_of(rng), y_of(rng), z_of(rng), component(rng), component(rng), component(rng));
       }
       switch (shape(rng)) {
         case 0: p[1].x = far(rng), p[1].y = far(rng); break;

@@ -22,7 +22,9 @@ struct Image {
   std::vector<uint16_t> pixels, depth;
 
   Image(int32_t w, int32_t h, uint16_t pixel, uint16_t z)
-      : width(w), height(h), pixels(static_cast<size_t>(w) * h, pixel),
+      : width(w),
+        height(h),
+        pixels(static_cast<size_t>(w) * h, pixel),
         depth(static_cast<size_t>(w) * h, z) {}
   uint16_t& pixel(int64_t x, int64_t y) { return pixels[y * width + x]; }
   uint16_t& z(int64_t x, int64_t y) { return depth[y * width + x]; }
@@ -85,9 +87,7 @@ inline std::vector<RasterPoint> fill(Image* image, Fill kind, std::vector<Raster
     const int64_t v[kQ] = {q->z, q->r, q->g, q->b, q->s, q->t};
     return v[k];
   };
-  auto keep = [](int k, Int128 v) -> int64_t {
-    return k < 4 ? wrap32(v.low64()) : v.low64();
-  };
+  auto keep = [](int k, Int128 v) -> int64_t { return k < 4 ? wrap32(v.low64()) : v.low64(); };
   int64_t dvdx[kQ], dvdy[kQ];
   for (int k = 0; k < kQ; ++k) {
     const Int128 v0 = value(p[0], k), d1 = value(p[1], k) - v0, d2 = value(p[2], k) - v0;
@@ -149,9 +149,7 @@ inline std::vector<RasterPoint> fill(Image* image, Fill kind, std::vector<Raster
     if (kind == Fill::kFlat || kind == Fill::kTextured) {
       for (int32_t x = left.x1; x <= left.x1 + n; ++x) {
         const uint16_t c =
-            kind == Fill::kFlat
-                ? flat
-                : texture[((v[5] & 0x3FC00000) | (v[4] & 0x3FC000)) >> 14];
+            kind == Fill::kFlat ? flat : texture[((v[5] & 0x3FC00000) | (v[4] & 0x3FC000)) >> 14];
         put(image, x, y, wrap32(v[0]), c);
         step_pixel();
       }

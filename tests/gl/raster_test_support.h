@@ -65,8 +65,8 @@ class GuardedSurface {
   bool guards_intact() const {
     for (int64_t i = 0; i < static_cast<int64_t>(picture_.size()); ++i) {
       const int64_t at = i - kGuard;
-      const bool visible = at >= 0 && at < int64_t{line_pixels_} * zb_.height &&
-                           at % line_pixels_ < zb_.width;
+      const bool visible =
+          at >= 0 && at < int64_t{line_pixels_} * zb_.height && at % line_pixels_ < zb_.width;
       if (!visible && picture_[i] != kPicturePattern) return false;
     }
     for (int64_t i = 0; i < kGuard; ++i) {

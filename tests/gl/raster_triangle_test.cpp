@@ -32,15 +32,16 @@ struct Kind {
   const char* name;
 };
 
+// clang-format off
 const Kind kKinds[] = {
     {Fill::kFlat, zbFillTriangleFlat, "flat"},
     {Fill::kSmooth, zbFillTriangleSmooth, "smooth"},
     {Fill::kTextured, zbFillTriangleTextured, "textured"},
     {Fill::kPerspective, zbFillTriangleTexturedPerspective, "perspective"},
 };
+// clang-format on
 
-RasterPoint point(int32_t x, int32_t y, int32_t z, uint16_t r = 0, uint16_t g = 0,
-                  uint16_t b = 0) {
+RasterPoint point(int32_t x, int32_t y, int32_t z, uint16_t r = 0, uint16_t g = 0, uint16_t b = 0) {
   return RasterPoint{x, y, z, 0, 0, r, g, b, 0, 0};
 }
 
@@ -62,9 +63,10 @@ std::string where(const Image& got, const Image& want) {
       const int64_t i = int64_t{y} * got.width + x;
       if (got.pixels[i] != want.pixels[i] || got.depth[i] != want.depth[i]) {
         char text[96];
-        std::snprintf(text, sizeof text, "first difference at (%d, %d): pixel %04X depth %04X, "
-                      "want %04X depth %04X", x, y, got.pixels[i], got.depth[i], want.pixels[i],
-                      want.depth[i]);
+        std::snprintf(text, sizeof text,
+                      "first difference at (%d, %d): pixel %04X depth %04X, "
+                      "want %04X depth %04X",
+                      x, y, got.pixels[i], got.depth[i], want.pixels[i], want.depth[i]);
         return text;
       }
     }
@@ -97,7 +99,7 @@ TEST(TriangleFill, The66PixelTriangleInEveryPointOrder) {
       }
       kind.filler(surface.zb(), &p[0], &p[1], &p[2]);
 
-      const uint16_t color = kind.fill == Fill::kFlat ? order.flat
+      const uint16_t color = kind.fill == Fill::kFlat     ? order.flat
                              : kind.fill == Fill::kSmooth ? zb_rgb565(0x1234, 0x5678, 0x9ABC)
                                                           : kTexel;
       Image want(13, 12, 0x1111, 3);
@@ -181,9 +183,9 @@ TEST(TriangleFill, DepthIsTakenUnsignedAndClampedTo16Bits) {
     uint16_t stored;  // before
     bool drawn;
     uint16_t depth;  // after
-  } cases[] = {{0x3FFFC000, 0xFFFF, true, 0xFFFF}, {0x40000000, 0xFFFF, true, 0xFFFF},
-               {0x7FFFFFFF, 0xFFFF, true, 0xFFFF}, {-1, 0xFFFF, true, 0xFFFF},
-               {INT32_MIN, 0xFFFF, true, 0xFFFF},  {0x3FFF0000, 0xFFFC, true, 0xFFFC},
+  } cases[] = {{0x3FFFC000, 0xFFFF, true, 0xFFFF},  {0x40000000, 0xFFFF, true, 0xFFFF},
+               {0x7FFFFFFF, 0xFFFF, true, 0xFFFF},  {-1, 0xFFFF, true, 0xFFFF},
+               {INT32_MIN, 0xFFFF, true, 0xFFFF},   {0x3FFF0000, 0xFFFC, true, 0xFFFC},
                {0x3FFF0000, 0xFFFD, false, 0xFFFD}, {0x3FFEC000, 0xFFFC, false, 0xFFFC}};
   // The same triangle in the middle of a row and at its right end, where fewer than eight
   // pixels remain on the row.
@@ -214,13 +216,21 @@ std::vector<RasterPoint> random_triangle(std::mt19937& rng, int32_t width, int32
   std::uniform_int_distribution<int> shape(0, 9);
   std::vector<RasterPoint> p(3);
   for (RasterPoint& q : p) {
-    q = RasterPoint{x_of(rng), y_of(rng), z_of(rng), coordinate(rng), coordinate(rng),
-                    component(rng), component(rng), component(rng), 0, 0};
+    q = RasterPoint{x_of(rng),
+                    y_of(rng),
+                    z_of(rng),
+                    coordinate(rng),
+                    coordinate(rng),
+                    component(rng),
+                    component(rng),
+                    component(rng),
+                    0,
+                    0};
   }
   switch (shape(rng)) {
-    case 0: p[1].y = p[0].y; break;                      // flat top or bottom
+    case 0: p[1].y = p[0].y; break;                           // flat top or bottom
     case 1: p[2].x = p[0].x + 1, p[2].y = p[0].y + 1; break;  // sliver
-    case 2: p[1].x = p[0].x; break;                      // vertical edge
+    case 2: p[1].x = p[0].x; break;                           // vertical edge
     case 3:  // small texture coordinates, as meshes have them
       for (RasterPoint& q : p) q.s &= 0x3FFFFFF, q.t &= 0x3FFFFFFF;
       break;
@@ -237,9 +247,7 @@ std::vector<RasterPoint> random_triangle(std::mt19937& rng, int32_t width, int32
 
 TEST(TriangleFill, RandomTrianglesMatchTheModel) {
   const std::vector<uint16_t> texture = random_texture(5);
-  const struct {
-    int32_t width, height, triangles;
-  } surfaces[] = {{23, 17, 1200}, {61, 40, 300}};
+  const struct { int32_t width, height, triangles; } surfaces[] = {{23, 17, 1200}, {61, 40, 300}};
   for (const Kind& kind : kKinds) {
     for (const auto& size : surfaces) {
       std::mt19937 rng(11 + size.width);
@@ -258,17 +266,16 @@ TEST(TriangleFill, RandomTrianglesMatchTheModel) {
         kind.filler(surface.zb(), &p[0], &p[1], &p[2]);
         const Image got = surface.image();
         ASSERT_TRUE(got.pixels == model.pixels && got.depth == model.depth)
-            << kind.name << " triangle " << i << " (" << p[0].x << "," << p[0].y << ") ("
-            << p[1].x << "," << p[1].y << ") (" << p[2].x << "," << p[2].y << "): "
-            << where(got, model);
+            << kind.name << " triangle " << i << " (" << p[0].x << "," << p[0].y << ") (" << p[1].x
+            << "," << p[1].y << ") (" << p[2].x << "," << p[2].y << "): " << where(got, model);
         for (int k = 0; k < 3; ++k) {
           ASSERT_EQ(p[k].sz, want[k].sz) << kind.name << " " << i;
           ASSERT_EQ(p[k].tz, want[k].tz) << kind.name << " " << i;
         }
       }
       EXPECT_TRUE(surface.guards_intact()) << kind.name;
-      raster_test::save_png(surface.image(), std::string("random-") + kind.name + "-" +
-                                                 std::to_string(size.width));
+      raster_test::save_png(surface.image(),
+                            std::string("random-") + kind.name + "-" + std::to_string(size.width));
     }
   }
 }
@@ -278,9 +285,9 @@ TEST(TriangleFill, LargeTrianglesReachingFarOffTheSurfaceMatchTheModel) {
   const std::vector<uint16_t> texture = random_texture(9);
   const struct {
     int32_t x0, y0, x1, y1, x2, y2;
-  } triangles[] = {{-900, -700, 1100, 5, 10, 1300},   {45, -1200, -800, 20, 900, 31},
-                   {-2000, 3, 2000, 17, -1500, 40},   {20, -3000, 21, 3000, 19, 25},
-                   {-5000, 10, 5000, 11, 0, 12},      {35, -400, -30, 400, 60, 300}};
+  } triangles[] = {{-900, -700, 1100, 5, 10, 1300}, {45, -1200, -800, 20, 900, 31},
+                   {-2000, 3, 2000, 17, -1500, 40}, {20, -3000, 21, 3000, 19, 25},
+                   {-5000, 10, 5000, 11, 0, 12},    {35, -400, -30, 400, 60, 300}};
   for (const Kind& kind : kKinds) {
     std::mt19937 rng(2);
     for (const auto& t : triangles) {
@@ -331,6 +338,7 @@ TEST(TriangleFill, ExtremeTrianglesWriteNothingOutsideTheSurface) {
   constexpr int32_t kMax = INT32_MAX, kMin = INT32_MIN;
   const struct {
     int32_t x0, y0, x1, y1, x2, y2;
+    // clang-format off
   } named[] = {
       {kMin, kMin, kMax, kMin, 0, kMax},    {kMin, 0, kMax, 1, 5, 2},
       {-1, -1, 20, -1, -1, 20},             {1 << 30, 0, -(1 << 30), 1, 0, 2},
@@ -338,11 +346,12 @@ TEST(TriangleFill, ExtremeTrianglesWriteNothingOutsideTheSurface) {
       {-50000, -50000, 50000, -50000, 0, 50000},  // area beyond 32 bits: nothing
       {10, 10, 10, 10, kMax, kMax},         {0, 0, 9, 9, kMin, kMin},
   };
+  // clang-format on
   std::mt19937 rng(4);
   std::uniform_int_distribution<int32_t> any(kMin, kMax), near(-40, 60);
   std::uniform_int_distribution<int64_t> any64(INT64_MIN, INT64_MAX);
-  const int32_t picks[] = {kMin, kMin + 1, -(1 << 30), -65536, -1, 0, 1, 19, 20, 65536,
-                           1 << 30, kMax};
+  const int32_t picks[] = {kMin, kMin + 1, -(1 << 30), -65536, -1,      0,
+                           1,    19,       20,         65536,  1 << 30, kMax};
   std::uniform_int_distribution<int> pick(0, 11), how(0, 2);
   auto coordinate = [&]() {
     const int h = how(rng);
@@ -362,8 +371,8 @@ TEST(TriangleFill, ExtremeTrianglesWriteNothingOutsideTheSurface) {
     for (int i = 0; i < 3000; ++i) {
       RasterPoint p[3];
       for (RasterPoint& q : p) {
-        q = RasterPoint{coordinate(), coordinate(), any(rng), any64(rng), any64(rng), any(rng),
-                        any(rng), any(rng), 0, 0};
+        q = RasterPoint{coordinate(), coordinate(), any(rng), any64(rng), any64(rng),
+                        any(rng),     any(rng),     any(rng), 0,          0};
       }
       kind.filler(surface.zb(), &p[0], &p[1], &p[2]);
     }

@@ -148,7 +148,8 @@ TEST(SllMatrix, RigidInverseTransposesAndMovesBack) {
 }
 
 TEST(SllMatrix, ThreeByThreeInverseIsTheScaledAdjugate) {
-  SllMat3 m{{{sllFromInt(2), 0, sllFromInt(1)}, {sllFromInt(1), sllFromInt(3), 0},
+  SllMat3 m{{{sllFromInt(2), 0, sllFromInt(1)},
+             {sllFromInt(1), sllFromInt(3), 0},
              {0, sllFromInt(1), sllFromInt(4)}}};
   // Determinant 25; the inverse is the adjugate / 25.
   const double want[3][3] = {{12, 1, -3}, {-4, 8, 1}, {1, -2, 6}};

@@ -28,7 +28,7 @@ TEST(SllConversion, FromFloatTruncatesTowardZeroAndSaturates) {
       {-0.5f, -(sll{1} << 31)},
       {0.1f, 429496736},  // 0.1f is 13421773 x 2^-27: exact after scaling
       {-0.1f, -429496736},
-      {1e-10f, 0},  // 0.43 raw units
+      {1e-10f, 0},   // 0.43 raw units
       {-1e-10f, 0},  // toward zero, not down to -1 raw
       {-2147483648.0f, INT64_MIN},
       {2147483648.0f, INT64_MAX},  // 2^31 is just outside the range
@@ -118,7 +118,7 @@ TEST(SllArithmetic, ReciprocalAndDivisionFigures) {
   const struct {
     sll v, inverse;
   } cases[] = {
-      {0, -64},  // the estimate -1 raw doubled six times
+      {0, -64},                // the estimate -1 raw doubled six times
       {SLL_ONE, SLL_ONE - 1},  // one unit short
       {sllFromInt(-4), -(SLL_ONE >> 2) + 1},
       {sllFromInt(256), (sll{1} << 24) - 1},
@@ -189,12 +189,9 @@ TEST(SllTrigonometry, ReductionPicksTheNearestQuadrant) {
     sll x;
     int32_t n;
   } cases[] = {
-      {quarter + 1000, 1},  // just above pi/4
-      {quarter - 1000, 0},
-      {-quarter - 1000, -1},  // quadrant 3
-      {sllFromInt(3), 2},
-      {sllFromInt(-3), -2},
-      {sllFromInt(-5), -3},  // quadrant 1
+      {quarter + 1000, 1},                                                 // just above pi/4
+      {quarter - 1000, 0},   {-quarter - 1000, -1},                        // quadrant 3
+      {sllFromInt(3), 2},    {sllFromInt(-3), -2},  {sllFromInt(-5), -3},  // quadrant 1
       {sllFromInt(100), 64},
   };
   for (const auto& c : cases) {

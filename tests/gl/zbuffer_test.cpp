@@ -83,7 +83,8 @@ TEST_F(Surface, OpenSizesAndOwnership) {
   zbClose(zb);
   EXPECT_EQ(gl_test::block_table(), before);
 
-  for (int32_t mode : {0, 5, -1}) EXPECT_EQ(zbOpen(4, 4, mode, 0, nullptr, nullptr, nullptr), nullptr);
+  for (int32_t mode : {0, 5, -1})
+    EXPECT_EQ(zbOpen(4, 4, mode, 0, nullptr, nullptr, nullptr), nullptr);
   for (int32_t side : {0, -4}) EXPECT_EQ(zbOpen(side, 4, 1, 0, nullptr, nullptr, nullptr), nullptr);
   EXPECT_EQ(zbOpen(4, 0, 1, 0, nullptr, nullptr, nullptr), nullptr);
   EXPECT_EQ(gl_test::block_table(), before);
@@ -134,7 +135,7 @@ TEST_F(Surface, PointsAreDepthTested) {
     int32_t x, y, z, r, g, b;
     uint16_t pixel, depth;  // afterwards, at (x, y)
   } steps[] = {
-      {0, 0, 0, 0xFFFF, 0, 0, 0xF800, 0},             // 0 >= 0 draws
+      {0, 0, 0, 0xFFFF, 0, 0, 0xF800, 0},                 // 0 >= 0 draws
       {1, 0, 0x3FFF, 0x1234, 0x5678, 0x9ABC, 0x12B3, 0},  // depth 0 too
       {1, 0, 0x8000, 0, 0xFFFF, 0, 0x07E0, 2},
       {1, 0, 0x4000, 0xFFFF, 0xFFFF, 0xFFFF, 0x07E0, 2},  // 1 < 2: hidden
@@ -312,8 +313,8 @@ TEST_F(Surface, IndexedModeBuildsTheCubeAndDithers) {
   const struct {
     int entry;
     int32_t word;
-  } cube[] = {{0, 0}, {1, 63}, {4, 255}, {5, 31 << 8}, {44, 255 << 8 | 255}, {45, 63 << 16},
-              {224, 0xFFFFFF}, {225, 0}, {255, 0}};
+  } cube[] = {{0, 0},         {1, 63},         {4, 255}, {5, 31 << 8}, {44, 255 << 8 | 255},
+              {45, 63 << 16}, {224, 0xFFFFFF}, {225, 0}, {255, 0}};
   for (const auto& e : cube) {
     EXPECT_EQ(palette[e.entry], e.word) << e.entry;
     if (e.entry < 225) {
@@ -327,12 +328,12 @@ TEST_F(Surface, IndexedModeBuildsTheCubeAndDithers) {
   std::vector<uint8_t> out(12, kByte);
   zbCopyFrameBuffer(zb, out.data(), 12);  // 6-byte rows
   // Saturated components stay at their extreme level whatever the dither threshold.
-  EXPECT_EQ(out[0], indexes[4 * 45]);      // red
-  EXPECT_EQ(out[1], indexes[8 * 5]);       // green
-  EXPECT_EQ(out[2], indexes[4]);           // blue
-  EXPECT_EQ(out[3], indexes[224]);         // white
+  EXPECT_EQ(out[0], indexes[4 * 45]);  // red
+  EXPECT_EQ(out[1], indexes[8 * 5]);   // green
+  EXPECT_EQ(out[2], indexes[4]);       // blue
+  EXPECT_EQ(out[3], indexes[224]);     // white
   EXPECT_EQ(out[4], kByte);
-  EXPECT_EQ(out[6], indexes[0]);           // black
+  EXPECT_EQ(out[6], indexes[0]);               // black
   EXPECT_EQ(out[9], indexes[4 * 45 + 8 * 5]);  // yellow
   zbClose(zb);
   EXPECT_EQ(gl_test::block_table(), before);

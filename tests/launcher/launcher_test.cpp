@@ -57,8 +57,8 @@ const char* kAllButtons =
     "none = ./prog_none\n";
 
 TEST_F(LauncherTest, EachButtonStartsItsEntryAndTheFirstHeldWins) {
-  for (const char* name : {"prog_a", "prog_b", "prog_x", "prog_y", "prog_l", "prog_r",
-                           "prog_none", "gp2xmenu"}) {
+  for (const char* name :
+       {"prog_a", "prog_b", "prog_x", "prog_y", "prog_l", "prog_r", "prog_none", "gp2xmenu"}) {
     probe(name);
   }
   settings(kAllButtons);
@@ -146,9 +146,10 @@ TEST_F(LauncherTest, MenuVariantsAreTriedInOrderWithTheirArgumentZero) {
     const ProcessResult result = run();
     EXPECT_EQ(result.status, 7);
     EXPECT_EQ(started(), record(c.argv0, dir.path()));
-    EXPECT_EQ(lines_among(result.out, {"Init OK", "shutdown", "exit", "failed to call: ./gp2xmenu"}),
-              (std::vector<std::string>{"Init OK", "shutdown", "failed to call: ./gp2xmenu",
-                                        "shutdown"}));
+    EXPECT_EQ(
+        lines_among(result.out, {"Init OK", "shutdown", "exit", "failed to call: ./gp2xmenu"}),
+        (std::vector<std::string>{"Init OK", "shutdown", "failed to call: ./gp2xmenu",
+                                  "shutdown"}));
   }
 }
 
@@ -200,8 +201,7 @@ TEST_F(LauncherTest, PathFormsAndTheDirectoryChange) {
   for (const Case& c : cases) {
     unlink(dir.at("probe.log").c_str());
     settings("[button]\nnone = " + c.path + "\n");
-    const ProcessResult result =
-        run_program({dir.at("lumenta")}, elsewhere.path(), environment());
+    const ProcessResult result = run_program({dir.at("lumenta")}, elsewhere.path(), environment());
     EXPECT_EQ(result.status, 7) << c.path;
     EXPECT_EQ(started(), record(c.argv0, c.cwd)) << c.path;
     if (!c.failure.empty()) {

@@ -84,8 +84,14 @@ std::string solid_font_bmp() {
   const int w = 128, h = 64;
   const uint32_t pixels = w * h * 3;
   std::string file;
-  auto put16 = [&](uint32_t v) { file += static_cast<char>(v & 0xFF); file += static_cast<char>(v >> 8); };
-  auto put32 = [&](uint32_t v) { put16(v & 0xFFFF); put16(v >> 16); };
+  auto put16 = [&](uint32_t v) {
+    file += static_cast<char>(v & 0xFF);
+    file += static_cast<char>(v >> 8);
+  };
+  auto put32 = [&](uint32_t v) {
+    put16(v & 0xFFFF);
+    put16(v >> 16);
+  };
   file += "BM";
   put32(54 + pixels);
   put32(0);
@@ -118,7 +124,8 @@ void draw_solid(Picture* picture, const std::string& text, int x, int y) {
     uint8_t r, g, b;
     cell_colour(static_cast<unsigned char>(text[i]) % 128, &r, &g, &b);
     for (int cy = 0; cy < 8; ++cy) {
-      for (int cx = 0; cx < 8; ++cx) picture->set(x + 8 * static_cast<int>(i) + cx, y + cy, r, g, b);
+      for (int cx = 0; cx < 8; ++cx)
+        picture->set(x + 8 * static_cast<int>(i) + cx, y + cy, r, g, b);
     }
   }
 }
@@ -126,10 +133,11 @@ void draw_solid(Picture* picture, const std::string& text, int x, int y) {
 // Runs the launcher with nothing to start and returns the picture it left.
 Picture title_screen(const TempFolder& dir) {
   copy_file(LUMENTA_BINARY, dir.at("lumenta"));
-  const ProcessResult result = run_program(
-      {dir.at("lumenta")}, dir.path(),
-      {{"_", dir.at("lumenta")}, {"GP2X_VSYNC", "instant"}, {"SDL_AUDIODRIVER", "dummy"},
-       {"GP2X_SCREENSHOT", dir.at("shot.png")}});
+  const ProcessResult result = run_program({dir.at("lumenta")}, dir.path(),
+                                           {{"_", dir.at("lumenta")},
+                                            {"GP2X_VSYNC", "instant"},
+                                            {"SDL_AUDIODRIVER", "dummy"},
+                                            {"GP2X_SCREENSHOT", dir.at("shot.png")}});
   EXPECT_EQ(result.status, 0);
   Picture picture;
   EXPECT_TRUE(read_png(dir.at("shot.png"), &picture));

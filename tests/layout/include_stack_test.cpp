@@ -22,9 +22,11 @@ namespace {
 // The stack, bottom to top. A lower folder that must call a higher one declares the call in a
 // link header of its own (*_link.h) and the higher folder defines it.
 const std::vector<std::string> kStack = {
-    "platform",      "runtime/core", "runtime/files", "runtime/input", "runtime/sound",
-    "runtime/net",   "runtime/path", "upper",         "gl",            "display",
-    "gfx2d",         "engine3d",     "engine",        "demos",         "launcher",
+    "platform",      "runtime/core",  "runtime/files",
+    "runtime/input", "runtime/sound", "runtime/net",
+    "runtime/path",  "upper",         "gl",
+    "display",       "gfx2d",         "engine3d",
+    "engine",        "demos",         "launcher",
 };
 
 // Folders of the root CMakeLists.txt that are not part of the stack.
@@ -200,10 +202,9 @@ std::vector<std::string> unknown_folders(const fs::path& root) {
     std::smatch match;
     if (!std::regex_search(line, match, add_line)) continue;
     const std::string folder = match[1];
-    const bool known =
-        std::find(kStack.begin(), kStack.end(), folder) != kStack.end() ||
-        std::find(kOutsideTheStack.begin(), kOutsideTheStack.end(), folder) !=
-            kOutsideTheStack.end();
+    const bool known = std::find(kStack.begin(), kStack.end(), folder) != kStack.end() ||
+                       std::find(kOutsideTheStack.begin(), kOutsideTheStack.end(), folder) !=
+                           kOutsideTheStack.end();
     if (!known) unknown.push_back(folder);
   }
   return unknown;

@@ -19,10 +19,10 @@ constexpr uint32_t kAreaBytes = 0x40000;
 struct Op {
   uint32_t src_stride, dst_stride;  // bytes
   uint32_t sx, sy, dx, dy, w, h;
-  uint32_t rop;       // low 8 bits: raster operation
+  uint32_t rop;  // low 8 bits: raster operation
   bool keyed;
   uint16_t key;
-  uint16_t colour;    // pattern colour
+  uint16_t colour;  // pattern colour
 };
 
 uint16_t get(const std::vector<uint8_t>& area, uint64_t byte) {
@@ -240,8 +240,8 @@ TEST_F(HostBlitter, RandomOverlappingCopiesReadEachSourceRowFirst) {
     start(model, op, kDstBase, kDstBase);
     ASSERT_TRUE(area_of(kDstBase) == expected)
         << "rop " << op.rop << " keyed " << op.keyed << " src " << op.sx << "," << op.sy << " dst "
-        << op.dx << "," << op.dy << " size " << op.w << "x" << op.h << " strides "
-        << op.src_stride << "/" << op.dst_stride;
+        << op.dx << "," << op.dy << " size " << op.w << "x" << op.h << " strides " << op.src_stride
+        << "/" << op.dst_stride;
   }
 }
 

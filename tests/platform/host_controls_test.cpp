@@ -28,9 +28,10 @@ size_t count(const std::string& text, const std::string& what) {
 }
 
 TEST(HostControls, EveryButtonName) {
-  const char* names[] = {"up",    "up-left", "left", "down-left", "down",     "down-right", "right",
-                         "up-right", "start", "select", "l",     "r",        "a",          "b",
-                         "x",     "y",       "vol-up", "vol-down", "stick"};
+  const char* names[] = {"up",         "up-left", "left",     "down-left", "down",
+                         "down-right", "right",   "up-right", "start",     "select",
+                         "l",          "r",       "a",        "b",         "x",
+                         "y",          "vol-up",  "vol-down", "stick"};
   for (uint32_t bit = 0; bit < 19; bit++) {
     std::string err;
     HostModelConfig c = parse_with("GP2X_BUTTONS", names[bit], &err);
@@ -44,6 +45,7 @@ TEST(HostControls, ButtonListsAndNumbers) {
     const char* value;
     uint32_t word;
   };
+  // clang-format off
   const Case cases[] = {
       {"a,b", (1u << 12) | (1u << 13)},
       {" l , r ,start", (1u << 10) | (1u << 11) | (1u << 8)},
@@ -57,6 +59,7 @@ TEST(HostControls, ButtonListsAndNumbers) {
       {"4294967295", 0xFFFFFFFF},
       {"0xffffffff", 0xFFFFFFFF},
   };
+  // clang-format on
   for (const Case& c : cases) {
     std::string err;
     EXPECT_EQ(parse_with("GP2X_BUTTONS", c.value, &err).buttons, c.word) << c.value;
@@ -114,6 +117,7 @@ TEST(HostControls, BadValuesGiveOneMessageAndTheDefault) {
     const char* name;
     const char* value;
   };
+  // clang-format off
   const Case cases[] = {
       {"GP2X_BUTTONS", "0x100000000"}, {"GP2X_BUTTONS", "12abc"},
       {"GP2X_BUTTONS", "0x"},          {"GP2X_BUTTONS", "99999999999999999999999"},
@@ -121,6 +125,7 @@ TEST(HostControls, BadValuesGiveOneMessageAndTheDefault) {
       {"GP2X_VSYNC", "60"},            {"GP2X_MMUHACK", "yes"},
       {"GP2X_DEVICE_ID", "ABCDEFGHIJKLMNOPQRSTUVWXY"},
   };
+  // clang-format on
   HostModelConfig defaults;
   for (const Case& c : cases) {
     std::string err;

@@ -1,9 +1,8 @@
 // GP2X_SCREENSHOT: the frame shown at each scan-out change, written as a PNG and read back here
 // with libpng against colours worked out by hand.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <png.h>
-
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,11 +113,13 @@ TEST(HostScreenshot, ShownFrameIsWrittenAtEveryFlip) {
     uint32_t x, y;
     uint8_t r, g, b;
   };
+  // clang-format off
   const Expect first[] = {
       {0, 0, 255, 255, 255}, {1, 0, 8, 8, 8},       {2, 0, 255, 0, 0},     {3, 0, 0, 255, 0},
       {4, 0, 0, 0, 255},     {5, 0, 0, 0, 0},       {319, 239, 132, 130, 132},
       {5, 6, 0, 0, 0},
   };
+  // clang-format on
   for (const Expect& e : first) {
     const uint8_t* p = pic.at(e.x, e.y);
     EXPECT_EQ(p[0], e.r) << e.x << "," << e.y;
@@ -176,11 +177,13 @@ TEST(HostScreenshot, OnlyNewPathsAndPngFilesAreReplaced) {
     const char* name;
     bool replaced;
   };
+  // clang-format off
   const Case cases[] = {
       {"new.png", true},       {"old.png", true},      {"lumenta.ini", false},
       {"link.png", false},     {"empty.png", false},   {"renamed.png", false},
       {"fifo.png", false},     {"folder.png", false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const std::string path = dir + "/" + c.name;
     clear_controls();

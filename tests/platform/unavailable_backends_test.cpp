@@ -1,8 +1,8 @@
 // The stand-ins for back ends the handheld does not have: the calls that find a back end report
 // it missing, releasing calls do nothing, and any other call reports itself and aborts.
-#include <cerrno>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 extern "C" {

@@ -27,8 +27,7 @@ int __real_execve(const char* path, char* const argv[], char* const envp[]);
 int __real_execvp(const char* file, char* const argv[]);
 int __real_execvpe(const char* file, char* const argv[], char* const envp[]);
 int __real_posix_spawn(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
-                       const posix_spawnattr_t* attributes, char* const argv[],
-                       char* const envp[]);
+                       const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]);
 int __real_posix_spawnp(pid_t* pid, const char* file, const posix_spawn_file_actions_t* actions,
                         const posix_spawnattr_t* attributes, char* const argv[],
                         char* const envp[]);

@@ -28,8 +28,8 @@ void PackWriter::AddEntry(const std::string& name, const std::vector<uint8_t>& d
 }
 
 void PackWriter::AddRawEntry(const std::string& name, const std::vector<uint8_t>& entry_data) {
-  pending_.push_back({name, static_cast<int64_t>(bytes_.size()), 0,
-                      static_cast<int32_t>(entry_data.size())});
+  pending_.push_back(
+      {name, static_cast<int64_t>(bytes_.size()), 0, static_cast<int32_t>(entry_data.size())});
   AppendRaw(entry_data);
 }
 
@@ -74,7 +74,8 @@ std::vector<uint8_t> read_file(const std::string& path) {
   if (!f) return out;
   uint8_t buffer[65536];
   size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.insert(out.end(), buffer, buffer + n);
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+    out.insert(out.end(), buffer, buffer + n);
   std::fclose(f);
   return out;
 }

@@ -35,8 +35,8 @@ inline bool write_png(const std::string& path, const PngFields& f) {
   }
   png_init_io(png, file);
   png_set_IHDR(png, info, f.width, f.height, f.bit_depth, f.color_type,
-               f.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               f.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   if (!f.palette.empty()) {
     png_set_PLTE(png, info, f.palette.data(), static_cast<int>(f.palette.size()));
   }

@@ -36,9 +36,7 @@ std::string make_folder_under(const std::string& root, const std::string& prefix
   return made;
 }
 
-int remove_entry(const char* path, const struct stat*, int, struct FTW*) {
-  return remove(path);
-}
+int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
 
 }  // namespace
 

@@ -737,9 +737,8 @@ void glGenTextures(GLsizei n, GLuint* textures);
 void glBindTexture(GLenum target, GLuint texture);
 /* Deletes the texture objects of the nonzero handles given; deleting the bound one binds 0. */
 void glDeleteTextures(GLsizei n, const GLuint* textures);
-void glTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width,
-                  GLsizei height, GLint border, GLenum format, GLenum type,
-                  const GLvoid* pixels);
+void glTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height,
+                  GLint border, GLenum format, GLenum type, const GLvoid* pixels);
 void glTexEnvf(GLenum target, GLenum pname, GLfloat param);
 void glTexEnvi(GLenum target, GLenum pname, GLint param);
 void glTexParameterf(GLenum target, GLenum pname, GLfloat param);

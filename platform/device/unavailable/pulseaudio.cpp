@@ -10,8 +10,8 @@ constexpr int kConnectionRefused = 6;
 
 }  // namespace
 
-extern "C" void* pa_simple_new(const char*, const char*, int, const char*, const char*,
-                               const void*, const void*, const void*, int* error) {
+extern "C" void* pa_simple_new(const char*, const char*, int, const char*, const char*, const void*,
+                               const void*, const void*, int* error) {
   if (error != nullptr) *error = kConnectionRefused;
   return nullptr;
 }

@@ -29,7 +29,8 @@ TYPED_TEST(Int128Types, ProductsOfExtremeValuesAreExact) {
       {Int128(INT64_MIN) * Int128(-1), Int128::from_bits(0, uint64_t{1} << 63)},
       {Int128(INT64_MIN) * Int128(INT64_MIN), Int128::from_bits(uint64_t{1} << 62, 0)},
       {Int128(INT64_MAX) * Int128(INT64_MAX), Int128::from_bits(kOnes >> 2, 1)},
-      {Int128(INT64_MIN) * Int128(INT64_MAX), Int128::from_bits(0xC000000000000000u, uint64_t{1} << 63)},
+      {Int128(INT64_MIN) * Int128(INT64_MAX),
+       Int128::from_bits(0xC000000000000000u, uint64_t{1} << 63)},
       {Int128::product(kOnes, kOnes), Int128::from_bits(kOnes - 1, 1)},
       {Int128::from_unsigned(kOnes) * Int128::from_unsigned(2), Int128::from_bits(1, kOnes - 1)},
       // Beyond 128 bits the product wraps.
@@ -46,7 +47,8 @@ TYPED_TEST(Int128Types, ShiftsComparisonsAndRange) {
   const Int128 minus_one(-1);
   EXPECT_EQ(minus_one >> 100, minus_one);
   EXPECT_EQ(Int128(-5) >> 1, Int128(-3));
-  EXPECT_EQ(Int128::from_bits(0x8000000000000001u, 0) >> 64, Int128::from_bits(kOnes, 0x8000000000000001u));
+  EXPECT_EQ(Int128::from_bits(0x8000000000000001u, 0) >> 64,
+            Int128::from_bits(kOnes, 0x8000000000000001u));
   EXPECT_EQ(Int128(1) << 127 >> 127, minus_one);
   EXPECT_EQ(Int128(3) << 64, Int128::from_bits(3, 0));
   EXPECT_LT(Int128::from_bits(uint64_t{1} << 63, 0), Int128(INT64_MIN));
@@ -127,7 +129,8 @@ TEST(Int128, RandomOperationsMatchTheCompilersOwnType) {
     ASSERT_EQ(a.fits_int64(), native(a) >= INT64_MIN && native(a) <= INT64_MAX) << i;
     const uint64_t x = rng() >> (rng() % 64), y = rng() >> (rng() % 64);
     ASSERT_EQ(native(PortableInt128::product(x, y)),
-              static_cast<Native>(static_cast<NativeUnsigned>(x) * y)) << i;
+              static_cast<Native>(static_cast<NativeUnsigned>(x) * y))
+        << i;
   }
 }
 

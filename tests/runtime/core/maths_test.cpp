@@ -17,11 +17,13 @@ TEST(Maths, TrigonometryInDegrees) {
 }
 
 TEST(Maths, InverseFunctionsClampOutsideTheirDomain) {
+  // clang-format off
   const double cases[][3] = {
       // x, asin, acos
       {1.0, 90.0, 0.0},     {1.5, 90.0, 0.0},   {-1.0, -90.0, 180.0},
       {-2.0, -90.0, 180.0}, {HUGE_VAL, 90.0, 0.0},
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(cmd_asin(c[0]), c[1]) << c[0];
     EXPECT_EQ(cmd_acos(c[0]), c[2]) << c[0];
@@ -44,12 +46,14 @@ TEST(Maths, PowersRootsAndAbsoluteValue) {
 
 TEST(Maths, IntegerRemainder) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
+  // clang-format off
   const double cases[][3] = {
       {7, 3, 1},          {-7, 3, -1},        {7, -3, 1},     {7, 0, 0},
       {7, 0.5, 0},        {7.9, 3.9, 1},      {-7.9, 2, -1},  {1e20, 7, 2147483647 % 7},
       {-1e20, -1, 0},     {-2147483648.0, -1, 0}, {nan, 3, 0},    {7, nan, 0},
       {-1e20, 10, -8},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(cmd_int_mod(c[0], c[1]), c[2]) << c[0] << " % " << c[1];
 }
 
@@ -58,6 +62,7 @@ TEST(Maths, BoxCollision) {
     double box[8];
     double hit;
   };
+  // clang-format off
   const Case cases[] = {
       {{0, 0, 10, 10, 10, 0, 5, 5}, 1.0},      // edges touch
       {{0, 0, 10, 10, 10, 10, 5, 5}, 1.0},     // corners touch
@@ -70,10 +75,11 @@ TEST(Maths, BoxCollision) {
       {{0, 0, 10, 10, 20, 20, -5, -5}, 0.0},
       {{0, 0, 10, 10, 20, 20, -10, -10}, 1.0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const double* b = c.box;
     EXPECT_EQ(cmd_box_collision(b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]), c.hit)
-        << b[0] << "," << b[1] << "," << b[2] << "," << b[3] << " / " << b[4] << "," << b[5]
-        << "," << b[6] << "," << b[7];
+        << b[0] << "," << b[1] << "," << b[2] << "," << b[3] << " / " << b[4] << "," << b[5] << ","
+        << b[6] << "," << b[7];
   }
 }

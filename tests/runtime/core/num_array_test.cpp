@@ -36,6 +36,7 @@ TEST(NumArray, NewArrayHasNoStorage) {
 
 TEST(NumArray, DimensionSetsSizesStridesAndStorage) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
+  // clang-format off
   const ShapeCase cases[] = {
       {5, 0, 0, 0, 5, 0, 0, 0, 1, 8, 5, 0, 0, true},
       {3, 4, 0, 0, 3, 4, 0, 0, 2, 16, 3, 12, 0, true},
@@ -50,9 +51,10 @@ TEST(NumArray, DimensionSetsSizesStridesAndStorage) {
       {100, nan, 0, 0, 100, 0, 0, 0, 2, 104, 100, 0, 0, false},  // NaN counts as 0
       {3, -2, 0, 0, 3, -2, 0, 0, 2, 8, 3, -6, 0, true},
   };
+  // clang-format on
   for (const ShapeCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.a) + " " + std::to_string(c.b) + " " + std::to_string(c.c) +
-                 " " + std::to_string(c.d));
+    SCOPED_TRACE(std::to_string(c.a) + " " + std::to_string(c.b) + " " + std::to_string(c.c) + " " +
+                 std::to_string(c.d));
     NumArray array;
     array.Dimension(c.a, c.b, c.c, c.d);
     EXPECT_EQ(array.dim0, c.dim0);
@@ -102,6 +104,7 @@ struct ErrorCase {
 };
 
 TEST(NumArrayDeathTest, RuntimeErrorsEndTheProgram) {
+  // clang-format off
   const ErrorCase cases[] = {
       {"never dimensioned", [] { NumArray a; a.At(0, 0, 0, 0); }, 8},
       {"dimensioned to 0", [] { NumArray a; a.Dimension(0, 0, 0, 0); a.At(0, 0, 0, 0); }, 8},
@@ -119,6 +122,7 @@ TEST(NumArrayDeathTest, RuntimeErrorsEndTheProgram) {
       {"infinite", [] { NumArray a; a.Dimension(HUGE_VAL, 0, 0, 0); }, 7},
       {"redimension huge", [] { NumArray a; a.Dimension(4, 0, 0, 0); a.Redimension(1e12, 1, 1, 1); }, 7},
   };
+  // clang-format on
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EXIT(c.action(), testing::ExitedWithCode(64 + c.code),

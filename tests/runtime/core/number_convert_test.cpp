@@ -37,15 +37,9 @@ TEST(NumberConvert, DoubleToFloatGoesToInfinityOrStopsAtTheLargestFloat) {
     double in;
     float to_infinity, saturating;
   } cases[] = {
-      {0.0, 0.0f, 0.0f},
-      {-1.5, -1.5f, -1.5f},
-      {0.1, 0.1f, 0.1f},
-      {FLT_MAX, FLT_MAX, FLT_MAX},
-      {-FLT_MAX, -FLT_MAX, -FLT_MAX},
-      {above, finf, FLT_MAX},
-      {-above, -finf, -FLT_MAX},
-      {1e300, finf, FLT_MAX},
-      {inf, finf, FLT_MAX},
+      {0.0, 0.0f, 0.0f},           {-1.5, -1.5f, -1.5f},           {0.1, 0.1f, 0.1f},
+      {FLT_MAX, FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX, -FLT_MAX}, {above, finf, FLT_MAX},
+      {-above, -finf, -FLT_MAX},   {1e300, finf, FLT_MAX},         {inf, finf, FLT_MAX},
       {-inf, -finf, -FLT_MAX},
   };
   for (const auto& c : cases) {

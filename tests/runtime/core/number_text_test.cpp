@@ -21,6 +21,7 @@ struct DoubleCase {
 };
 
 TEST(NumberText, FromDoubleTable) {
+  // clang-format off
   const DoubleCase cases[] = {
       {0, "0"},
       {0.5, ".5"},
@@ -52,6 +53,7 @@ TEST(NumberText, FromDoubleTable) {
       {2147483648.0, "2147483648"},
       {0.000123456789012, ".000123456789"},
   };
+  // clang-format on
   for (const DoubleCase& c : cases) {
     RtString s = RtString::FromDouble(c.value);
     EXPECT_EQ(text(s), c.text) << c.value;
@@ -84,8 +86,8 @@ TEST(NumberText, IntegerForm) {
     int32_t value;
     const char* text;
   };
-  const Case cases[] = {{0, "0"}, {-3, "-3"}, {42, "42"}, {INT32_MAX, "2147483647"},
-                        {INT32_MIN, "-2147483648"}};
+  const Case cases[] = {
+      {0, "0"}, {-3, "-3"}, {42, "42"}, {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"}};
   for (const Case& c : cases) {
     EXPECT_EQ(text(RtString::FromInt(c.value)), c.text);
     RtString s("abc");
@@ -102,11 +104,13 @@ TEST(NumberText, FormatNumberRule) {
   };
   // The raw rule keeps ".0" for zero (FromDouble makes it "0") and the mantissa's zeros in
   // exponent form.
+  // clang-format off
   const Case cases[] = {
       {0, 10, ".0"},       {-0.0, 10, ".0"},     {5, 1, "5"},           {0.5, 1, ".5"},
       {1e10, 1, "1e+10"},  {1234, 3, "1.23e+03"}, {1234, 4, "1234"},     {-0.25, 3, "-.25"},
       {2.5, 6, "2.5"},     {100, 3, "100"},       {1000, 3, "1.00e+03"}, {0.125, 2, ".12"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     char buffer[64];
     EXPECT_EQ(format_number(c.value, c.precision, buffer), buffer);
@@ -119,6 +123,7 @@ TEST(NumberText, FormatFixed) {
     double width, decimals, value;
     const char* text;
   };
+  // clang-format off
   const Case cases[] = {
       {8, 2, 3.14159, "    3.14"},
       {0, 0, 2.7, "3"},
@@ -129,6 +134,7 @@ TEST(NumberText, FormatFixed) {
       {std::nan(""), std::nan(""), 7.0, "7"},
       {0, 1, kInf, "inf"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     RtString s = cmd_format_fixed(c.width, c.decimals, c.value);
     EXPECT_EQ(text(s), c.text) << c.width << " " << c.decimals << " " << c.value;

@@ -20,10 +20,14 @@ class ReferenceIsaac {
     bb = bb + cc;
     for (uint32_t i = 0; i < 256; ++i) {
       uint32_t x = mem[i];
-      if (i % 4 == 0) aa = aa ^ (aa << 13);
-      else if (i % 4 == 1) aa = aa ^ (aa >> 6);
-      else if (i % 4 == 2) aa = aa ^ (aa << 2);
-      else aa = aa ^ (aa >> 16);
+      if (i % 4 == 0)
+        aa = aa ^ (aa << 13);
+      else if (i % 4 == 1)
+        aa = aa ^ (aa >> 6);
+      else if (i % 4 == 2)
+        aa = aa ^ (aa << 2);
+      else
+        aa = aa ^ (aa >> 16);
       aa = mem[(i + 128) % 256] + aa;
       uint32_t y = mem[(x >> 2) % 256] + aa + bb;
       mem[i] = y;
@@ -32,16 +36,32 @@ class ReferenceIsaac {
     }
   }
 
-  static void Mix(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e,
-                  uint32_t& f, uint32_t& g, uint32_t& h) {
-    a ^= b << 11; d += a; b += c;
-    b ^= c >> 2;  e += b; c += d;
-    c ^= d << 8;  f += c; d += e;
-    d ^= e >> 16; g += d; e += f;
-    e ^= f << 10; h += e; f += g;
-    f ^= g >> 4;  a += f; g += h;
-    g ^= h << 8;  b += g; h += a;
-    h ^= a >> 9;  c += h; a += b;
+  static void Mix(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, uint32_t& f,
+                  uint32_t& g, uint32_t& h) {
+    a ^= b << 11;
+    d += a;
+    b += c;
+    b ^= c >> 2;
+    e += b;
+    c += d;
+    c ^= d << 8;
+    f += c;
+    d += e;
+    d ^= e >> 16;
+    g += d;
+    e += f;
+    e ^= f << 10;
+    h += e;
+    f += g;
+    f ^= g >> 4;
+    a += f;
+    g += h;
+    g ^= h << 8;
+    b += g;
+    h += a;
+    h ^= a >> 9;
+    c += h;
+    a += b;
   }
 
   // The two initialisation passes over rsl and then mem, from the working words given.
@@ -152,9 +172,9 @@ TEST(Random, RandomIntBounds) {
     double n;
     uint64_t modulus;  // 0: the word itself
   };
-  const Case cases[] = {{0, 1},          {-5, 1},         {1, 2},
-                        {1.9, 2},        {6, 7},          {4294967294.0, 4294967295u},
-                        {4294967295.0, 0}, {1e30, 0}};
+  const Case cases[] = {
+      {0, 1},   {-5, 1}, {1, 2}, {1.9, 2}, {6, 7}, {4294967294.0, 4294967295u}, {4294967295.0, 0},
+      {1e30, 0}};
   for (const Case& c : cases) {
     for (int n = 0; n < 50; ++n) {
       ref.Step();

@@ -312,8 +312,8 @@ TEST(RtString, ToNumber) {
     const char* in;
     double out;
   };
-  const Case cases[] = {{"12", 12}, {"  12abc", 12}, {"abc", 0}, {"", 0}, {"-.5", -0.5},
-                        {"1e3", 1000}, {"0x10", 16}};
+  const Case cases[] = {{"12", 12},    {"  12abc", 12}, {"abc", 0},  {"", 0},
+                        {"-.5", -0.5}, {"1e3", 1000},   {"0x10", 16}};
   for (const Case& c : cases) EXPECT_EQ(RtString(c.in).ToNumber(), c.out) << c.in;
   EXPECT_EQ(RtString().ToNumber(), 0.0);
 }

@@ -44,6 +44,7 @@ TEST(StringArrayDeathTest, RuntimeErrorsEndTheProgram) {
     void (*action)();
     int code;
   };
+  // clang-format off
   const Case cases[] = {
       {"never dimensioned", [] { StringArray a; a.At(0, 0, 0, 0); }, 8},
       {"dimensioned to 0", [] { StringArray a; a.Dimension(0, 0, 0, 0); a.At(0, 0, 0, 0); }, 8},
@@ -54,6 +55,7 @@ TEST(StringArrayDeathTest, RuntimeErrorsEndTheProgram) {
       {"huge", [] { StringArray a; a.Dimension(1e5, 1e5, 1e5, 0); }, 7},
       {"past int32", [] { StringArray a; a.Dimension(4294967296.0, 0, 0, 0); }, 7},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EXIT(c.action(), testing::ExitedWithCode(64 + c.code),

@@ -30,16 +30,17 @@ TEST(StringCommands, MidString) {
     double start, count;
     const char* want;
   };
+  // clang-format off
   const Case cases[] = {
       {1, 3, "ELL"},   {3, 10, "LO"},    {5, 1, ""},   {-1, 3, ""},   {0, 0, ""},
       {0, 5, "HELLO"}, {0, 6, "HELLO"},  {4, 1, "O"},  {1.9, 2.9, "EL"}, {6, 1, ""},
       {0, -2, ""},     {0, kInf, "HELLO"}, {std::nan(""), 2, ""}, {1, std::nan(""), ""},
       {2, 1e12, "LLO"}, {-1e12, 1e12, ""}, {4.5, 1, "O"},
   };
+  // clang-format on
   const RtString hello("HELLO");
   for (const Case& c : cases) {
-    EXPECT_EQ(text(cmd_mid_string(hello, c.start, c.count)), c.want)
-        << c.start << ", " << c.count;
+    EXPECT_EQ(text(cmd_mid_string(hello, c.start, c.count)), c.want) << c.start << ", " << c.count;
   }
   EXPECT_EQ(cmd_mid_string(RtString(), 0, 1).Length(), 0);
   EXPECT_EQ(text(hello), "HELLO");
@@ -68,8 +69,9 @@ TEST(StringCommands, CharCodes) {
     double code;
     const char* want;
   };
-  const Case cases[] = {{65, "A"},  {321, "A"}, {0, ""},      {256, ""},    {-5, ""},
-                        {65.9, "A"}, {200, "\xC8"}, {std::nan(""), ""}, {kInf, "\xFF"}};
+  const Case cases[] = {{65, "A"},     {321, "A"},         {0, ""},
+                        {256, ""},     {-5, ""},           {65.9, "A"},
+                        {200, "\xC8"}, {std::nan(""), ""}, {kInf, "\xFF"}};
   for (const Case& c : cases) EXPECT_EQ(text(cmd_char_from_code(c.code)), c.want) << c.code;
 }
 
@@ -80,12 +82,14 @@ TEST(StringCommands, ReplaceAll) {
     const char* replace;
     const char* want;
   };
+  // clang-format off
   const Case cases[] = {
       {"aXbXc", "X", "--", "a--b--c"}, {"aaa", "a", "aa", "aaaaaa"}, {"abab", "ab", "x", "xx"},
       {"abcabc", "bc", "b", "abab"},   {"ab", "", "x", "ab"},        {"abc", "abc", "", ""},
       {"abc", "b", "B", "aBc"},        {"", "a", "b", ""},           {"abc", "abcd", "x", "abc"},
       {"aAa", "a", "b", "bAb"},        {"xyxy", "xy", "yx", "yxyx"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     RtString t(c.text);
     RtString result = cmd_replace_all(t, RtString(c.find), RtString(c.replace));

@@ -107,12 +107,14 @@ TEST(StringCompare, TextOrderInAllFourPairs) {
   const Six kLess = {0, 1, 1, 0, 1, 0};
   const Six kGreater = {0, 1, 0, 1, 0, 1};
   const Six kEqual = {1, 0, 0, 0, 1, 1};
+  // clang-format off
   const Case cases[] = {
       {"abc", "abd", kLess},   {"abc", "ab", kGreater}, {"", "a", kLess},
       {"", "", kEqual},        {"abc", "abc", kEqual},  {"10", "9", kLess},
       {"\xC8", "a", kGreater},  // bytes compare unsigned
       {"B", "a", kLess},        // no letter case folding
   };
+  // clang-format on
   for (const Case& c : cases) {
     RtString l(c.left);
     RtString r(c.right);
@@ -137,26 +139,25 @@ void expect_number_ops(const char* t, N n, const Six& text_first, const Six& num
     const Six& w = *wants[order];
     double got[2][6];
     if (order == 0) {
-      double a[6] = {equal(s, n), unequal(s, n), less(s, n), greater(s, n), less_equal(s, n),
-                     greater_equal(s, n)};
-      double b[6] = {equal(t, n), unequal(t, n), less(t, n), greater(t, n), less_equal(t, n),
-                     greater_equal(t, n)};
+      double a[6] = {equal(s, n),   unequal(s, n),    less(s, n),
+                     greater(s, n), less_equal(s, n), greater_equal(s, n)};
+      double b[6] = {equal(t, n),   unequal(t, n),    less(t, n),
+                     greater(t, n), less_equal(t, n), greater_equal(t, n)};
       std::copy(a, a + 6, got[0]);
       std::copy(b, b + 6, got[1]);
     } else {
-      double a[6] = {equal(n, s), unequal(n, s), less(n, s), greater(n, s), less_equal(n, s),
-                     greater_equal(n, s)};
-      double b[6] = {equal(n, t), unequal(n, t), less(n, t), greater(n, t), less_equal(n, t),
-                     greater_equal(n, t)};
+      double a[6] = {equal(n, s),   unequal(n, s),    less(n, s),
+                     greater(n, s), less_equal(n, s), greater_equal(n, s)};
+      double b[6] = {equal(n, t),   unequal(n, t),    less(n, t),
+                     greater(n, t), less_equal(n, t), greater_equal(n, t)};
       std::copy(a, a + 6, got[0]);
       std::copy(b, b + 6, got[1]);
     }
     const double want[6] = {w.eq, w.ne, w.lt, w.gt, w.le, w.ge};
     for (int kind = 0; kind < 2; ++kind) {
       for (int op = 0; op < 6; ++op) {
-        EXPECT_EQ(got[kind][op], want[op])
-            << "text '" << t << "' number " << n << " order " << order << " kind " << kind
-            << " op " << op;
+        EXPECT_EQ(got[kind][op], want[op]) << "text '" << t << "' number " << n << " order "
+                                           << order << " kind " << kind << " op " << op;
       }
     }
   }
@@ -202,7 +203,7 @@ TEST(StringNumberCompare, ThreeWay) {
     double d;
     int32_t want;
   };
-  const Case cases[] = {{"10", 9, 1}, {"9", 10, -1}, {" 3x", 3, 0}, {"", 0, 0},
+  const Case cases[] = {{"10", 9, 1},  {"9", 10, -1},          {" 3x", 3, 0},       {"", 0, 0},
                         {"nan", 0, 0}, {"1", std::nan(""), 0}, {"-inf", -1e308, -1}};
   for (const Case& c : cases) {
     EXPECT_EQ(compare_string_number(RtString(c.text), c.d), c.want) << c.text << " " << c.d;
@@ -216,9 +217,9 @@ TEST(StringFind, AllFourPairs) {
     double want;
   };
   // 0-based strstr positions: lo starts at the fourth character of hello.
-  const Case cases[] = {{"hello", "lo", 3}, {"hello", "ll", 2}, {"hello", "z", -1}, {"hello", "", 0},
-                        {"", "", 0},        {"", "a", -1},      {"hello", "hello!", -1},
-                        {"abab", "ab", 0},  {"xxab", "ab", 2}};
+  const Case cases[] = {{"hello", "lo", 3},      {"hello", "ll", 2}, {"hello", "z", -1},
+                        {"hello", "", 0},        {"", "", 0},        {"", "a", -1},
+                        {"hello", "hello!", -1}, {"abab", "ab", 0},  {"xxab", "ab", 2}};
   for (const Case& c : cases) {
     RtString h(c.haystack);
     RtString n(c.needle);

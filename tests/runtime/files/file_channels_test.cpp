@@ -72,6 +72,7 @@ TEST_F(FileChannels, ValuesAreWrittenInTheirByteLayouts) {
     std::function<void()> write;
     std::string bytes;
   };
+  // clang-format off
   const Case cases[] = {
       {"byte -5", [] { cmd_file_write_byte(0, -5); }, std::string(1, '\0')},
       {"byte 300.9", [] { cmd_file_write_byte(0, 300.9); }, "\x2c"},
@@ -94,6 +95,7 @@ TEST_F(FileChannels, ValuesAreWrittenInTheirByteLayouts) {
       {"number line .25", [] { cmd_file_write_number_line(0, 0.25); }, ".25\r\n"},
       {"number line 3", [] { cmd_file_write_number_line(0, 3.0); }, "3\r\n"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     ASSERT_EQ(cmd_file_open(0, S("v.bin"), 0), 1.0) << c.what;
     c.write();
@@ -145,6 +147,7 @@ TEST_F(FileChannels, LinesAreReadWholeWithoutTheirLineEnds) {
     bool eof;
   };
   const std::string long_line(2000, 'p');
+  // clang-format off
   const Case cases[] = {
       {"a\r\nb", {"a", "b"}, true},
       {"a\r\nb\r\n", {"a", "b"}, false},
@@ -158,6 +161,7 @@ TEST_F(FileChannels, LinesAreReadWholeWithoutTheirLineEnds) {
       {"tail\r", {"tail\r"}, true},
       {std::string(100000, 'n'), {std::string(100000, 'n')}, true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     bool eof = false;
     EXPECT_EQ(ReadLines(c.text, &eof), c.lines) << c.text.substr(0, 40);
@@ -234,13 +238,34 @@ TEST_F(FileChannels, BadChannelNumbersEndTheProgramWithError7) {
       [](double c) { cmd_file_open(c, S("in.txt"), 1); },
       [](double c) { cmd_file_close(c); },
       [](double c) { cmd_file_end_of_file(c); },
-      [](double c) { RtString s; cmd_file_read_line(c, s); },
-      [](double c) { double v; cmd_file_read_line_number(c, v); },
-      [](double c) { double v; cmd_file_read_byte(c, v); },
-      [](double c) { double v; cmd_file_read_word(c, v); },
-      [](double c) { double v; cmd_file_read_long(c, v); },
-      [](double c) { double v; cmd_file_read_double(c, v); },
-      [](double c) { RtString s; cmd_file_read_string(c, s, 1); },
+      [](double c) {
+        RtString s;
+        cmd_file_read_line(c, s);
+      },
+      [](double c) {
+        double v;
+        cmd_file_read_line_number(c, v);
+      },
+      [](double c) {
+        double v;
+        cmd_file_read_byte(c, v);
+      },
+      [](double c) {
+        double v;
+        cmd_file_read_word(c, v);
+      },
+      [](double c) {
+        double v;
+        cmd_file_read_long(c, v);
+      },
+      [](double c) {
+        double v;
+        cmd_file_read_double(c, v);
+      },
+      [](double c) {
+        RtString s;
+        cmd_file_read_string(c, s, 1);
+      },
       [](double c) { cmd_file_write_byte(c, 1); },
       [](double c) { cmd_file_write_word(c, 1); },
       [](double c) { cmd_file_write_long(c, 1); },
@@ -264,6 +289,7 @@ TEST_F(FileChannels, FailedReadsAndWritesEndTheProgramWithError3) {
     std::function<void()> run;
   };
   const std::string huge(100000, 'h');
+  // clang-format off
   const Case cases[] = {
       {"byte on a closed channel", "", [] { double v; cmd_file_read_byte(0, v); }},
       {"line on a closed channel", "", [] { RtString s; cmd_file_read_line(0, s); }},
@@ -299,6 +325,7 @@ TEST_F(FileChannels, FailedReadsAndWritesEndTheProgramWithError3) {
          cmd_file_open(0, S("x"), 1);
        }},
   };
+  // clang-format on
   for (const Case& c : cases) {
     if (!c.file.empty()) write_file("f.bin", c.file);
     EXPECT_EXIT(

@@ -137,6 +137,7 @@ TEST(WildcardMatch, Table) {
     const char* name;
     int32_t match;
   };
+  // clang-format off
   const Case cases[] = {
       {"*.TXT", "readme.txt", 1}, {"?.txt", "..txt", 0},     {"a*b*c", "aXbYbZc", 1},
       {"*", "", 1},               {"", "a", 0},              {"", "", 1},
@@ -147,6 +148,7 @@ TEST(WildcardMatch, Table) {
       {"a*b", "ab", 1},           {"a*b", "abc", 0},         {"*.*", "name", 0},
       {"\xc9*", "\xc9t\xe9", 1},  {"\xe9", "\xc9", 0},       {"*x*y*", "axbxcy", 1},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(wildcard_match(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;
   }

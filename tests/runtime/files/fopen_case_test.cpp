@@ -74,8 +74,8 @@ TEST_F(FopenCase, OpensAndReportsAsTheDiskSpellsIt) {
        "fopen(\"./maps/Level1.txt\", \"rb\") failed\n" + internal +
            "can open(\"./maps/level1.txt\", \"rb\");\n"},
       {dir_ + "/maps/LeVeL1.TxT", "maps one",
-       "fopen(\"" + dir_ + "/maps/LeVeL1.TxT\", \"rb\") failed\n" + internal +
-           "can open(\"" + dir_ + "/maps/level1.txt\", \"rb\");\n"},
+       "fopen(\"" + dir_ + "/maps/LeVeL1.TxT\", \"rb\") failed\n" + internal + "can open(\"" +
+           dir_ + "/maps/level1.txt\", \"rb\");\n"},
       // Only the last element is matched by letter case.
       {"Data/Level1.TXT", "",
        "fopen(\"Data/Level1.TXT\", \"rb\") failed\n" + internal +

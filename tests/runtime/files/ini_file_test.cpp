@@ -3,10 +3,10 @@
 // at exit and on the next open, and files found inside a media pack.
 #include "runtime/files/ini_file.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <dirent.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -126,6 +126,7 @@ TEST_F(IniFileTest, LineForms) {
     const char* text;
     const char* expected;
   };
+  // clang-format off
   const Case cases[] = {
       {"key value\nk=\nk2=  \t\nlonely\n", ""},
       {"[s]\nkey = some value ; note\n", "[s]key=some value ; note|"},
@@ -144,6 +145,7 @@ TEST_F(IniFileTest, LineForms) {
       {"[x]]\nk=v\n", "[x]]k=v|"},
       {"[s]\nk=v\rtail\n", "[s]k=v\rtail|"},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(LoadDump(c.text), c.expected) << c.text;
 }
 
@@ -196,7 +198,8 @@ TEST_F(IniFileTest, StoredSectionsHoldExactlyTheirPairs) {
 // grows under the section being copied.
 TEST_F(IniFileTest, AddSectionCopiesOneOfItsOwnSectionsWhenTheArrayGrows) {
   std::string text;
-  for (int n = 0; n < 512; ++n) text += "[s" + std::to_string(n) + "]\nk=" + std::to_string(n) + "\n";
+  for (int n = 0; n < 512; ++n)
+    text += "[s" + std::to_string(n) + "]\nk=" + std::to_string(n) + "\n";
   write_text(Path("full.ini"), text);
   IniFile file;
   RtString name = S(Path("full.ini"));
@@ -541,7 +544,8 @@ TEST_F(IniFileTest, IndexedLookupsMatchTheFirstMatchRule) {
     const size_t lines = 1 + pick(300);
     for (size_t i = 0; i < lines; ++i) {
       switch (pick(12)) {
-        case 0: case 1: text += "[" + name() + "]"; break;
+        case 0:
+        case 1: text += "[" + name() + "]"; break;
         case 2: text += pick(2) ? "[]" : "[ ]"; break;
         case 3: text += "; " + key() + "=comment"; break;
         case 4: text += pick(2) ? "" : " \t"; break;

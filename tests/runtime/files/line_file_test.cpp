@@ -4,8 +4,8 @@
 // lines read whole, and a file found in a media pack.
 #include "runtime/files/line_file.h"
 
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>

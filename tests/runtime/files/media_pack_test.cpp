@@ -98,8 +98,8 @@ class MediaPackTest : public testing::Test {
       std::string dir = name.substr(0, slash);
       struct stat info;
       if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        lines += "cannot read directory " + dir +
-                 " - watch case sensitivity for directory names!\n";
+        lines +=
+            "cannot read directory " + dir + " - watch case sensitivity for directory names!\n";
     }
     return lines + "fopen_case - bailing out\n";
   }
@@ -129,12 +129,14 @@ TEST_F(MediaPackTest, UnpacksEntriesCountedFromStartAndFromEnd) {
       const PackWriterRecord* record;
       const Bytes* content;
     };
+    // clang-format off
     const Case cases[] = {
         {"gfx\\" + Name("font.bmp"), &records[0], &font},
         {"no/such/dir/" + Name("TITLE.PNG"), &records[1], &title},
         {Name("Title.png"), &records[1], &title},
         {Name("EMPTY"), &records[2], &empty},
     };
+    // clang-format on
     std::string previous;
     for (const Case& c : cases) {
       SCOPED_TRACE(c.request);
@@ -329,9 +331,10 @@ TEST_F(MediaPackTest, HostilePacksAreRefused) {
 
   Bytes huge = entry;
   huge[0] = 0x01, huge[1] = 0x00, huge[2] = 0x00, huge[3] = 0x04;  // 64 MiB + 1
-  Bytes expanding = entry;                                       // 256 x the packed size + 65
+  Bytes expanding = entry;                                         // 256 x the packed size + 65
   uint32_t too_much = 256u * static_cast<uint32_t>(entry.size() - 4) + 65;
-  for (int i = 0; i < 4; ++i) expanding[static_cast<size_t>(i)] = static_cast<uint8_t>(too_much >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    expanding[static_cast<size_t>(i)] = static_cast<uint8_t>(too_much >> (8 * i));
   Bytes damaged = entry;
   for (size_t i = 10; i < damaged.size(); ++i) damaged[i] ^= 0x5A;
 
@@ -340,6 +343,7 @@ TEST_F(MediaPackTest, HostilePacksAreRefused) {
     Bytes pack;
     std::string request;
   };
+  // clang-format off
   const Case cases[] = {
       {"shorter than a trailer", {'s', 'b', 'X'}, want},
       {"only a trailer", pack_trailer(0), want},
@@ -365,6 +369,7 @@ TEST_F(MediaPackTest, HostilePacksAreRefused) {
       {"entry name too long", with_name(Name(std::string(249 - tag_.size(), 'n'))),
        Name(std::string(249 - tag_.size(), 'n'))},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     reset_media_pack(pack_);

@@ -60,9 +60,9 @@ Bytes repetitive_bytes(size_t n, uint32_t seed) {
 // One decoded item of a flag-byte stream.
 struct Item {
   bool reference;
-  int length;    // references
-  int distance;  // references
-  uint8_t value; // literals
+  int length;     // references
+  int distance;   // references
+  uint8_t value;  // literals
 };
 
 // Splits a flag-byte stream into items, independently of the decoder; stops at the end marker.
@@ -94,6 +94,7 @@ TEST(PackStreamFlagBytes, PacksTheKnownStreams) {
   };
   Bytes eight_equal(8, 'q');
   Bytes forty_equal(40, 'z');
+  // clang-format off
   const Case cases[] = {
       {"two bytes", bytes_of("ab"), {0x20, 'a', 'b', 0x00}},
       {"eight different bytes", bytes_of("abcdefgh"),
@@ -108,6 +109,7 @@ TEST(PackStreamFlagBytes, PacksTheKnownStreams) {
       {"equal matches, the newest wins", bytes_of("abcdXabcdYabcZ"),
        {0x05, 'a', 'b', 'c', 'd', 'X', 0x02, 5, 'Y', 0x01, 5, 0x40, 'Z', 0x00}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(pack(0, c.in), c.expected);
@@ -268,6 +270,7 @@ TEST(PackStreamGrowth, PackedBytesAreTheSameAsWithGrowthInSteps) {
     int32_t length;
     uint64_t digest;
   };
+  // clang-format off
   const Sample samples[] = {
       {random_bytes(909, 11, 256), 1024, 1325514176070394485ull},
       {random_bytes(910, 12, 256), 1025, 3796544822692248425ull},
@@ -278,6 +281,7 @@ TEST(PackStreamGrowth, PackedBytesAreTheSameAsWithGrowthInSteps) {
       {repetitive_bytes(300000, 17), 73430, 14577250987169179844ull},
       {random_bytes(100000, 18, 5), 46310, 14333460553209313712ull},
   };
+  // clang-format on
   auto packer = make_stream(0);
   auto unpacker = make_stream(0);
   for (const Sample& c : samples) {
@@ -291,10 +295,12 @@ TEST(PackStreamGrowth, PackedBytesAreTheSameAsWithGrowthInSteps) {
 }
 
 TEST(PackStreamRoundTrip, BothModes) {
+  // clang-format off
   const Bytes inputs[] = {
       bytes_of("ab"),         random_bytes(1000, 1, 256), random_bytes(70000, 2, 256),
       random_bytes(50000, 3, 4), repetitive_bytes(100000, 4), Bytes(5000, 0),
   };
+  // clang-format on
   for (int32_t mode : {1, 0, 2}) {
     auto packer = make_stream(mode);
     auto unpacker = make_stream(mode);
@@ -326,9 +332,9 @@ TEST(PackStreamLzo, StreamLayout) {
   EXPECT_EQ(packed[0] | packed[1] << 8 | packed[2] << 16 | packed[3] << 24, 4000);
   Bytes back(4000);
   lzo_uint back_len = back.size();
-  ASSERT_EQ(lzo1x_decompress_safe(packed.data() + 4, packed.size() - 4, back.data(), &back_len,
-                                  nullptr),
-            LZO_E_OK);
+  ASSERT_EQ(
+      lzo1x_decompress_safe(packed.data() + 4, packed.size() - 4, back.data(), &back_len, nullptr),
+      LZO_E_OK);
   EXPECT_EQ(back, in);
 }
 

@@ -1,9 +1,9 @@
 // Decoding the button word: pad directions, axes, buttons, the scan-code map and the
 // character rule of scan codes.
+#include <gtest/gtest.h>
+
 #include <set>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "runtime/input/input_device.h"
 #include "runtime/input/key_map.h"
@@ -38,6 +38,7 @@ TEST(InputDecode, PadDirectionsAndCombinations) {
     std::vector<uint32_t> bits;
     int32_t x, y;
   };
+  // clang-format off
   const Case cases[] = {
       {{}, 0, 0},
       {{kGp2xUp}, 0, -F},
@@ -61,6 +62,7 @@ TEST(InputDecode, PadDirectionsAndCombinations) {
       {{kGp2xUpLeft, kGp2xDownRight}, 0, 0},
       {{kGp2xUpLeft, kGp2xUpRight}, 0, -F},
   };
+  // clang-format on
   for (const Case& c : cases) {
     uint32_t word = 0;
     for (uint32_t b : c.bits) word |= button(b);
@@ -101,6 +103,7 @@ TEST(InputKeyMap, ScanCodesDownForEachButton) {
     uint32_t word;
     std::set<int> down;
   };
+  // clang-format off
   const Case cases[] = {
       {0, {}},
       {button(kGp2xA), {30, 44}},
@@ -123,6 +126,7 @@ TEST(InputKeyMap, ScanCodesDownForEachButton) {
       {button(kGp2xDownRight), {205, 208}},
       {button(kGp2xUp) | button(kGp2xRight), {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(codes_down(c.word), c.down) << "word 0x" << std::hex << c.word;
   }
@@ -133,6 +137,7 @@ TEST(InputKeyMap, CharactersOfScanCodes) {
     uint32_t code;
     uint8_t c;
   };
+  // clang-format off
   const Case cases[] = {
       {14, 8},   {28, 10},  {156, 10}, {29, 0},   {42, 0},  {54, 0},   {56, 0},
       {58, 0},   {69, 0},   {221, 0},  {32, 32},  {44, 44}, {45, 45},  {57, 57},
@@ -140,5 +145,6 @@ TEST(InputKeyMap, CharactersOfScanCodes) {
       // Past the named codes only the low byte counts: 300 is 44, 270 is 14.
       {300, 44}, {270, 0},  {256 + 28, 0}, {0xFFFFFF41u, 0x41},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(scan_code_to_char(c.code), c.c) << "code " << c.code;
 }

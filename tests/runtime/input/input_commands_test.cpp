@@ -1,11 +1,12 @@
 // The input commands on a scripted button source.
+#include "runtime/input/input_commands.h"
+
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
 #include <string>
 
-#include <gtest/gtest.h>
-
-#include "runtime/input/input_commands.h"
 #include "tests/runtime/input/input_fixture.h"
 
 using InputCommands = InputFixture;

@@ -1,11 +1,12 @@
 // InputDevice on a scripted button source: open, poll and close, the failure messages, the
 // joystick name and the typed characters with their repeat suppression.
-#include <string>
-#include <vector>
+#include "runtime/input/input_device.h"
 
 #include <gtest/gtest.h>
 
-#include "runtime/input/input_device.h"
+#include <string>
+#include <vector>
+
 #include "tests/runtime/input/input_fixture.h"
 #include "tests/runtime/input/scripted_buttons.h"
 
@@ -115,18 +116,18 @@ TEST_F(InputKeyChar, RepeatSuppressionOverAScriptedSequence) {
     uint8_t c;
   };
   const Step steps[] = {
-      {button(kGp2xB), ' '},   // B types a blank (code 32 comes before 45)
-      {button(kGp2xB), 0},     // held: nothing more
-      {0, 0},                  // released: the memory is cleared
-      {button(kGp2xB), ' '},   // pressed again
+      {button(kGp2xB), ' '},                   // B types a blank (code 32 comes before 45)
+      {button(kGp2xB), 0},                     // held: nothing more
+      {0, 0},                                  // released: the memory is cleared
+      {button(kGp2xB), ' '},                   // pressed again
       {button(kGp2xA) | button(kGp2xL), ','},  // L capitalises letters only
       {button(kGp2xA) | button(kGp2xL), 0},
-      {kAll, '\n'},            // START first, then blank, comma, 9
+      {kAll, '\n'},  // START first, then blank, comma, 9
       {button(kGp2xB) | button(kGp2xA) | button(kGp2xStick), ' '},
       {button(kGp2xA) | button(kGp2xStick), ','},
       {button(kGp2xStick), '9'},
       {button(kGp2xStick) | button(kGp2xX) | button(kGp2xY), 0},  // X and Y type nothing
-      {button(kGp2xVolumeUp) | button(kGp2xVolumeDown), 0},     // nor the quit combination
+      {button(kGp2xVolumeUp) | button(kGp2xVolumeDown), 0},       // nor the quit combination
       {button(kGp2xStick), '9'},
       {button(kGp2xSelect) | button(kGp2xRight) | button(kGp2xR), 0},
   };

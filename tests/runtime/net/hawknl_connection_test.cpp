@@ -108,9 +108,8 @@ TEST(NlUdp, ListenerSpeaksTheHandshakeBytes) {
   // the zero-length datagram from that port.
   raw::Client client;
   NLsocket accepted = NL_INVALID;
-  std::thread accepter([&] {
-    eventually([&] { return (accepted = nlAcceptConnection(listener)) != NL_INVALID; });
-  });
+  std::thread accepter(
+      [&] { eventually([&] { return (accepted = nlAcceptConnection(listener)) != NL_INVALID; }); });
   ASSERT_TRUE(client.Connect(port));
   accepter.join();
   ASSERT_NE(accepted, NL_INVALID);
@@ -231,7 +230,8 @@ TEST(NlTcp, ConnectAcceptReadWriteAndOrderlyClose) {
   std::vector<uint8_t> got(big.size());
   NLint received = 0;
   while (received < static_cast<NLint>(got.size())) {
-    const NLint n = nlRead(served, got.data() + received, static_cast<NLint>(got.size()) - received);
+    const NLint n =
+        nlRead(served, got.data() + received, static_cast<NLint>(got.size()) - received);
     ASSERT_GT(n, 0);
     received += n;
   }
@@ -286,8 +286,7 @@ TEST(NlTcp, NonBlockingConnectPendingThenConnectedOrRefused) {
   const NLsocket refused = nlOpen(0, NL_RELIABLE);
   if (nlConnect(refused, &nobody)) {
     EXPECT_TRUE(eventually([&] {
-      return nlRead(refused, buffer, sizeof buffer) == NL_INVALID &&
-             nlGetError() == NL_CON_REFUSED;
+      return nlRead(refused, buffer, sizeof buffer) == NL_INVALID && nlGetError() == NL_CON_REFUSED;
     }));
   } else {
     EXPECT_EQ(nlGetError(), NL_SYSTEM_ERROR);

@@ -266,8 +266,8 @@ TEST(NlAddress, OwnAddressesOfSocketsAndMachine) {
   bool has_host_address = false;
   for (NLint i = 0; i < count; ++i) {
     EXPECT_EQ(inet_of(all[i]).sin_port, 0);
-    has_host_address = has_host_address ||
-                       inet_of(all[i]).sin_addr.s_addr == expected_host_address().s_addr;
+    has_host_address =
+        has_host_address || inet_of(all[i]).sin_addr.s_addr == expected_host_address().s_addr;
   }
   EXPECT_TRUE(has_host_address);
   EXPECT_EQ(nlGetAllLocalAddr(nullptr), nullptr);
@@ -335,7 +335,8 @@ TEST(NlGroup, LimitsAndShutdown) {
   EXPECT_EQ(nlGroupCreate(), NL_INVALID);
   EXPECT_EQ(nlGetError(), NL_OUT_OF_GROUPS);
   const NLsocket socket = nlOpen(0, NL_UNRELIABLE);
-  for (NLint i = 0; i < NL_MAX_GROUP_SOCKETS; ++i) ASSERT_EQ(nlGroupAddSocket(last, socket), NL_TRUE);
+  for (NLint i = 0; i < NL_MAX_GROUP_SOCKETS; ++i)
+    ASSERT_EQ(nlGroupAddSocket(last, socket), NL_TRUE);
   EXPECT_EQ(nlGroupAddSocket(last, socket), NL_FALSE);
   EXPECT_EQ(nlGetError(), NL_OUT_OF_GROUP_SOCKETS);
   nlShutdown();
@@ -357,9 +358,9 @@ TEST(NetWritePacket, WritesTheHeaderPayloadAndThreeZeroBytes) {
   std::memset(buffer, 0, 4);  // the writer stores the tag itself
   EXPECT_EQ(net_write_packet(pair.sender, buffer), 1);
   const std::vector<uint8_t> got = pair.Receive();
-  const std::vector<uint8_t> expected = {'Z', 'T', 'R', 'N', 3,   5,   0,   0,   0,   0xFF, 0xFF,
-                                         0xFF, 0xFF, 101, 0,   0,   0,   'h', 'e', 'l', 'l',  'o',
-                                         0,   0,   0};
+  const std::vector<uint8_t> expected = {'Z',  'T',  'R',  'N',  3,   5, 0, 0, 0,
+                                         0xFF, 0xFF, 0xFF, 0xFF, 101, 0, 0, 0, 'h',
+                                         'e',  'l',  'l',  'o',  0,   0, 0};
   EXPECT_EQ(got, expected);
 
   // The longest payload fits; a length that does not is refused before any byte is sent.

@@ -113,7 +113,8 @@ TEST_F(NetClientTest, JoinAddSendAndRemoveOnTheWire) {
   EXPECT_EQ(host.Next(), raw::packet(103, 0, 150, raw::int_payload(152)));
   host.Send(raw::packet(103, 150, 0, raw::text("zed")));
   EXPECT_STREQ(name.get().CStr(), "zed");
-  std::future<RtString> id = std::async(std::launch::async, [] { return cmd_net_player_id_at(2.9); });
+  std::future<RtString> id =
+      std::async(std::launch::async, [] { return cmd_net_player_id_at(2.9); });
   EXPECT_EQ(host.Next(), raw::packet(102, 0, 150, raw::int_payload(2)));
   host.Send(raw::packet(102, 150, 0, raw::int_payload(152)));
   EXPECT_STREQ(id.get().CStr(), "152");
@@ -160,9 +161,8 @@ TEST_F(NetClientTest, TakesOnlyFittingAnswersAndDeliversMessagesOnce) {
   EXPECT_EQ(host.Next(), raw::packet(4, 0, 170));
   // Unasked answers pile up only to the bound.
   for (int i = 0; i < 100; ++i) host.Send(raw::packet(101, 150, 0, raw::int_payload(i)));
-  EXPECT_TRUE(eventually([] {
-    return locked([](NetGame& g) { return g.replies.count; }) == kNetMaxReplies;
-  }));
+  EXPECT_TRUE(eventually(
+      [] { return locked([](NetGame& g) { return g.replies.count; }) == kNetMaxReplies; }));
   // A stranger cannot answer in the host's place.
   raw::Socket stranger;
   std::future<double> again = std::async(std::launch::async, [] { return cmd_net_player_count(); });

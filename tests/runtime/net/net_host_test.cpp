@@ -188,7 +188,8 @@ TEST_F(NetHostTest, QueuesAndRegistrationsStayWithinTheirBounds) {
   raw::Client client;
   ASSERT_EQ(JoinRaw(client, "rex"), 102);
   std::vector<raw::Bytes> texts;
-  for (int i = 0; i < 300; ++i) texts.push_back(raw::packet(3, 101, 102, raw::text(std::to_string(i))));
+  for (int i = 0; i < 300; ++i)
+    texts.push_back(raw::packet(3, 101, 102, raw::text(std::to_string(i))));
   send_paced(client.socket, texts);
   // The oldest messages make room: the last 256 stay.
   ASSERT_TRUE(eventually([] { return newest_for(101) == "299"; }));

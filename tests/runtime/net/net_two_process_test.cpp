@@ -4,8 +4,8 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "tests/runtime/net/net_test_game.h"
 #include "tests/runtime/net/peer_process.h"

@@ -1,7 +1,5 @@
 // cmd_find_path: the small grids and their exact paths, the weights, bad input, and path costs
 // on random grids against an independent Dijkstra search.
-#include "runtime/path/path_commands.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/path/path_commands.h"
 #include "search_model.h"
 
 namespace {
@@ -64,6 +63,7 @@ TEST(FindPath, SmallGridsGiveTheirPaths) {
     std::vector<std::vector<double>> rows;
     double weight, sx, sy, gx, gy;
     Path path;
+    // clang-format off
   } cases[] = {
       // Orthogonal steps only; equal f goes to the earliest queued node, so first along x.
       {"free grid", ones, 0.5, 0, 0, 2, 2, {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}}},
@@ -87,6 +87,7 @@ TEST(FindPath, SmallGridsGiveTheirPaths) {
       // Coordinates are truncated.
       {"fractional coordinates", ones, 0.5, 0.9, -0.5, 2.99, 0, {{0, 0}, {1, 0}, {2, 0}}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(find(c.rows, c.weight, c.sx, c.sy, c.gx, c.gy), c.path) << c.what;
   }
@@ -101,9 +102,14 @@ TEST(FindPath, WeightTradesCostForDirectness) {
   const struct {
     double weight;
     const Path* path;
-  } cases[] = {{0.0, &cheap}, {0.5, &cheap}, {1.0, &straight},
+  } cases[] = {{0.0, &cheap},
+               {0.5, &cheap},
+               {1.0, &straight},
                // clamped into 0 ... 1; NaN counts as 0
-               {-2.0, &cheap}, {5.0, &straight}, {kNaN, &cheap}, {kInf, &straight}};
+               {-2.0, &cheap},
+               {5.0, &straight},
+               {kNaN, &cheap},
+               {kInf, &straight}};
   for (const auto& c : cases) EXPECT_EQ(find(rows, c.weight, 0, 0, 4, 0), *c.path) << c.weight;
 }
 
@@ -133,9 +139,8 @@ TEST(FindPath, BadInputGivesZeroAndAnEmptyResult) {
   fill_map(map, {{1, 1, 1}, {1, 1, 1}});
   const struct {
     double sx, sy, gx, gy;
-  } outside[] = {{-1, 0, 2, 1}, {3, 0, 2, 1}, {0, 2, 2, 1}, {0, -1, 2, 1},
-                 {0, 0, 3, 1},  {0, 0, 2, 2}, {0, 0, -1, 0}, {1e12, 0, 2, 1},
-                 {0, 0, -1e12, 1}, {0, 0, 2, kInf}};
+  } outside[] = {{-1, 0, 2, 1}, {3, 0, 2, 1},  {0, 2, 2, 1},    {0, -1, 2, 1},    {0, 0, 3, 1},
+                 {0, 0, 2, 2},  {0, 0, -1, 0}, {1e12, 0, 2, 1}, {0, 0, -1e12, 1}, {0, 0, 2, kInf}};
   for (const auto& o : outside) {
     expect_refused(map, o.sx, o.sy, o.gx, o.gy,
                    "outside " + std::to_string(o.sx) + "," + std::to_string(o.sy) + " " +
@@ -207,14 +212,17 @@ TEST(FindPath, PathCostsMatchDijkstraWhereTheHeuristicIsAdmissible) {
   const double weights[] = {0.0, 0.25, 0.5, 0.75, 1.0};
   int reached = 0, unreachable = 0;
   for (int round = 0; round < 400; ++round) {
-    const int32_t w = 2 + static_cast<int32_t>(rng() % 23), h = 2 + static_cast<int32_t>(rng() % 23);
+    const int32_t w = 2 + static_cast<int32_t>(rng() % 23),
+                  h = 2 + static_cast<int32_t>(rng() % 23);
     const double walls = 0.1 + 0.3 * uniform(rng);
     std::vector<double> cells(static_cast<size_t>(w * h));
     NumArray map, result;
     map.Dimension(w, h, 0, 0);
     for (int32_t y = 0; y < h; ++y) {
       for (int32_t x = 0; x < w; ++x) {
-        double v = uniform(rng) < walls ? 0.0 : round % 2 ? 1 + rng() % 9 : 0.01 + 50 * uniform(rng);
+        double v = uniform(rng) < walls ? 0.0
+                   : round % 2          ? 1 + rng() % 9
+                                        : 0.01 + 50 * uniform(rng);
         cells[x + static_cast<size_t>(y) * w] = v;
         *map.At(x, y, 0, 0) = v;
       }
@@ -223,7 +231,8 @@ TEST(FindPath, PathCostsMatchDijkstraWhereTheHeuristicIsAdmissible) {
     if (cost.empty()) continue;
     const int32_t start = static_cast<int32_t>(rng() % cells.size());
     int32_t goal;
-    do goal = static_cast<int32_t>(rng() % cells.size()); while (goal == start);
+    do goal = static_cast<int32_t>(rng() % cells.size());
+    while (goal == start);
     const double best = dijkstra(cost, w, h, start, goal);
     SCOPED_TRACE("round " + std::to_string(round));
 

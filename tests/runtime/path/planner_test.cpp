@@ -2,8 +2,6 @@
 // lifecycle; and the order in which nodes are taken, compared with a literal model of the
 // search on many small random grids (diagonals, weights, small pools and open lists, few
 // closed-set buckets).
-#include "runtime/path/astar_planner.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "runtime/path/astar_planner.h"
 #include "search_model.h"
 
 namespace {
@@ -18,8 +17,8 @@ namespace {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
-PlannerConfig config_for(const std::vector<double>& map, int32_t width, int32_t height,
-                         int32_t sx, int32_t sy, int32_t gx, int32_t gy) {
+PlannerConfig config_for(const std::vector<double>& map, int32_t width, int32_t height, int32_t sx,
+                         int32_t sy, int32_t gx, int32_t gy) {
   PlannerConfig c = PlannerConfig();
   c.start_x = sx;
   c.start_y = sy;
@@ -40,7 +39,8 @@ struct Recorder : SearchObserver {
 
 std::vector<std::pair<int32_t, int32_t>> path_of(const Planner& planner) {
   std::vector<std::pair<int32_t, int32_t>> path;
-  for (const Node* n = planner.result; n != nullptr; n = n->parent) path.insert(path.begin(), {n->x, n->y});
+  for (const Node* n = planner.result; n != nullptr; n = n->parent)
+    path.insert(path.begin(), {n->x, n->y});
   return path;
 }
 
@@ -53,6 +53,7 @@ TEST(Planner, ConfigureRefusesBadStartGoalAndGrids) {
     const char* what;
     const std::vector<double>* map;
     int32_t width, height, sx, sy, gx, gy;
+    // clang-format off
   } cases[] = {
       {"start left", &ones, 4, 3, -1, 0, 3, 2},     {"start right", &ones, 4, 3, 4, 0, 3, 2},
       {"start above", &ones, 4, 3, 0, -1, 3, 2},    {"start below", &ones, 4, 3, 0, 3, 3, 2},
@@ -63,6 +64,7 @@ TEST(Planner, ConfigureRefusesBadStartGoalAndGrids) {
       // Refused before the map is read: it would hold 2^32 cells.
       {"too many cells", &ones, 65536, 65536, 0, 0, 3, 2},
   };
+  // clang-format on
   for (const auto& c : cases) {
     AStarPlanner planner;
     EXPECT_EQ(planner.Configure(config_for(*c.map, c.width, c.height, c.sx, c.sy, c.gx, c.gy)), 0)
@@ -190,7 +192,8 @@ TEST(Planner, TakesNodesInTheModelsOrderOnRandomGrids) {
     if (rng() % 5 == 0) s.open_capacity = 1 + static_cast<int32_t>(rng() % 6);
     if (path_test::model_costs(s.map).empty()) continue;
 
-    PlannerConfig c = config_for(s.map, s.width, s.height, s.start_x, s.start_y, s.goal_x, s.goal_y);
+    PlannerConfig c =
+        config_for(s.map, s.width, s.height, s.start_x, s.start_y, s.goal_x, s.goal_y);
     c.allow_diagonal = s.allow_diagonal;
     c.use_sqrt2 = s.use_sqrt2;
     c.weight = s.weight;

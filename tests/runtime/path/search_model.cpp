@@ -53,7 +53,7 @@ ModelResult run_model(const ModelSetup& s) {
     pool.push_back(MNode());
     return &pool.back();
   };
-  std::vector<MNode*> open;    // descending f from head (index 0) to tail
+  std::vector<MNode*> open;  // descending f from head (index 0) to tail
   std::vector<MNode*> closed;
   auto insert = [&](MNode* n) {
     if (s.open_capacity > 0 && static_cast<int32_t>(open.size()) >= s.open_capacity) return false;

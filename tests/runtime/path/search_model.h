@@ -49,7 +49,7 @@ struct ModelSetup {
 };
 
 struct ModelResult {
-  std::vector<ModelCell> taken;           // every node taken from the open list, in order
+  std::vector<ModelCell> taken;                   // every node taken from the open list, in order
   std::vector<std::pair<int32_t, int32_t>> path;  // start first; empty without a result
   float cost = -1.0f;
   int64_t open_left = 0, closed_left = 0;

@@ -1,5 +1,7 @@
 // Sample slots and the sound commands on SDL's dummy audio driver: slot numbers, play ids,
 // volumes, channel queries, halting, missing files, letter case and media packs.
+#include "runtime/sound/sample_slot.h"
+
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <lzo/lzo1x.h>
@@ -12,7 +14,6 @@
 
 #include "runtime/core/rt_string.h"
 #include "runtime/files/media_pack.h"
-#include "runtime/sound/sample_slot.h"
 #include "runtime/sound/sound_commands.h"
 #include "runtime/sound/sound_device.h"
 #include "tests/runtime/sound/sound_fixtures.h"
@@ -115,8 +116,8 @@ TEST_F(SoundSlotTest, VolumeBecomesTheChunkVolume) {
     double volume;
     int chunk_volume;
   };
-  const Case cases[] = {{1.0, 128}, {0.5, 64}, {2.0, 128}, {-1.0, 0}, {0.25, 32},
-                        {0.333, 42}, {0.999, 126}, {0.0, 0},  {NAN, 0}};
+  const Case cases[] = {{1.0, 128},  {0.5, 64},    {2.0, 128}, {-1.0, 0}, {0.25, 32},
+                        {0.333, 42}, {0.999, 126}, {0.0, 0},   {NAN, 0}};
   for (const Case& c : cases) {
     Mix_VolumeChunk(sample_slots[1].chunk, 99);
     EXPECT_GE(cmd_play_sound(1, 0, c.volume), 256) << c.volume;
@@ -140,7 +141,8 @@ TEST_F(SoundSlotTest, PlayIdAsksOnlyItsChannel) {
   int idle = channel == 3 ? 4 : 3;
   EXPECT_EQ(cmd_sound_playing(5 * 256 + idle), 0.0);
   // Channels 16 and above do not exist.
-  for (double bad : {16.0, 20.0, 255.0, 3.0 * 256 + 255}) EXPECT_EQ(cmd_sound_playing(bad), 0.0) << bad;
+  for (double bad : {16.0, 20.0, 255.0, 3.0 * 256 + 255})
+    EXPECT_EQ(cmd_sound_playing(bad), 0.0) << bad;
   for (int c : {16, 100, -2}) EXPECT_EQ(sample_slots[0].IsPlaying(c), 0) << c;
 }
 

@@ -20,12 +20,12 @@ namespace {
 
 // What the output holds apart from silence.
 struct Loudness {
-  size_t sounding = 0;      // samples that are not 0
-  int peak = 0;             // largest magnitude
-  size_t off_level = 0;     // sounding samples whose magnitude is not the expected level
-  size_t first = 0;         // index of the first sounding sample
-  size_t last = 0;          // index of the last sounding sample
-  size_t total = 0;         // samples in the output
+  size_t sounding = 0;   // samples that are not 0
+  int peak = 0;          // largest magnitude
+  size_t off_level = 0;  // sounding samples whose magnitude is not the expected level
+  size_t first = 0;      // index of the first sounding sample
+  size_t last = 0;       // index of the last sounding sample
+  size_t total = 0;      // samples in the output
 };
 
 Loudness measure(const std::vector<int16_t>& samples, int level) {
@@ -96,7 +96,8 @@ TEST_F(SoundOutputTest, SoundIsMixedAtItsVolume) {
     while (i < out.size() && out[i] == 0) ++i;
     size_t begin = i;
     while (i < out.size() && out[i] != 0) ++i;
-    std::vector<int16_t> run(out.begin() + static_cast<long>(begin), out.begin() + static_cast<long>(i));
+    std::vector<int16_t> run(out.begin() + static_cast<long>(begin),
+                             out.begin() + static_cast<long>(i));
     Loudness l = measure(run, c.level);
     EXPECT_EQ(l.sounding, static_cast<size_t>(kFrames) * 2) << c.volume;
     EXPECT_EQ(l.peak, c.level) << c.volume;
