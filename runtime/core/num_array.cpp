@@ -28,19 +28,6 @@ void array_error(double code) {
   end_program();
 }
 
-NumArray::NumArray()
-    : data(nullptr),
-      inline_store(),
-      stride1(0),
-      stride2(0),
-      stride3(0),
-      dim0(0),
-      dim1(0),
-      dim2(0),
-      dim3(0),
-      dim_count(-1),
-      capacity(0) {}
-
 NumArray::~NumArray() { FreeStorage(); }
 
 void NumArray::FreeStorage() {

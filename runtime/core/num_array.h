@@ -12,7 +12,7 @@
 class NumArray {
  public:
   // No storage, all sizes 0, dim_count -1.
-  NumArray();
+  NumArray() = default;
   ~NumArray();
   NumArray(const NumArray&) = delete;
   NumArray& operator=(const NumArray&) = delete;
@@ -32,17 +32,17 @@ class NumArray {
   bool IsInline() const { return data == inline_store; }
 
   // Element storage: inline_store while capacity is at most 16, else an owned array.
-  double* data;
+  double* data = nullptr;
   // Storage inside the record.
-  double inline_store[16];
+  double inline_store[16] = {};
   // dim0, dim0 * dim1, dim0 * dim1 * dim2.
-  int32_t stride1, stride2, stride3;
+  int32_t stride1 = 0, stride2 = 0, stride3 = 0;
   // Sizes of the four dimensions; dim0 0 means not dimensioned, an unused dimension is 0.
-  int32_t dim0, dim1, dim2, dim3;
+  int32_t dim0 = 0, dim1 = 0, dim2 = 0, dim3 = 0;
   // Number of dimensions, 1 to 4 (-1 before the first dimensioning).
-  int32_t dim_count;
+  int32_t dim_count = -1;
   // Elements allocated.
-  int32_t capacity;
+  int32_t capacity = 0;
 
  private:
   void FreeStorage();

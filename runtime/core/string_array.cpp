@@ -6,18 +6,6 @@
 
 #include "runtime/core/array_shape.h"
 
-StringArray::StringArray()
-    : data(nullptr),
-      stride1(0),
-      stride2(0),
-      stride3(0),
-      dim0(0),
-      dim1(0),
-      dim2(0),
-      dim3(0),
-      dim_count(-1),
-      capacity(0) {}
-
 StringArray::~StringArray() { delete[] data; }
 
 void StringArray::Dimension(double a, double b, double c, double d) {

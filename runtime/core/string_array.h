@@ -12,7 +12,7 @@
 class StringArray {
  public:
   // No storage, all sizes 0, dim_count -1.
-  StringArray();
+  StringArray() = default;
   ~StringArray();
   StringArray(const StringArray&) = delete;
   StringArray& operator=(const StringArray&) = delete;
@@ -23,13 +23,13 @@ class StringArray {
   RtString* At(int32_t i, int32_t j, int32_t k, int32_t l);
 
   // Owned element array (new[], a count word in front); null before the first dimensioning.
-  RtString* data;
+  RtString* data = nullptr;
   // dim0, dim0 * dim1, dim0 * dim1 * dim2.
-  int32_t stride1, stride2, stride3;
+  int32_t stride1 = 0, stride2 = 0, stride3 = 0;
   // Sizes of the four dimensions; dim0 0 means not dimensioned, an unused dimension is 0.
-  int32_t dim0, dim1, dim2, dim3;
+  int32_t dim0 = 0, dim1 = 0, dim2 = 0, dim3 = 0;
   // Number of dimensions, 1 to 4 (-1 before the first dimensioning).
-  int32_t dim_count;
+  int32_t dim_count = -1;
   // Elements allocated.
-  int32_t capacity;
+  int32_t capacity = 0;
 };
