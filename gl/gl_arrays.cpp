@@ -72,6 +72,28 @@ SllVec4 tex_coord_of(const GLContext* c, int32_t i) {
                     floats_read(c->tex_coord_size, 2), i, kTexCoordDefaults);
 }
 
+// element_of for the n elements from first into out, with kRead of the four components read.
+template <int kRead>
+void read_run_of(const float* pointer, int32_t stride, int32_t size, int32_t first, int32_t n,
+                 const float (&defaults)[4], SllVec4* out) {
+  SllVec4 fixed;
+  for (int k = kRead; k < 4; ++k) fixed[k] = sllFromFloat(defaults[k]);
+  for (int32_t i = 0; i < n; ++i) {
+    const Element e(pointer, stride, packed_bytes(size), first + i);
+    SllVec4& v = out[i];
+    for (int k = 0; k < 4; ++k) v[k] = k < kRead ? sllFromFloat(e.at(k)) : fixed[k];
+  }
+}
+
+void read_run(const float* pointer, int32_t stride, int32_t size, int32_t read, int32_t first,
+              int32_t n, const float (&defaults)[4], SllVec4* out) {
+  switch (read) {
+    case 2: read_run_of<2>(pointer, stride, size, first, n, defaults, out); break;
+    case 3: read_run_of<3>(pointer, stride, size, first, n, defaults, out); break;
+    default: read_run_of<4>(pointer, stride, size, first, n, defaults, out); break;
+  }
+}
+
 // The colour of element i and its rasteriser components, formed from the floats themselves as the
 // colour entry point forms them.
 SllVec4 color_of(const GLContext* c, int32_t i, uint32_t* raster) {
@@ -131,15 +153,17 @@ int glReadArrayElementPosition(GLContext* c, int32_t i, SllVec4* position) {
 
 int32_t glReadArrayRun(const GLContext* c, int32_t first, int32_t n, const GLArrayRun& run) {
   const int32_t bits = c->client_state_bits;
-  for (int32_t k = 0; k < n; ++k) run.positions[k] = position_of(c, first + k);
+  read_run(c->vertex_ptr, c->vertex_stride, c->vertex_size, floats_read(c->vertex_size, 2), first,
+           n, kPositionDefaults, run.positions);
   if (bits & kColorBit) {
     for (int32_t k = 0; k < n; ++k) run.colors[k] = color_of(c, first + k, run.color_rasters[k]);
   }
   if (bits & kNormalBit) {
-    for (int32_t k = 0; k < n; ++k) run.normals[k] = normal_of(c, first + k);
+    read_run(c->normal_ptr, c->normal_stride, 3, 3, first, n, kNormalDefaults, run.normals);
   }
   if (bits & kTexCoordBit) {
-    for (int32_t k = 0; k < n; ++k) run.tex_coords[k] = tex_coord_of(c, first + k);
+    read_run(c->tex_coord_ptr, c->tex_coord_stride, c->tex_coord_size,
+             floats_read(c->tex_coord_size, 2), first, n, kTexCoordDefaults, run.tex_coords);
   }
   return bits;
 }
