@@ -25,10 +25,14 @@ SllVec3 times(const SllVec3& a, const SllVec3& b) {
   return glVec3Make(sllMul(a.x, b.x), sllMul(a.y, b.y), sllMul(a.z, b.z));
 }
 
+// a x b, where a product with 1.0 is a itself (white lights have such components).
+sll times_unless_one(sll a, sll b) { return b == SLL_ONE ? a : sllMul(a, b); }
+
 // (s x a) x b per component: a light's colour scaled first, then the material's.
 SllVec3 scaled_times(sll s, const SllVec3& a, const SllVec3& b) {
-  return glVec3Make(sllMul(sllMul(s, a.x), b.x), sllMul(sllMul(s, a.y), b.y),
-                    sllMul(sllMul(s, a.z), b.z));
+  return glVec3Make(times_unless_one(times_unless_one(s, a.x), b.x),
+                    times_unless_one(times_unless_one(s, a.y), b.y),
+                    times_unless_one(times_unless_one(s, a.z), b.z));
 }
 
 SllVec3 plus(const SllVec3& a, const SllVec3& b) {
