@@ -3,10 +3,10 @@
 //
 // A comparison has our side and one or more references. Each side is one unit of work run in
 // this process (timed here on the process's CPU time), or a burst function of its own for work
-// done in another process (which then reports that process's CPU time). Every side's burst is
-// first sized to about kBurstSeconds of CPU time (or given a fixed number of units); then, in
-// each round, every side runs one burst, moments apart under the same load, with the order
-// turned every round. A round's ratio is our CPU time a unit over the reference's; the verdict
+// done in another process (which then reports that process's CPU time). Every side is first
+// warmed up and its burst sized to about kBurstSeconds of CPU time (or given a fixed number of
+// units); then, in each round, every side runs one burst, moments apart under the same load,
+// with the order turned every round. A round's ratio is our CPU time a unit over the reference's; the verdict
 // is the median of the rounds' ratios, printed with their quartiles and range. Every ratio
 // points the same way: below 1.00x ours is faster.
 //
@@ -33,8 +33,9 @@
 
 namespace bench_ratio {
 
-// CPU time a burst is sized to, rounds of a comparison.
+// CPU time a burst is sized to, CPU time a side runs before the rounds, rounds of a comparison.
 constexpr double kBurstSeconds = 0.01;
+constexpr double kWarmUpSeconds = 0.1;
 constexpr int kRounds = 21;
 
 // What one burst of a side took.
@@ -233,18 +234,25 @@ class Comparison {
     return text;
   }
 
-  // Units for a burst of the side of about kBurstSeconds of CPU time, after a first unit that
-  // warms it up; 0 when the side failed.
+  // Units for a burst of the side of about kBurstSeconds of CPU time (or the fixed number),
+  // after bursts that warm the side up: a first unit, then bursts that grow until one takes
+  // about kBurstSeconds, for kWarmUpSeconds in all (the first units of a side can pay for
+  // memory and tables made on first use); with a fixed number, one burst of it, so that every
+  // side has done the same units when the rounds begin. 0 when the side failed.
   int64_t size_burst(const Side& side) const {
     if (!side.burst(1).ok) return 0;
-    if (units_ > 0) return units_;
+    if (units_ > 0) return side.burst(units_).ok ? units_ : 0;
     int64_t n = 1;
+    double spent = 0;
     for (;;) {
       const Burst b = side.burst(n);
       if (!b.ok) return 0;
+      spent += b.cpu_seconds;
       if (b.cpu_seconds >= kBurstSeconds / 2 || n >= (int64_t{1} << 30)) {
         const double per_unit = b.cpu_seconds / static_cast<double>(n);
-        return std::max<int64_t>(1, std::llround(kBurstSeconds / std::max(per_unit, 1e-12)));
+        n = std::max<int64_t>(1, std::llround(kBurstSeconds / std::max(per_unit, 1e-12)));
+        if (spent >= kWarmUpSeconds || n >= (int64_t{1} << 30)) return n;
+        continue;
       }
       const double grow = b.cpu_seconds > 0 ? kBurstSeconds / b.cpu_seconds : 100.0;
       n = static_cast<int64_t>(std::ceil(static_cast<double>(n) * std::clamp(grow, 2.0, 100.0)));
