@@ -1,11 +1,9 @@
-// Process CPU time as a benchmark's iteration time: a benchmark registered with UseManualTime()
-// makes a ProcessCpuIteration at the start of each iteration's timed work, and its destructor
-// sets the CPU time the whole process spent since then (CLOCK_PROCESS_CPUTIME_ID) as the
-// iteration's time. The ratios that bench/ratio_report.h prints are then ratios of CPU times,
-// which another program's load on a shared machine moves far less than real time.
+// The clocks the benchmarks measure with: the CPU time of the whole process (all its threads,
+// CLOCK_PROCESS_CPUTIME_ID), which another program's load on a shared machine moves far less
+// than real time, and the process's page faults so far.
 #pragma once
 
-#include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <time.h>
 
 inline double process_cpu_seconds() {
@@ -14,15 +12,8 @@ inline double process_cpu_seconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-class ProcessCpuIteration {
- public:
-  explicit ProcessCpuIteration(benchmark::State& state)
-      : state_(state), start_(process_cpu_seconds()) {}
-  ~ProcessCpuIteration() { state_.SetIterationTime(process_cpu_seconds() - start_); }
-  ProcessCpuIteration(const ProcessCpuIteration&) = delete;
-  ProcessCpuIteration& operator=(const ProcessCpuIteration&) = delete;
-
- private:
-  benchmark::State& state_;
-  double start_;
-};
+inline double process_page_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_minflt + usage.ru_majflt);
+}

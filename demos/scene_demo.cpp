@@ -1,10 +1,11 @@
 // scene_demo: a small 3D program on the engine, driving the 3D scene the way a compiled
 // program does. It writes its own scene into its folder (a checker image, a ground model, a
 // pyramid whose apex moves between two frames, and a scene file naming them), loads it into a
-// slot, builds a cube with the object builder and textures it through a sprite slot, then
-// renders a few frames (the number is its first argument, 25 without one) with an orbiting
-// camera, a light, fog and face culling, the pyramid tweened between its frames. It prints a
-// line per frame and ends through the end handler, like every program of the engine.
+// slot, builds a cube with the object builder, one normal a face, then renders a few frames
+// (the number is its first argument, 25 without one) with an orbiting camera, a light, fog and
+// face culling, the pyramid tweened between its frames and the cube turning, lit and untextured.
+// It prints a line per frame and ends through the end handler, like every program of the
+// engine.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -21,7 +22,6 @@ __attribute__((constructor(101))) void construct_static_objects() { construct_en
 
 constexpr int32_t kSceneSlot = 1;
 constexpr int32_t kCubeSlot = 2;
-constexpr int32_t kCheckerSprite = 1;
 constexpr int kDefaultFrames = 25;
 
 bool write_text(const char* path, const std::string& text) {
@@ -107,16 +107,16 @@ void draw_frame(Rainbows3D& scene, OpenGLRainbows& renderer, int frame, int fram
   scene.SetCullMode(-1);
   scene.DrawObject(kSceneSlot, 0, 1, 0.5f + 0.5f * std::sin(6.2831853f * turn), 1);
 
-  // The built cube, textured through a sprite slot, beside the pyramid; its faces turn
-  // clockwise seen from outside, so culling keeps the clockwise ones.
+  // The built cube beside the pyramid, lit and untextured: every corner of the built cube has
+  // the texture coordinates 0, 0, so a texture would paint it in the one texel there, and a
+  // texel replaces the lit colour. Its faces turn clockwise seen from outside, so culling keeps
+  // the clockwise ones.
   scene.SetCullMode(1);
-  renderer.BindSpriteTexture(kCheckerSprite, -1, 0, nullptr);
   scene.PushTransform();
   scene.Translate(7, 0, 0);
   scene.Rotate(360.0f * turn, 0, 1, 0);
   scene.DrawObject(kCubeSlot, 0, 0, 0, 0);
   scene.PopTransform();
-  renderer.BindSpriteTexture(-1, -1, 0, nullptr);
 
   scene.DrawAxes(0, -2, 0);
   scene.SetStateFlag(0);
@@ -141,8 +141,11 @@ int main(int argc, char** argv) {
   Rainbows3D& scene = *scene_3d;
   OpenGLRainbows& renderer = *renderer_2d;
   std::printf("scene loaded: %d\n", scene.LoadObject("demo-scene/scene.scn", kSceneSlot));
-  renderer.LoadSprite(kCheckerSprite, "demo-scene/checker.bmp", 0x8000FF);
+  // A normal for each face, not one shared by the faces that meet at a corner, so that the
+  // faces take shades of their own and the edges show.
+  scene.smoothing_mode = kSmoothingFlat;
   scene.BuildCube(kCubeSlot, 4.0f);
+  scene.smoothing_mode = kSmoothingSmoothed;
   for (int frame = 0; frame < frames; ++frame) {
     draw_frame(scene, renderer, frame, frames);
     show_frame();

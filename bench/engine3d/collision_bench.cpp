@@ -3,8 +3,8 @@
 // and CollideSphere per test against a plain brute-force loop written here over the same
 // triangles already in world space (Moller-Trumbore crossings keeping the nearest one ahead,
 // and the closest point of each triangle for spheres, stopping at the first contact). The
-// scene's tests also rebuild and invert the object matrix through the GL each time. Figures:
-// tests per second, and our process CPU time against the reference's in the same run.
+// scene's tests also rebuild and invert the object matrix through the GL each time. Each test
+// against the reference in alternating rounds on CPU time (bench/ratio_report.h).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "bench/gl/gl_bench_context.h"
-#include "bench/process_cpu_time.h"
 #include "bench/ratio_report.h"
 #include "engine3d/rainbows3d.h"
 
@@ -150,62 +149,40 @@ int reference_sphere(const std::vector<V3>& t, V3 c, float r) {
   return 0;
 }
 
-// Each iteration runs the test for all kShapes rays or spheres, timed in process CPU time.
-void BM_CollideRay(benchmark::State& state) {
+// Each side's unit runs the test for all kShapes rays or spheres.
+void collide_rays() {
   Fixture& f = fixture();
-  for (auto _ : state) {
-    ProcessCpuIteration timing(state);
-    for (int i = 0; i < kShapes; ++i) {
-      const V3 s = f.ray_starts[i], d = f.ray_directions[i];
-      benchmark::DoNotOptimize(f.scene.CollideRay(kSlot, 0, s.x, s.y, s.z, d.x, d.y, d.z));
-    }
+  for (int i = 0; i < kShapes; ++i) {
+    const V3 s = f.ray_starts[i], d = f.ray_directions[i];
+    benchmark::DoNotOptimize(f.scene.CollideRay(kSlot, 0, s.x, s.y, s.z, d.x, d.y, d.z));
   }
-  state.SetItemsProcessed(state.iterations() * kShapes);
 }
 
-void BM_ReferenceRay(benchmark::State& state) {
+void reference_rays() {
   Fixture& f = fixture();
-  for (auto _ : state) {
-    ProcessCpuIteration timing(state);
-    for (int i = 0; i < kShapes; ++i) {
-      benchmark::DoNotOptimize(reference_ray(f.world, f.ray_starts[i], f.ray_directions[i]));
-    }
+  for (int i = 0; i < kShapes; ++i) {
+    benchmark::DoNotOptimize(reference_ray(f.world, f.ray_starts[i], f.ray_directions[i]));
   }
-  state.SetItemsProcessed(state.iterations() * kShapes);
 }
 
-void BM_CollideSphere(benchmark::State& state) {
+void collide_spheres() {
   Fixture& f = fixture();
-  for (auto _ : state) {
-    ProcessCpuIteration timing(state);
-    for (int i = 0; i < kShapes; ++i) {
-      const V3 c = f.sphere_centres[i];
-      benchmark::DoNotOptimize(f.scene.CollideSphere(kSlot, 0, f.sphere_radii[i], c.x, c.y, c.z));
-    }
+  for (int i = 0; i < kShapes; ++i) {
+    const V3 c = f.sphere_centres[i];
+    benchmark::DoNotOptimize(f.scene.CollideSphere(kSlot, 0, f.sphere_radii[i], c.x, c.y, c.z));
   }
-  state.SetItemsProcessed(state.iterations() * kShapes);
 }
 
-void BM_ReferenceSphere(benchmark::State& state) {
+void reference_spheres() {
   Fixture& f = fixture();
-  for (auto _ : state) {
-    ProcessCpuIteration timing(state);
-    for (int i = 0; i < kShapes; ++i) {
-      benchmark::DoNotOptimize(reference_sphere(f.world, f.sphere_centres[i], f.sphere_radii[i]));
-    }
+  for (int i = 0; i < kShapes; ++i) {
+    benchmark::DoNotOptimize(reference_sphere(f.world, f.sphere_centres[i], f.sphere_radii[i]));
   }
-  state.SetItemsProcessed(state.iterations() * kShapes);
 }
-
-BENCHMARK(BM_CollideRay)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReferenceRay)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CollideSphere)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReferenceSphere)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 ZT_BENCH_MAIN_WITH_RATIOS({
-    {"ray test / brute-force loop", "BM_CollideRay/manual_time", "BM_ReferenceRay/manual_time", 0},
-    {"sphere test / brute-force loop", "BM_CollideSphere/manual_time",
-     "BM_ReferenceSphere/manual_time", 0},
+    {"CollideRay", "ray test / brute-force loop", collide_rays, reference_rays},
+    {"CollideSphere", "sphere test / brute-force loop", collide_spheres, reference_spheres},
 })

@@ -3,10 +3,9 @@
 // MeshObjectX::BuildArrays and ComputeFrameBounds, from the binary file and from the "QMDA"
 // text file. The reference does the same decoding of the binary file the plain way: one
 // fread of the whole file, then a loop that expands the fans of each frame into triangles of
-// float records in arrays allocated once. Figures: triangles decoded per second (every frame's
-// triangles count), and after the report each load's process CPU time against the
-// reference's in the same run. Beside them, the nearest-normal search that packing runs for
-// every vertex, against the plain search over the whole table.
+// float records in arrays allocated once. Each load against the reference in alternating
+// rounds on CPU time (bench/ratio_report.h); beside them, the nearest-normal search that
+// packing runs for every vertex, against the plain search over the whole table.
 //
 // Each load frees the previous arrays and allocates new ones of a few hundred KB: the run keeps
 // freed memory (bench/keep_freed_memory.h); set ZT_BENCH_MALLOC_DEFAULTS to see the other figures.
@@ -21,7 +20,6 @@
 #include <vector>
 
 #include "bench/keep_freed_memory.h"
-#include "bench/process_cpu_time.h"
 #include "bench/ratio_report.h"
 #include "engine3d/mesh_normals.h"
 #include "engine3d/mesh_object.h"
@@ -32,7 +30,6 @@ namespace {
 constexpr int kGrid = 32;
 constexpr int kFrames = 50;
 constexpr int64_t kTriangles = int64_t{kGrid} * kGrid * 2;
-constexpr int64_t kFrameTriangles = kTriangles * kFrames;
 
 // The text model: texture coordinates and normals per grid point, one 4-corner polygon a quad.
 std::string model_text() {
@@ -177,33 +174,28 @@ class Reference {
   std::vector<std::vector<MeshVertex>> out_;
 };
 
-void load_and_decode(benchmark::State& state, const std::string& path) {
-  MeshObjectX mesh;
-  for (auto _ : state) {
-    ProcessCpuIteration timing(state);
-    if (mesh.Load(path.c_str(), 0) != 1) state.SkipWithError("load");
-    mesh.BuildArrays();
-    mesh.ComputeFrameBounds();
-    benchmark::DoNotOptimize(mesh.frames[kFrames - 1].radius);
-  }
-  state.SetItemsProcessed(state.iterations() * kFrameTriangles);
+// One load and decode of the model file into the mesh's render arrays.
+void load_and_decode(MeshObjectX* mesh, const std::string& path) {
+  if (mesh->Load(path.c_str(), 0) != 1) std::abort();
+  mesh->BuildArrays();
+  mesh->ComputeFrameBounds();
+  benchmark::DoNotOptimize(mesh->frames[kFrames - 1].radius);
 }
 
-void BM_LoadBinaryModel(benchmark::State& state) { load_and_decode(state, files().binary); }
-BENCHMARK(BM_LoadBinaryModel)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void BM_LoadTextModel(benchmark::State& state) { load_and_decode(state, files().text); }
-BENCHMARK(BM_LoadTextModel)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void BM_ReferenceReadAndDecode(benchmark::State& state) {
-  Reference ref;
-  for (auto _ : state) {
-    ProcessCpuIteration timing(state);
-    ref.Run(files().binary);
-  }
-  state.SetItemsProcessed(state.iterations() * kFrameTriangles);
+void load_binary_model() {
+  static MeshObjectX mesh;
+  load_and_decode(&mesh, files().binary);
 }
-BENCHMARK(BM_ReferenceReadAndDecode)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void load_text_model() {
+  static MeshObjectX mesh;
+  load_and_decode(&mesh, files().text);
+}
+
+void reference_read_and_decode() {
+  static Reference ref;
+  ref.Run(files().binary);
+}
 
 // The nearest-normal search on its own, over normalised random directions, against the plain
 // search over the whole table that it answers the same as.
@@ -221,25 +213,13 @@ const std::vector<Float3>& directions() {
   return d;
 }
 
+// Every direction once.
 template <uint8_t (*Search)(const Float3&)>
-void nearest_normals(benchmark::State& state) {
-  const std::vector<Float3>& d = directions();
-  for (auto _ : state) {
-    ProcessCpuIteration timing(state);
-    uint32_t sum = 0;
-    for (const Float3& n : d) sum += Search(n);
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(d.size()));
+void nearest_normals() {
+  uint32_t sum = 0;
+  for (const Float3& n : directions()) sum += Search(n);
+  benchmark::DoNotOptimize(sum);
 }
-
-void BM_NearestNormal(benchmark::State& state) { nearest_normals<nearest_mesh_normal>(state); }
-BENCHMARK(BM_NearestNormal)->UseManualTime()->Unit(benchmark::kMicrosecond);
-
-void BM_NearestNormalPlainSearch(benchmark::State& state) {
-  nearest_normals<plain_nearest_normal>(state);
-}
-BENCHMARK(BM_NearestNormalPlainSearch)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Runs before main: keeps freed memory unless ZT_BENCH_MALLOC_DEFAULTS is set.
 const bool malloc_kept = keep_freed_memory();
@@ -247,10 +227,10 @@ const bool malloc_kept = keep_freed_memory();
 }  // namespace
 
 ZT_BENCH_MAIN_WITH_RATIOS({
-    {"binary model load / plain read and decode", "BM_LoadBinaryModel/manual_time",
-     "BM_ReferenceReadAndDecode/manual_time", 0},
-    {"text model load / plain read and decode", "BM_LoadTextModel/manual_time",
-     "BM_ReferenceReadAndDecode/manual_time", 0},
-    {"nearest normal / plain search of the table", "BM_NearestNormal/manual_time",
-     "BM_NearestNormalPlainSearch/manual_time", 0},
+    {"LoadBinaryModel", "binary model load / plain read and decode", load_binary_model,
+     reference_read_and_decode},
+    {"LoadTextModel", "text model load / plain read and decode", load_text_model,
+     reference_read_and_decode},
+    {"NearestNormal", "nearest normal / plain search of the table",
+     nearest_normals<nearest_mesh_normal>, nearest_normals<plain_nearest_normal>},
 })

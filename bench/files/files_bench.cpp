@@ -1,23 +1,23 @@
 // Media-pack benchmarks, each paired with the plain library call it stands beside:
 // unpacking a large entry through resolve_media_file against lzo1x_decompress_safe + fwrite of
 // the same data, and the flag-byte packer against lzo1x_1_compress on the same input (1 MB and
-// 4 MB of game-like data, with the page faults of a pack). Each iteration's time is the
-// process's CPU time; after the report, each comparison's ratio in this run.
+// 4 MB of game-like data, with the page faults of a pack). Each pair in alternating rounds on
+// CPU time (bench/ratio_report.h).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <lzo/lzo1x.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "bench/process_cpu_time.h"
 #include "bench/ratio_report.h"
 #include "runtime/files/media_pack.h"
 #include "runtime/files/pack_stream.h"
@@ -51,6 +51,8 @@ constexpr size_t kPackInputSize = 4u << 20;
 struct PackFixture {
   Bytes data = game_like_data(kEntrySize, 1);
   std::string dir, pack_path, entry = "zt" + std::to_string(getpid()) + "_big.dat";
+  // Where the plain unpacking writes the entry.
+  std::string plain_path = "/tmp/sbx_" + entry + ".plain";
   Bytes packed_entry;
   MediaPack* pack = nullptr;
 
@@ -71,6 +73,7 @@ struct PackFixture {
     std::strcpy(pack->pack_path, pack_path.c_str());
   }
   ~PackFixture() {
+    std::remove(plain_path.c_str());
     delete_media_pack(pack);
     std::remove(pack_path.c_str());
     rmdir(dir.c_str());
@@ -82,61 +85,45 @@ PackFixture& fixture() {
   return f;
 }
 
-void BM_ResolveMediaFile(benchmark::State& state) {
+// Bursts of lookups of the large entry; each lookup removes the previous one's temporary file,
+// then unpacks anew. The lookup reports the missing plain file on standard output: silenced
+// while the burst runs.
+bench_ratio::Burst resolve_media_file_burst(int64_t units) {
   PackFixture& f = fixture();
-  const std::string name = "/zt-no-dir/" + f.entry;
-  char result[kMediaPathSize];
-  // The lookup reports the missing plain file on standard output: silence it while timing.
+  static const std::string name = "/zt-no-dir/" + f.entry;
   std::cout.flush();
   std::fflush(stdout);
-  int saved_fd = dup(STDOUT_FILENO);
-  int null_fd = open("/dev/null", O_WRONLY);
+  const int saved_fd = dup(STDOUT_FILENO);
+  const int null_fd = open("/dev/null", O_WRONLY);
   if (saved_fd >= 0 && null_fd >= 0) dup2(null_fd, STDOUT_FILENO);
-  for (auto _ : state) {
-    ProcessCpuIteration timing(state);
-    // Each lookup removes the previous one's temporary file, then unpacks anew.
-    if (resolve_media_file(f.pack, name.c_str(), result) != 1) state.SkipWithError("lookup");
-  }
+  const bench_ratio::Burst burst = bench_ratio::in_process([&] {
+    char result[kMediaPathSize];
+    if (resolve_media_file(f.pack, name.c_str(), result) != 1) std::abort();
+  })(units);
   std::fflush(stdout);
   if (saved_fd >= 0) {
     dup2(saved_fd, STDOUT_FILENO);
     close(saved_fd);
   }
   if (null_fd >= 0) close(null_fd);
-  reset_media_pack(f.pack);
-  std::strcpy(f.pack->pack_path, f.pack_path.c_str());
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(kEntrySize));
+  return burst;
 }
-BENCHMARK(BM_ResolveMediaFile)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_LzoDecompressAndFwrite(benchmark::State& state) {
+void lzo_decompress_and_fwrite() {
   PackFixture& f = fixture();
-  if (lzo_init() != LZO_E_OK) state.SkipWithError("lzo_init");
-  const std::string path = "/tmp/sbx_" + f.entry + ".plain";
-  for (auto _ : state) {
-    ProcessCpuIteration timing(state);
-    std::remove(path.c_str());
-    Bytes out(kEntrySize);
-    lzo_uint out_len = out.size();
-    if (lzo1x_decompress_safe(f.packed_entry.data() + 4, f.packed_entry.size() - 4, out.data(),
-                              &out_len, nullptr) != LZO_E_OK)
-      state.SkipWithError("decompress");
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file || std::fwrite(out.data(), 1, out_len, file) != out_len) state.SkipWithError("write");
-    if (file) std::fclose(file);
-  }
+  static const bool initialised = lzo_init() == LZO_E_OK;
+  if (!initialised) std::abort();
+  const std::string& path = f.plain_path;
   std::remove(path.c_str());
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(kEntrySize));
-}
-BENCHMARK(BM_LzoDecompressAndFwrite)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// Page faults of the process so far.
-double page_faults() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_minflt + usage.ru_majflt);
+  Bytes out(kEntrySize);
+  lzo_uint out_len = out.size();
+  if (lzo1x_decompress_safe(f.packed_entry.data() + 4, f.packed_entry.size() - 4, out.data(),
+                            &out_len, nullptr) != LZO_E_OK) {
+    std::abort();
+  }
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file || std::fwrite(out.data(), 1, out_len, file) != out_len) std::abort();
+  std::fclose(file);
 }
 
 const Bytes& pack_input() {
@@ -144,61 +131,41 @@ const Bytes& pack_input() {
   return input;
 }
 
-// The first state.range(0) bytes of the packer input.
-void BM_FlagBytePack(benchmark::State& state) {
-  const Bytes& in = pack_input();
-  const int32_t n = static_cast<int32_t>(state.range(0));
-  auto* stream = new PackStream;
-  stream->mode = 0;
-  int32_t packed = 0;
-  const double faults = page_faults();
-  for (auto _ : state) {
-    ProcessCpuIteration timing(state);
-    packed = stream->Pack(in.data(), n);
+// Packs the first n bytes of the packer input with the flag-byte packer.
+std::function<void()> flag_byte_pack(int32_t n) {
+  return [n, stream = std::shared_ptr<PackStream>()]() mutable {
+    if (stream == nullptr) {
+      stream = std::make_shared<PackStream>();
+      stream->mode = 0;
+    }
+    benchmark::DoNotOptimize(stream->Pack(pack_input().data(), n));
     benchmark::DoNotOptimize(stream->output);
-  }
-  state.counters["faults"] = (page_faults() - faults) / static_cast<double>(state.iterations());
-  state.counters["ratio"] = static_cast<double>(n) / packed;
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n);
-  delete stream;
+  };
 }
-BENCHMARK(BM_FlagBytePack)
-    ->Arg(1 << 20)
-    ->Arg(4 << 20)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
 
-void BM_Lzo1x1Compress(benchmark::State& state) {
-  const Bytes& in = pack_input();
-  const size_t n = static_cast<size_t>(state.range(0));
-  if (lzo_init() != LZO_E_OK) state.SkipWithError("lzo_init");
-  std::vector<lzo_align_t> work(LZO1X_1_MEM_COMPRESS / sizeof(lzo_align_t) + 1);
-  Bytes out(n + n / 16 + 64 + 3);
-  lzo_uint out_len = 0;
-  const double faults = page_faults();
-  for (auto _ : state) {
-    ProcessCpuIteration timing(state);
-    out_len = out.size();
-    lzo1x_1_compress(in.data(), n, out.data(), &out_len, work.data());
+// The same with lzo1x_1_compress, into a buffer of the largest size it can need.
+std::function<void()> lzo1x_1_compress_of(size_t n) {
+  return [n, work = std::vector<lzo_align_t>(), out = Bytes()]() mutable {
+    if (out.empty()) {
+      if (lzo_init() != LZO_E_OK) std::abort();
+      work.resize(LZO1X_1_MEM_COMPRESS / sizeof(lzo_align_t) + 1);
+      out.resize(n + n / 16 + 64 + 3);
+    }
+    lzo_uint out_len = out.size();
+    lzo1x_1_compress(pack_input().data(), n, out.data(), &out_len, work.data());
     benchmark::DoNotOptimize(out.data());
-  }
-  state.counters["faults"] = (page_faults() - faults) / static_cast<double>(state.iterations());
-  state.counters["ratio"] = static_cast<double>(n) / static_cast<double>(out_len);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(n));
+  };
 }
-BENCHMARK(BM_Lzo1x1Compress)
-    ->Arg(1 << 20)
-    ->Arg(4 << 20)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 ZT_BENCH_MAIN_WITH_RATIOS({
-    {"pack entry lookup / lzo1x_decompress_safe + fwrite", "BM_ResolveMediaFile/manual_time",
-     "BM_LzoDecompressAndFwrite/manual_time", 0},
-    {"flag-byte packer 1 MB / lzo1x_1_compress", "BM_FlagBytePack/1048576/manual_time",
-     "BM_Lzo1x1Compress/1048576/manual_time", 0},
-    {"flag-byte packer 4 MB / lzo1x_1_compress", "BM_FlagBytePack/4194304/manual_time",
-     "BM_Lzo1x1Compress/4194304/manual_time", 0},
+    {"ResolveMediaFile", "pack entry lookup / lzo1x_decompress_safe + fwrite",
+     resolve_media_file_burst, lzo_decompress_and_fwrite},
+    bench_ratio::Comparison("FlagBytePack/1MB", "flag-byte packer 1 MB / lzo1x_1_compress",
+                            flag_byte_pack(1 << 20), lzo1x_1_compress_of(1 << 20))
+        .PageFaults(),
+    bench_ratio::Comparison("FlagBytePack/4MB", "flag-byte packer 4 MB / lzo1x_1_compress",
+                            flag_byte_pack(4 << 20), lzo1x_1_compress_of(4 << 20))
+        .PageFaults(),
 })

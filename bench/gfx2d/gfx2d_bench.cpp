@@ -14,6 +14,8 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -128,54 +130,38 @@ const std::string& bmp_path(int bits) {
   return path;
 }
 
-void BM_EngineLoadPng(benchmark::State& state) {
-  const std::string& path = png_path();
-  for (auto _ : state) {
-    RgbaImage image;
-    if (image.LoadPng(path.c_str(), kNoColorKey) != 1) state.SkipWithError("load");
-    benchmark::DoNotOptimize(image.rgba);
-    image.Clear();
-  }
-  state.SetItemsProcessed(state.iterations() * kW * kH);
+// One load of each kind, as each side's unit of work.
+void engine_load_png() {
+  RgbaImage image;
+  if (image.LoadPng(png_path().c_str(), kNoColorKey) != 1) std::abort();
+  benchmark::DoNotOptimize(image.rgba);
+  image.Clear();
 }
 
-void BM_LibpngSimplifiedLoadPng(benchmark::State& state) {
-  const std::string& path = png_path();
-  std::vector<uint8_t> buffer;
-  for (auto _ : state) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) state.SkipWithError("begin");
-    image.format = PNG_FORMAT_RGBA;
-    // Allocated per load, as the engine's reader allocates its image.
-    auto* pixels = new uint8_t[PNG_IMAGE_SIZE(image)];
-    if (!png_image_finish_read(&image, nullptr, pixels, 0, nullptr)) state.SkipWithError("read");
-    benchmark::DoNotOptimize(pixels);
-    delete[] pixels;
-  }
-  state.SetItemsProcessed(state.iterations() * kW * kH);
+void libpng_simplified_load_png() {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, png_path().c_str())) std::abort();
+  image.format = PNG_FORMAT_RGBA;
+  // Allocated per load, as the engine's reader allocates its image.
+  auto* pixels = new uint8_t[PNG_IMAGE_SIZE(image)];
+  if (!png_image_finish_read(&image, nullptr, pixels, 0, nullptr)) std::abort();
+  benchmark::DoNotOptimize(pixels);
+  delete[] pixels;
 }
 
-void BM_EngineLoadBmp(benchmark::State& state, int bits) {
-  const std::string& path = bmp_path(bits);
-  for (auto _ : state) {
-    RgbaImage image;
-    if (image.LoadBmp(path.c_str(), kNoColorKey) != 1) state.SkipWithError("load");
-    benchmark::DoNotOptimize(image.rgba);
-    image.Clear();
-  }
-  state.SetItemsProcessed(state.iterations() * kW * kH);
+void engine_load_bmp(int bits) {
+  RgbaImage image;
+  if (image.LoadBmp(bmp_path(bits).c_str(), kNoColorKey) != 1) std::abort();
+  benchmark::DoNotOptimize(image.rgba);
+  image.Clear();
 }
 
-void BM_SdlLoadBmp(benchmark::State& state, int bits) {
-  const std::string& path = bmp_path(bits);
-  for (auto _ : state) {
-    SDL_Surface* s = SDL_LoadBMP(path.c_str());
-    if (s == nullptr) state.SkipWithError("SDL_LoadBMP");
-    benchmark::DoNotOptimize(s);
-    SDL_FreeSurface(s);
-  }
-  state.SetItemsProcessed(state.iterations() * kW * kH);
+void sdl_load_bmp(int bits) {
+  SDL_Surface* s = SDL_LoadBMP(bmp_path(bits).c_str());
+  if (s == nullptr) std::abort();
+  benchmark::DoNotOptimize(s);
+  SDL_FreeSurface(s);
 }
 
 void open_display() {
@@ -215,83 +201,71 @@ void build_sprite(SpriteSurface* s) {
   image.rgba = nullptr;
 }
 
-void BM_EngineSpriteDraw(benchmark::State& state, int16_t alpha) {
-  open_display();
-  SpriteSurface s;
-  build_sprite(&s);
-  display.SetAlphaMode(alpha);
-  int i = 0;
-  for (auto _ : state) {
-    s.Draw(11 + (i & 63), 7 + ((i >> 6) & 127));  // odd and even x alike
+// The engine's draw of the sprite in the alpha mode, at a place that moves with every draw.
+std::function<void()> engine_sprite_draw(int16_t alpha) {
+  return [alpha, s = std::shared_ptr<SpriteSurface>(), i = 0]() mutable {
+    if (s == nullptr) {
+      open_display();
+      s = std::make_shared<SpriteSurface>();
+      build_sprite(s.get());
+    }
+    display.SetAlphaMode(alpha);
+    s->Draw(11 + (i & 63), 7 + ((i >> 6) & 127));  // odd and even x alike
+    display.SetAlphaMode(0);
     // The model logs every blit; keep the log short (clearing it is constant time).
     if ((++i & 0xFFFF) == 0) host_model_clear_blit_log();
     benchmark::ClobberMemory();
-  }
-  display.SetAlphaMode(0);
-  host_model_clear_blit_log();
-  state.SetItemsProcessed(state.iterations() * kSprite * kSprite);
+  };
 }
 
-void BM_SdlSpriteBlit(benchmark::State& state, int alpha) {
-  SDL_Surface* screen = SDL_CreateRGBSurface(SDL_SWSURFACE, kW, kH, 16, 0xF800, 0x07E0, 0x001F, 0);
-  SDL_Surface* sprite =
-      SDL_CreateRGBSurface(SDL_SWSURFACE, kSprite, kSprite, 16, 0xF800, 0x07E0, 0x001F, 0);
-  if (screen == nullptr || sprite == nullptr) {
-    state.SkipWithError("SDL surface");
-    return;
-  }
-  SDL_FillRect(screen, nullptr, 0x0841);
-  auto* px = static_cast<uint16_t*>(sprite->pixels);
-  for (int y = 0; y < kSprite; ++y) {
-    for (int x = 0; x < kSprite; ++x) {
-      px[y * (sprite->pitch / 2) + x] = sprite_key(x, y) ? kDefaultColorKey : sprite_colour(x, y);
+// SDL's blit of the same sprite between RGB565 surfaces, with its colour key and, for alpha
+// above 0, per-surface alpha. Colour-keyed surfaces are run-length encoded (SDL_RLEACCEL), as
+// SDL programs set them up for blits of keyed sprites.
+std::function<void()> sdl_sprite_blit(int alpha) {
+  return [alpha, screen = static_cast<SDL_Surface*>(nullptr),
+          sprite = static_cast<SDL_Surface*>(nullptr), i = 0]() mutable {
+    if (screen == nullptr) {
+      screen = SDL_CreateRGBSurface(SDL_SWSURFACE, kW, kH, 16, 0xF800, 0x07E0, 0x001F, 0);
+      sprite = SDL_CreateRGBSurface(SDL_SWSURFACE, kSprite, kSprite, 16, 0xF800, 0x07E0, 0x001F, 0);
+      if (screen == nullptr || sprite == nullptr) std::abort();
+      SDL_FillRect(screen, nullptr, 0x0841);
+      auto* px = static_cast<uint16_t*>(sprite->pixels);
+      for (int y = 0; y < kSprite; ++y) {
+        for (int x = 0; x < kSprite; ++x) {
+          px[y * (sprite->pitch / 2) + x] =
+              sprite_key(x, y) ? kDefaultColorKey : sprite_colour(x, y);
+        }
+      }
+      SDL_SetColorKey(sprite, SDL_SRCCOLORKEY | SDL_RLEACCEL, kDefaultColorKey);
+      if (alpha > 0) SDL_SetAlpha(sprite, SDL_SRCALPHA, static_cast<Uint8>(alpha));
     }
-  }
-  SDL_SetColorKey(sprite, SDL_SRCCOLORKEY, kDefaultColorKey);
-  if (alpha > 0) SDL_SetAlpha(sprite, SDL_SRCALPHA, static_cast<Uint8>(alpha));
-  int i = 0;
-  for (auto _ : state) {
     SDL_Rect at = {static_cast<Sint16>(11 + (i & 63)), static_cast<Sint16>(7 + ((i >> 6) & 127)),
                    kSprite, kSprite};
     SDL_BlitSurface(sprite, nullptr, screen, &at);
     ++i;
     benchmark::ClobberMemory();
-  }
-  SDL_FreeSurface(sprite);
-  SDL_FreeSurface(screen);
-  state.SetItemsProcessed(state.iterations() * kSprite * kSprite);
+  };
 }
-
-BENCHMARK(BM_EngineLoadPng);
-BENCHMARK(BM_LibpngSimplifiedLoadPng);
-BENCHMARK_CAPTURE(BM_EngineLoadBmp, 24bit, 24);
-BENCHMARK_CAPTURE(BM_SdlLoadBmp, 24bit, 24);
-BENCHMARK_CAPTURE(BM_EngineLoadBmp, 8bit, 8);
-BENCHMARK_CAPTURE(BM_SdlLoadBmp, 8bit, 8);
-BENCHMARK_CAPTURE(BM_EngineLoadBmp, 32bit, 32);
-BENCHMARK_CAPTURE(BM_SdlLoadBmp, 32bit, 32);
-BENCHMARK_CAPTURE(BM_EngineSpriteDraw, keyed, 0);
-BENCHMARK_CAPTURE(BM_SdlSpriteBlit, keyed, 0);
-// The engine blends with -alpha / 256 of the sprite: -128 matches SDL's alpha 128, -200 its 200.
-BENCHMARK_CAPTURE(BM_EngineSpriteDraw, blend_128, -128);
-BENCHMARK_CAPTURE(BM_SdlSpriteBlit, blend_128, 128);
-BENCHMARK_CAPTURE(BM_EngineSpriteDraw, blend_200, -200);
-BENCHMARK_CAPTURE(BM_SdlSpriteBlit, blend_200, 200);
 
 // Runs before main: keeps freed memory unless ZT_BENCH_MALLOC_DEFAULTS is set.
 const bool malloc_kept = keep_freed_memory();
 
 }  // namespace
 
+// The engine blends with -alpha / 256 of the sprite: -128 matches SDL's alpha 128, -200 its 200.
 ZT_BENCH_MAIN_WITH_RATIOS({
-    {"BMP 320x240 24-bit load / SDL_LoadBMP", "BM_EngineLoadBmp/24bit", "BM_SdlLoadBmp/24bit", 1.1},
-    {"BMP 320x240 8-bit load / SDL_LoadBMP", "BM_EngineLoadBmp/8bit", "BM_SdlLoadBmp/8bit", 0},
-    {"BMP 320x240 32-bit load / SDL_LoadBMP", "BM_EngineLoadBmp/32bit", "BM_SdlLoadBmp/32bit", 0},
-    {"PNG 320x240 load / libpng simplified", "BM_EngineLoadPng", "BM_LibpngSimplifiedLoadPng", 0},
-    {"keyed 32x32 sprite / SDL keyed blit", "BM_EngineSpriteDraw/keyed", "BM_SdlSpriteBlit/keyed",
-     1.0},
-    {"blended sprite 128 / SDL alpha 128", "BM_EngineSpriteDraw/blend_128",
-     "BM_SdlSpriteBlit/blend_128", 0},
-    {"blended sprite 200 / SDL alpha 200", "BM_EngineSpriteDraw/blend_200",
-     "BM_SdlSpriteBlit/blend_200", 0},
+    {"BmpLoad/24bit", "BMP 320x240 24-bit load / SDL_LoadBMP", [] { engine_load_bmp(24); },
+     [] { sdl_load_bmp(24); }, 1.1},
+    {"BmpLoad/8bit", "BMP 320x240 8-bit load / SDL_LoadBMP", [] { engine_load_bmp(8); },
+     [] { sdl_load_bmp(8); }},
+    {"BmpLoad/32bit", "BMP 320x240 32-bit load / SDL_LoadBMP", [] { engine_load_bmp(32); },
+     [] { sdl_load_bmp(32); }},
+    {"PngLoad", "PNG 320x240 load / libpng simplified", engine_load_png,
+     libpng_simplified_load_png},
+    {"SpriteDraw/keyed", "keyed 32x32 sprite / SDL keyed RLE blit", engine_sprite_draw(0),
+     sdl_sprite_blit(0), 1.0},
+    {"SpriteDraw/blend_128", "blended sprite 128 / SDL alpha 128", engine_sprite_draw(-128),
+     sdl_sprite_blit(128)},
+    {"SpriteDraw/blend_200", "blended sprite 200 / SDL alpha 200", engine_sprite_draw(-200),
+     sdl_sprite_blit(200)},
 })

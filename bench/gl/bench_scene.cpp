@@ -1,11 +1,10 @@
 // The benchmark scenes (see bench_scene.h). Only OpenGL 1.1 entry points that our renderer has
 // are used, so this one file builds against either implementation's header. Geometry goes
 // through client arrays (positions, normals, colours, texture coordinates as packed floats),
-// except in the immediate-mode scene, which sends every vertex by glNormal3fv and glVertex3fv.
+// except in the immediate-mode scenes, which send every vertex by glNormal3fv and glVertex3fv.
 #include "bench/gl/bench_scene.h"
 
 #include <GL/gl.h>
-#include <time.h>
 
 #include <cmath>
 #include <cstdint>
@@ -149,6 +148,30 @@ void draw_sphere(int* part) {
     sphere_vertex(kSphereStacks - 1, i + 1);
     sphere_vertex(kSphereStacks - 1, i);
   }
+  glEnd();
+}
+
+// The same sphere as strips: a fan from the north pole over the first ring, a strip between
+// each two neighbouring rings, a fan from the south pole over the last ring (backwards, so
+// that its triangles turn as the others do). The fans and strips make the triangles of
+// draw_sphere, in its order but for the last fan's.
+void draw_sphere_strips(int* part) {
+  if (bench_scene_before_draw != nullptr) bench_scene_before_draw((*part)++);
+  glBegin(GL_TRIANGLE_FAN);
+  sphere_vertex(0, 0);
+  for (int i = 0; i <= kSphereSlices; ++i) sphere_vertex(1, i);
+  glEnd();
+  for (int k = 1; k + 1 < kSphereStacks; ++k) {
+    glBegin(GL_TRIANGLE_STRIP);
+    for (int i = 0; i <= kSphereSlices; ++i) {
+      sphere_vertex(k, i);
+      sphere_vertex(k + 1, i);
+    }
+    glEnd();
+  }
+  glBegin(GL_TRIANGLE_FAN);
+  sphere_vertex(kSphereStacks, 0);
+  for (int i = kSphereSlices; i >= 0; --i) sphere_vertex(kSphereStacks - 1, i);
   glEnd();
 }
 
@@ -299,6 +322,7 @@ const char* bench_scene_name(int scene) {
     case kSceneLitMesh: return "LitMesh";
     case kSceneTexturedMesh: return "TexturedMesh";
     case kSceneImmediate: return "Immediate";
+    case kSceneImmediateStrips: return "ImmediateStrips";
     case kSceneClipHeavy: return "ClipHeavy";
     default: return "FillRate";
   }
@@ -329,6 +353,7 @@ void bench_scene_setup(int scene) {
       set_perspective();
       break;
     case kSceneImmediate:
+    case kSceneImmediateStrips:
       build_sphere();
       set_lighting();
       glEnable(GL_CULL_FACE);
@@ -374,12 +399,17 @@ void bench_scene_draw(int scene, int frame) {
       }
       break;
     case kSceneImmediate:
+    case kSceneImmediateStrips:
       for (int s = 0; s < kSpheres; ++s) {
         glLoadIdentity();
         glTranslatef(s % 2 == 0 ? -1.0f : 1.0f, s < 2 ? -0.72f : 0.72f, -4.0f);
         glRotatef(20.0f * static_cast<float>(s) + 1.1f * f, 1.0f, 0.0f, 0.0f);
         glRotatef(0.7f * f, 0.0f, 1.0f, 0.0f);
-        draw_sphere(&part);
+        if (scene == kSceneImmediate) {
+          draw_sphere(&part);
+        } else {
+          draw_sphere_strips(&part);
+        }
       }
       break;
     case kSceneClipHeavy:
@@ -399,7 +429,8 @@ int64_t bench_scene_triangles(int scene) {
   switch (scene) {
     case kSceneLitMesh:
     case kSceneTexturedMesh: return int64_t{kTubeSteps} * (kStripVertices - 2);
-    case kSceneImmediate: return int64_t{kSpheres} * 2 * kSphereSlices * (kSphereStacks - 1);
+    case kSceneImmediate:
+    case kSceneImmediateStrips: return int64_t{kSpheres} * 2 * kSphereSlices * (kSphereStacks - 1);
     case kSceneClipHeavy: return kClipTriangles;
     default: return 2 * kFillQuads;
   }
@@ -409,10 +440,4 @@ int64_t bench_covered_pixels(const uint16_t* picture, int64_t count) {
   int64_t covered = 0;
   for (int64_t i = 0; i < count; ++i) covered += picture[i] != 0 ? 1 : 0;
   return covered;
-}
-
-double bench_cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }

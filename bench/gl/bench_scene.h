@@ -18,6 +18,10 @@ enum BenchScene {
   // Four lit, smooth-shaded spheres of 2,500 separate triangles each (GL_TRIANGLES), sent vertex
   // by vertex through glBegin / glNormal3fv / glVertex3fv, depth-tested, back faces culled.
   kSceneImmediate,
+  // The same spheres sent as strips between neighbouring rings and a fan at each pole
+  // (GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN), every vertex of a strip or fan given once: the same
+  // triangles, turning the same way, with about a sixth of the vertices.
+  kSceneImmediateStrips,
   // Smooth-coloured triangles placed across the view volume's six planes.
   kSceneClipHeavy,
   // Full-screen smooth-coloured quads, each nearer than the one before.
@@ -36,7 +40,5 @@ void bench_scene_draw(int scene, int frame);
 extern void (*bench_scene_before_draw)(int part);
 // Triangles the scene submits per frame (before culling and clipping).
 int64_t bench_scene_triangles(int scene);
-// CPU time of the whole process (all its threads) in seconds.
-double bench_cpu_seconds();
 // Pixels of an RGB565 picture that are not the clear colour (black): the covered pixels.
 int64_t bench_covered_pixels(const uint16_t* picture, int64_t count);

@@ -20,6 +20,7 @@
 
 #include "bench/gl/bench_scene.h"
 #include "bench/gl/gl_bench_context.h"
+#include "bench/process_cpu_time.h"
 #include "gl/gl_context.h"
 
 namespace {
@@ -60,7 +61,8 @@ struct Variant {
 };
 
 constexpr unsigned kMeshes = (1u << kSceneLitMesh) | (1u << kSceneTexturedMesh);
-constexpr unsigned kLit = (1u << kSceneLitMesh) | (1u << kSceneImmediate);
+constexpr unsigned kLit =
+    (1u << kSceneLitMesh) | (1u << kSceneImmediate) | (1u << kSceneImmediateStrips);
 constexpr unsigned kAll = (1u << kSceneCount) - 1;
 
 void set_projection(void (*load)()) {
@@ -229,14 +231,14 @@ int main(int argc, char** argv) {
     bench_scene_setup(scene);
     const int frames = std::atoi(argv[3]);
     double least = 1e9;
-    const double begin = bench_cpu_seconds();
+    const double begin = process_cpu_seconds();
     for (int f = 0; f < frames; f += 10) {
-      const double start = bench_cpu_seconds();
+      const double start = process_cpu_seconds();
       for (int k = f; k < f + 10 && k < frames; ++k) bench_scene_draw(scene, k);
       glFinish();
-      if (f + 10 <= frames) least = std::min(least, (bench_cpu_seconds() - start) / 10);
+      if (f + 10 <= frames) least = std::min(least, (process_cpu_seconds() - start) / 10);
     }
-    const double mean = (bench_cpu_seconds() - begin) / frames;
+    const double mean = (process_cpu_seconds() - begin) / frames;
     std::printf("%s: %d frames, covered %lld, least %.3f ms a frame, mean %.3f\n", argv[2], frames,
                 static_cast<long long>(bench_covered_pixels(picture, kBenchWidth * kBenchHeight)),
                 1e3 * least, 1e3 * mean);

@@ -1,6 +1,6 @@
 // Fixed-point division and square root next to the host's double operations (the reference a
 // floating-point renderer would use), and a display list replaying 1,000 ops next to issuing
-// them one by one.
+// them one by one; each pair in alternating rounds on CPU time (bench/ratio_report.h).
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/gl/gl_bench_context.h"
+#include "bench/ratio_report.h"
 #include "gl/sll.h"
 
 namespace {
@@ -16,59 +17,50 @@ namespace {
 constexpr int kValues = 1024;
 constexpr int kOps = 1000;
 
-std::vector<sll> fixed_values() {
-  std::vector<sll> v(kValues);
-  for (int i = 0; i < kValues; ++i) v[i] = sllFromFloat(0.37f + 1.91f * static_cast<float>(i));
+const std::vector<sll>& fixed_values() {
+  static const std::vector<sll> v = [] {
+    std::vector<sll> made(kValues);
+    for (int i = 0; i < kValues; ++i) made[i] = sllFromFloat(0.37f + 1.91f * static_cast<float>(i));
+    return made;
+  }();
   return v;
 }
 
-void BM_SllDivide(benchmark::State& state) {
-  const std::vector<sll> v = fixed_values();
-  for (auto _ : state) {
-    sll sum = 0;
-    for (int i = 0; i < kValues; ++i) sum = sllAdd(sum, sllDivide(SLL_ONE, v[i]));
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(state.iterations() * kValues);
+const std::vector<double>& double_values() {
+  static const std::vector<double> v = [] {
+    std::vector<double> made(kValues);
+    for (int i = 0; i < kValues; ++i) made[i] = 0.37 + 1.91 * i;
+    return made;
+  }();
+  return v;
 }
-BENCHMARK(BM_SllDivide);
 
-void BM_DoubleDivide(benchmark::State& state) {
-  std::vector<double> v(kValues);
-  for (int i = 0; i < kValues; ++i) v[i] = 0.37 + 1.91 * i;
-  for (auto _ : state) {
-    double sum = 0;
-    for (int i = 0; i < kValues; ++i) sum += 1.0 / v[i];
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(state.iterations() * kValues);
+void sll_divide() {
+  sll sum = 0;
+  for (sll x : fixed_values()) sum = sllAdd(sum, sllDivide(SLL_ONE, x));
+  benchmark::DoNotOptimize(sum);
 }
-BENCHMARK(BM_DoubleDivide);
 
-void BM_SllSqrt(benchmark::State& state) {
-  const std::vector<sll> v = fixed_values();
-  for (auto _ : state) {
-    sll sum = 0;
-    for (int i = 0; i < kValues; ++i) sum = sllAdd(sum, sllSqrt(v[i]));
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(state.iterations() * kValues);
+void double_divide() {
+  double sum = 0;
+  for (double x : double_values()) sum += 1.0 / x;
+  benchmark::DoNotOptimize(sum);
 }
-BENCHMARK(BM_SllSqrt);
 
-void BM_DoubleSqrt(benchmark::State& state) {
-  std::vector<double> v(kValues);
-  for (int i = 0; i < kValues; ++i) v[i] = 0.37 + 1.91 * i;
-  for (auto _ : state) {
-    double sum = 0;
-    for (int i = 0; i < kValues; ++i) sum += std::sqrt(v[i]);
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(state.iterations() * kValues);
+void sll_sqrt() {
+  sll sum = 0;
+  for (sll x : fixed_values()) sum = sllAdd(sum, sllSqrt(x));
+  benchmark::DoNotOptimize(sum);
 }
-BENCHMARK(BM_DoubleSqrt);
+
+void double_sqrt() {
+  double sum = 0;
+  for (double x : double_values()) sum += std::sqrt(x);
+  benchmark::DoNotOptimize(sum);
+}
 
 void issue_ops() {
+  gl_bench_context();
   GLParam mode[2] = {};
   mode[0].op = kOpMatrixMode;
   GLParam identity[1] = {};
@@ -80,23 +72,23 @@ void issue_ops() {
   }
 }
 
-void BM_IssueOps(benchmark::State& state) {
-  gl_bench_context();
-  for (auto _ : state) issue_ops();
-  state.SetItemsProcessed(state.iterations() * kOps);
+// The same ops replayed from a display list, compiled at the first call.
+void call_list_of_the_same_ops() {
+  static const bool compiled = [] {
+    gl_bench_context();
+    glNewList(1, GL_COMPILE);
+    issue_ops();
+    glEndList();
+    return true;
+  }();
+  benchmark::DoNotOptimize(compiled);
+  glCallList(1);
 }
-BENCHMARK(BM_IssueOps);
-
-void BM_CallListOfTheSameOps(benchmark::State& state) {
-  gl_bench_context();
-  glNewList(1, GL_COMPILE);
-  issue_ops();
-  glEndList();
-  for (auto _ : state) glCallList(1);
-  state.SetItemsProcessed(state.iterations() * kOps);
-}
-BENCHMARK(BM_CallListOfTheSameOps);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZT_BENCH_MAIN_WITH_RATIOS({
+    {"SllDivide", "sllDivide / double division", sll_divide, double_divide},
+    {"SllSqrt", "sllSqrt / double sqrt", sll_sqrt, double_sqrt},
+    {"CallList", "display list of 1,000 ops / issuing them", call_list_of_the_same_ops, issue_ops},
+})

@@ -3,98 +3,80 @@
 // driver, as Mesa chooses its driver per process), by OSMesa's llvmpipe on one thread and by
 // softpipe. Every frame is finished inside the timing.
 //
-// The comparison is made fair and steady three ways. Both processes keep freed memory
-// (keep_freed_memory, or glibc's defaults on both when ZT_BENCH_MALLOC_DEFAULTS is set). The
-// sides take turns in short bursts of frames within one benchmark, the order changing every
-// round, so that a change of the machine's load falls on all of them alike. And the verdict is
-// taken on each process's CPU time, which a loaded machine stretches far less than real time.
+// One comparison per scene (bench/ratio_report.h): per round a burst of kBurstFrames frames of
+// every side, the order turned every round, each side's CPU time taken by its own process, so
+// that a change of the machine's load falls on all of them alike. Both processes keep freed
+// memory (keep_freed_memory, or glibc's defaults on both when ZT_BENCH_MALLOC_DEFAULTS is set).
+// All sides draw the same frames, so after the rounds our last picture is compared with
+// llvmpipe's: the share of pixels whose red, green and blue lie within kPictureLevels levels
+// (of 255) of llvmpipe's; below kPictureFloor the two drew different things and the comparison
+// fails.
 //
-// One benchmark per scene; its iterations are the rounds and its time our CPU time a frame. The
-// report after the run gives, per scene and side, frames a second of real and of CPU time and
-// the covered pixels of the last frame (which must agree within 5% for the comparison to hold),
-// then our speed over each Mesa driver's on CPU time: the median over the rounds of the ratio of
-// the two sides' bursts (the verdict, with the goal over llvmpipe), beside the ratio of all
-// rounds' CPU time and of real time.
+// After the report, one line per scene and driver: our CPU time a frame over the driver's,
+// the median over the rounds with quartiles and range, the real-time ratio beside it, and
+// (for llvmpipe) the share of like pixels.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/gl/bench_scene.h"
 #include "bench/gl/gl_bench_context.h"
 #include "bench/keep_freed_memory.h"
+#include "bench/process_cpu_time.h"
+#include "bench/ratio_report.h"
 
 namespace {
 
 const bool malloc_kept = keep_freed_memory();
 
-// Rounds of one scene and frames of each side's burst in a round.
 constexpr int kRounds = 30;
 constexpr int kBurstFrames = 10;
 constexpr int kWarmUpFrames = 5;
-// Our speed over llvmpipe's on CPU time that every scene must reach.
+// Our CPU time a frame over llvmpipe's that every scene must reach.
 constexpr double kGoal = 1.0;
-constexpr double kCoveredTolerance = 0.05;
+// Pixels are alike when each of red, green and blue lies within this many levels of 255.
+constexpr int kPictureLevels = 32;
+// The least share of like pixels for the two sides to have drawn the same scene. Where colours
+// change fast (quads of four colours, many small clipped triangles) the two renderers' rounding
+// and interpolation differ by more than kPictureLevels on up to a sixth of the pixels.
+constexpr double kPictureFloor = 0.8;
 
-// What one side measured on one scene.
-struct Result {
-  double seconds = 0;
-  double cpu_seconds = 0;
-  int64_t frames = 0;
-  int64_t covered = -1;
-  // CPU seconds of each round's burst.
-  std::vector<double> burst_cpu;
+constexpr int kPixels = kBenchWidth * kBenchHeight;
+uint16_t picture[kPixels];
 
-  void add(double wall, double cpu, int64_t n) {
-    seconds += wall;
-    cpu_seconds += cpu;
-    frames += n;
-    burst_cpu.push_back(cpu);
-  }
-};
-
-// Our speed over the other side's in each round (the two bursts ran moments apart, under the
-// same load), and the median of those: the verdict, which a round slowed down for one side
-// alone cannot move.
-double median_round_ratio(const Result& ours, const Result& other) {
-  std::vector<double> ratios;
-  for (size_t i = 0; i < ours.burst_cpu.size() && i < other.burst_cpu.size(); ++i) {
-    if (ours.burst_cpu[i] > 0) ratios.push_back(other.burst_cpu[i] / ours.burst_cpu[i]);
-  }
-  if (ratios.empty()) return 0;
-  std::sort(ratios.begin(), ratios.end());
-  const size_t n = ratios.size();
-  return n % 2 != 0 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
-}
-
-// Keyed by side ("ours", "llvmpipe", "softpipe") and scene.
-std::map<std::string, std::map<int, Result>> results;
-
-uint16_t picture[kBenchWidth * kBenchHeight];
-
-void ours_context() { gl_bench_context_on(picture, kBenchWidth, kBenchHeight); }
-
-// Our burst of frames first to first + count - 1: real and CPU seconds.
-void ours_burst(int scene, int first, int count, Result* r) {
-  const double cpu_start = bench_cpu_seconds();
-  const auto start = std::chrono::steady_clock::now();
-  for (int f = first; f < first + count; ++f) {
-    bench_scene_draw(scene, f);
-    glFinish();
-  }
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  r->add(took.count(), bench_cpu_seconds() - cpu_start, count);
+// Our renderer on one scene: set up at the first burst, then frame after frame.
+bench_ratio::BurstFunction ours(int scene) {
+  auto next_frame = std::make_shared<int>(-1);
+  return [scene, next_frame](int64_t count) {
+    if (*next_frame < 0) {
+      gl_bench_context_on(picture, kBenchWidth, kBenchHeight);
+      bench_scene_setup(scene);
+      for (int f = 0; f < kWarmUpFrames; ++f) bench_scene_draw(scene, f);
+      glFinish();
+      *next_frame = kWarmUpFrames;
+    }
+    bench_ratio::Burst b;
+    const double cpu_start = process_cpu_seconds();
+    const auto start = std::chrono::steady_clock::now();
+    for (int64_t k = 0; k < count; ++k) {
+      bench_scene_draw(scene, (*next_frame)++);
+      glFinish();
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    b.cpu_seconds = process_cpu_seconds() - cpu_start;
+    b.real_seconds = took.count();
+    return b;
+  };
 }
 
 // One Mesa driver: its server process and the pipes to it, started at first use.
@@ -120,18 +102,40 @@ class MesaDriver {
     return read_line(answer) && answer->compare(0, 6, "error:") != 0;
   }
 
-  // The server's burst of frames, added to r; false when the server failed.
-  bool burst(int scene, int first, int count, Result* r) {
-    std::string answer;
-    if (!ask("burst " + std::to_string(scene) + " " + std::to_string(first) + " " +
-                 std::to_string(count),
-             &answer)) {
-      return false;
-    }
-    char* rest = nullptr;
-    const double wall = std::strtod(answer.c_str(), &rest);
-    r->add(wall, std::strtod(rest, nullptr), count);
-    return true;
+  // The server's last frame; false when the server is gone.
+  bool last_picture(std::vector<uint16_t>* pixels) {
+    if (!start()) return false;
+    std::fprintf(to_, "picture\n");
+    std::fflush(to_);
+    pixels->resize(kPixels);
+    return std::fread(pixels->data(), sizeof(uint16_t), kPixels, from_) == kPixels;
+  }
+
+  // The driver on one scene: set up at the first burst, then frame after frame, as ours.
+  bench_ratio::BurstFunction side(int scene) {
+    auto next_frame = std::make_shared<int>(-1);
+    return [this, scene, next_frame](int64_t count) {
+      bench_ratio::Burst b;
+      std::string answer;
+      if (*next_frame < 0) {
+        if (!ask("setup " + std::to_string(scene), &answer)) {
+          b.ok = false;
+          return b;
+        }
+        *next_frame = kWarmUpFrames;
+      }
+      if (!ask("burst " + std::to_string(scene) + " " + std::to_string(*next_frame) + " " +
+                   std::to_string(count),
+               &answer)) {
+        b.ok = false;
+        return b;
+      }
+      *next_frame += static_cast<int>(count);
+      char* rest = nullptr;
+      b.real_seconds = std::strtod(answer.c_str(), &rest);
+      b.cpu_seconds = std::strtod(rest, nullptr);
+      return b;
+    };
   }
 
  private:
@@ -201,66 +205,68 @@ MesaDriver llvmpipe("llvmpipe", "llvmpipe", "0");
 MesaDriver softpipe("softpipe", "softpipe", nullptr);
 MesaDriver* const kDrivers[] = {&llvmpipe, &softpipe};
 
-// One scene: every side set up, then the rounds, in each a burst of every side that is there.
-void BM_Scene(benchmark::State& state, int scene) {
-  ours_context();
-  bench_scene_setup(scene);
-  for (int f = 0; f < kWarmUpFrames; ++f) bench_scene_draw(scene, f);
-  glFinish();
-  std::vector<MesaDriver*> drivers;
-  std::string answer;
-  for (MesaDriver* driver : kDrivers) {
-    if (driver->ask("setup " + std::to_string(scene), &answer)) drivers.push_back(driver);
-  }
-  Result ours;
-  std::map<MesaDriver*, Result> theirs;
-  int round = 0;
-  for (auto _ : state) {
-    const int first = kWarmUpFrames + round * kBurstFrames;
-    // Even rounds start with ours, odd ones end with it.
-    const double cpu_before = ours.cpu_seconds;
-    if (round % 2 == 0) ours_burst(scene, first, kBurstFrames, &ours);
-    for (MesaDriver* driver : drivers) {
-      if (!driver->burst(scene, first, kBurstFrames, &theirs[driver])) {
-        state.SkipWithError("a Mesa scene server failed");
-        return;
-      }
+// An RGB565 pixel's red, green and blue on 0..255.
+void levels_of(uint16_t p, int rgb[3]) {
+  const int r = p >> 11, g = (p >> 5) & 0x3F, b = p & 0x1F;
+  rgb[0] = (r << 3) | (r >> 2);
+  rgb[1] = (g << 2) | (g >> 4);
+  rgb[2] = (b << 3) | (b >> 2);
+}
+
+// Our last picture against the driver's: the share of like pixels. Our first row is the top
+// one, OSMesa's the bottom one.
+bench_ratio::Check compare_pictures(MesaDriver* driver) {
+  std::vector<uint16_t> theirs;
+  if (!driver->last_picture(&theirs)) return {false, "no picture from the server"};
+  int64_t alike = 0;
+  for (int y = 0; y < kBenchHeight; ++y) {
+    for (int x = 0; x < kBenchWidth; ++x) {
+      int a[3], b[3];
+      levels_of(picture[y * kBenchWidth + x], a);
+      levels_of(theirs[static_cast<size_t>((kBenchHeight - 1 - y) * kBenchWidth + x)], b);
+      alike += std::abs(a[0] - b[0]) <= kPictureLevels && std::abs(a[1] - b[1]) <= kPictureLevels &&
+                       std::abs(a[2] - b[2]) <= kPictureLevels
+                   ? 1
+                   : 0;
     }
-    if (round % 2 != 0) ours_burst(scene, first, kBurstFrames, &ours);
-    state.SetIterationTime((ours.cpu_seconds - cpu_before) / kBurstFrames);
-    ++round;
   }
-  ours.covered = bench_covered_pixels(picture, kBenchWidth * kBenchHeight);
-  results["ours"][scene] = ours;
-  state.counters["ours cpu ms"] = 1e3 * ours.cpu_seconds / static_cast<double>(ours.frames);
-  for (MesaDriver* driver : drivers) {
-    Result& r = theirs[driver];
-    if (driver->ask("covered", &answer)) r.covered = std::strtoll(answer.c_str(), nullptr, 10);
-    results[driver->name()][scene] = r;
-    state.counters[std::string(driver->name()) + " cpu ms"] =
-        1e3 * r.cpu_seconds / static_cast<double>(r.frames);
-  }
+  const double share = static_cast<double>(alike) / kPixels;
+  char text[96];
+  std::snprintf(text, sizeof text, "picture %.1f%% like (floor %.0f%%)", 100.0 * share,
+                100.0 * kPictureFloor);
+  return {share >= kPictureFloor, text};
 }
 
-void register_benchmarks() {
+std::vector<bench_ratio::Comparison> comparisons() {
+  std::vector<bench_ratio::Comparison> list;
   for (int scene = 0; scene < kSceneCount; ++scene) {
-    benchmark::RegisterBenchmark((std::string("Scene/") + bench_scene_name(scene)).c_str(),
-                                 BM_Scene, scene)
-        ->Iterations(kRounds)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+    std::vector<bench_ratio::Reference> references;
+#ifdef ZT_MESA_SCENE_SERVER
+    for (MesaDriver* driver : kDrivers) {
+      references.push_back({std::string(bench_scene_name(scene)) + " ours / " + driver->name(),
+                            driver->name(), driver->side(scene),
+                            driver == &llvmpipe ? kGoal : 0.0});
+    }
+#endif
+    list.push_back(bench_ratio::Comparison(std::string("Scene/") + bench_scene_name(scene),
+                                           ours(scene), references)
+                       .Rounds(kRounds)
+                       .Units(kBurstFrames)
+                       .UnitName("a frame")
+                       .RealTime()
+                       .TimeUnit(benchmark::kMillisecond)
+                       .CheckWith([](size_t r) {
+                         return r == 0 ? compare_pictures(kDrivers[r]) : bench_ratio::Check();
+                       }));
   }
+  return list;
 }
 
-double fps_of(const Result& r) { return static_cast<double>(r.frames) / r.seconds; }
-double cpu_fps_of(const Result& r) { return static_cast<double>(r.frames) / r.cpu_seconds; }
-
-// The report: the set-up, one line per side and scene, then our speed over each Mesa driver's
-// and the check that both drew comparable work.
-void report() {
+// The set-up, above the ratio lines.
+void describe() {
   std::printf(
-      "\nrenderer benchmark: %d x %d RGB565, 16-bit depth; per scene %d rounds, in each "
-      "a burst of %d frames of every side, turn about\n",
+      "\nrenderer benchmark: %d x %d RGB565, 16-bit depth; per scene %d rounds, in each a burst "
+      "of %d frames of every side, the order turned every round\n",
       kBenchWidth, kBenchHeight, kRounds, kBurstFrames);
   std::printf("allocator: %s on both sides\n",
               malloc_kept ? "freed memory kept (M_TRIM_THRESHOLD, M_MMAP_THRESHOLD 64 MB)"
@@ -275,48 +281,6 @@ void report() {
 #else
   std::printf("Mesa's OSMesa was not found at build time: only our renderer is measured\n");
 #endif
-  std::printf("%-13s %-9s %7s %10s %10s %10s %9s\n", "scene", "side", "frames", "fps", "cpu fps",
-              "Mtri/cpu s", "covered");
-  for (int scene = 0; scene < kSceneCount; ++scene) {
-    for (const char* side : {"ours", "llvmpipe", "softpipe"}) {
-      auto found = results[side].find(scene);
-      if (found == results[side].end() || found->second.frames == 0) continue;
-      const Result& r = found->second;
-      std::printf("%-13s %-9s %7lld %10.1f %10.1f %10.3f %9lld\n", bench_scene_name(scene), side,
-                  static_cast<long long>(r.frames), fps_of(r), cpu_fps_of(r),
-                  cpu_fps_of(r) * static_cast<double>(bench_scene_triangles(scene)) / 1e6,
-                  static_cast<long long>(r.covered));
-    }
-  }
-  for (int scene = 0; scene < kSceneCount; ++scene) {
-    auto ours = results["ours"].find(scene);
-    if (ours == results["ours"].end() || ours->second.frames == 0) continue;
-    for (const char* side : {"llvmpipe", "softpipe"}) {
-      auto other = results[side].find(scene);
-      if (other == results[side].end() || other->second.frames == 0) continue;
-      const Result& a = ours->second;
-      const Result& b = other->second;
-      const double verdict = median_round_ratio(a, b);
-      const double cpu_ratio = cpu_fps_of(a) / cpu_fps_of(b);
-      const double ratio = fps_of(a) / fps_of(b);
-      const double covered_ours = static_cast<double>(a.covered);
-      const double covered_other = static_cast<double>(b.covered);
-      const double difference =
-          covered_other > 0 ? (covered_ours - covered_other) / covered_other : 1.0;
-      const bool comparable = std::fabs(difference) <= kCoveredTolerance;
-      std::printf(
-          "ratio %-13s ours / %-9s cpu %6.2fx (all rounds %5.2fx: %.3f / %.3f ms a "
-          "frame)  real %5.2fx",
-          bench_scene_name(scene), side, verdict, cpu_ratio, 1e3 / cpu_fps_of(a),
-          1e3 / cpu_fps_of(b), ratio);
-      if (std::strcmp(side, "llvmpipe") == 0) {
-        std::printf("  goal >= %.2fx: %s", kGoal, verdict >= kGoal ? "met" : "MISSED");
-      }
-      std::printf("  covered %+.1f%%: %s\n", 100.0 * difference,
-                  comparable ? "comparable" : "NOT COMPARABLE");
-    }
-  }
-  std::fflush(stdout);
 }
 
 }  // namespace
@@ -324,11 +288,6 @@ void report() {
 int main(int argc, char** argv) {
   // A server that dies must not end the benchmark through a write on its pipe.
   signal(SIGPIPE, SIG_IGN);
-  register_benchmarks();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  report();
-  benchmark::Shutdown();
-  return 0;
+  static std::vector<bench_ratio::Comparison> list = comparisons();
+  return bench_ratio::Main(argc, argv, list, describe);
 }

@@ -8,7 +8,9 @@
 //   setup S        the scene's set-up and a few untimed frames    -> "ok"
 //   burst S F N    frames F to F + N - 1 of scene S, each drawn   -> seconds of real and of
 //                  and finished, timed together                      process CPU time
-//   covered        pixels of the last frame not the clear colour  -> count
+//   picture        the last frame                                 -> its 320 x 240 RGB565
+//                                                                    pixels as raw bytes, no
+//                                                                    line
 // The first line written, before any command, is the renderer's name and version.
 #include <GL/gl.h>
 #include <GL/osmesa.h>
@@ -21,6 +23,7 @@
 
 #include "bench/gl/bench_scene.h"
 #include "bench/keep_freed_memory.h"
+#include "bench/process_cpu_time.h"
 
 namespace {
 
@@ -62,19 +65,19 @@ int main() {
       }
       reply("ok");
     } else if (std::sscanf(line, "burst %d %d %d", &scene, &frame, &count) == 3) {
-      const double cpu_start = bench_cpu_seconds();
+      const double cpu_start = process_cpu_seconds();
       const auto start = std::chrono::steady_clock::now();
       for (int f = frame; f < frame + count; ++f) {
         bench_scene_draw(scene, f);
         glFinish();
       }
       const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-      std::snprintf(text, sizeof text, "%.9f %.9f", took.count(), bench_cpu_seconds() - cpu_start);
+      std::snprintf(text, sizeof text, "%.9f %.9f", took.count(),
+                    process_cpu_seconds() - cpu_start);
       reply(text);
-    } else if (std::strncmp(line, "covered", 7) == 0) {
-      std::snprintf(text, sizeof text, "%lld",
-                    static_cast<long long>(bench_covered_pixels(picture.data(), picture.size())));
-      reply(text);
+    } else if (std::strncmp(line, "picture", 7) == 0) {
+      std::fwrite(picture.data(), sizeof picture[0], picture.size(), stdout);
+      std::fflush(stdout);
     } else {
       reply("error: unknown command");
     }

@@ -1,10 +1,12 @@
 // The triangle fillers on a 320 x 240 RGB565 surface: two triangles covering the screen and 1,000
-// small triangles of about 50 pixels spread over it, for each filler, in megapixels and triangles
-// per second. The reference writes the same rows of pixels and depths with plain fills (no set-up,
-// no interpolation, no depth test): the cost of touching the memory alone.
+// small triangles of about 50 pixels spread over it, for each filler. The reference writes the
+// same rows of pixels and depths with plain fills (no set-up, no interpolation, no depth test):
+// the cost of touching the memory alone. Each pair in alternating rounds on CPU time
+// (bench/ratio_report.h).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -102,59 +104,58 @@ struct Scene {
       }
     }
   }
-
-  void report(benchmark::State& state) const {
-    state.counters["pix/s"] =
-        benchmark::Counter(static_cast<double>(pixels) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
-    state.counters["tri/s"] = benchmark::Counter(
-        static_cast<double>(triangles()) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate);
-    state.counters["pix/tri"] = static_cast<double>(pixels) / static_cast<double>(triangles());
-  }
 };
 
-// Every triangle, every iteration; equal depths pass, so each pixel is written every time.
-void BM_Fill(benchmark::State& state) {
-  Scene scene(state.range(1) != 0);
-  const Filler fill = kFillers[state.range(0)];
-  std::vector<RasterPoint> p = scene.points;
-  for (auto _ : state) {
-    for (size_t i = 0; i < p.size(); i += 3) fill(&scene.zb, &p[i], &p[i + 1], &p[i + 2]);
-    benchmark::DoNotOptimize(scene.picture.data());
+// The scenes of the fillers, and others of the plain fills, whose depths would make the
+// fillers' depth test fail.
+Scene& scene(bool small) {
+  static Scene full_screen(false), small_triangles(true);
+  return small ? small_triangles : full_screen;
+}
+
+Scene& plain_scene(bool small) {
+  static Scene full_screen(false), small_triangles(true);
+  return small ? small_triangles : full_screen;
+}
+
+// Every triangle with the filler; equal depths pass, so each pixel is written every time.
+std::function<void()> fill(int filler, bool small) {
+  return [filler, small, points = std::vector<RasterPoint>()]() mutable {
+    Scene& s = scene(small);
+    if (points.empty()) points = s.points;
+    const Filler fill_triangle = kFillers[filler];
+    for (size_t i = 0; i < points.size(); i += 3) {
+      fill_triangle(&s.zb, &points[i], &points[i + 1], &points[i + 2]);
+    }
+    benchmark::DoNotOptimize(s.picture.data());
     benchmark::ClobberMemory();
-  }
-  scene.report(state);
+  };
 }
 
 // The same pixels and depths written with plain fills.
-void BM_PlainFill(benchmark::State& state) {
-  Scene scene(state.range(0) != 0);
-  for (auto _ : state) {
-    for (const Span& s : scene.spans) {
-      const int64_t at = int64_t{s.y} * kWidth + s.x;
-      std::fill_n(scene.picture.data() + at, s.count, static_cast<uint16_t>(s.x));
-      std::fill_n(scene.depth.data() + at, s.count, static_cast<uint16_t>(s.y));
+std::function<void()> plain_fill(bool small) {
+  return [small] {
+    Scene& s = plain_scene(small);
+    for (const Span& span : s.spans) {
+      const int64_t at = int64_t{span.y} * kWidth + span.x;
+      std::fill_n(s.picture.data() + at, span.count, static_cast<uint16_t>(span.x));
+      std::fill_n(s.depth.data() + at, span.count, static_cast<uint16_t>(span.y));
     }
-    benchmark::DoNotOptimize(scene.picture.data());
+    benchmark::DoNotOptimize(s.picture.data());
     benchmark::ClobberMemory();
-  }
-  scene.report(state);
+  };
 }
-
-// Arguments: filler (0 flat, 1 smooth, 2 textured, 3 perspective), small triangles (0 or 1).
-BENCHMARK(BM_Fill)->ArgNames({"filler", "small"})->ArgsProduct({{0, 1, 2, 3}, {0, 1}});
-BENCHMARK(BM_PlainFill)->ArgNames({"small"})->Arg(0)->Arg(1);
 
 }  // namespace
 
 ZT_BENCH_MAIN_WITH_RATIOS({
-    {"flat full-screen / plain fill", "BM_Fill/filler:0/small:0", "BM_PlainFill/small:0", 0},
-    {"smooth full-screen / plain fill", "BM_Fill/filler:1/small:0", "BM_PlainFill/small:0", 0},
-    {"textured full-screen / plain fill", "BM_Fill/filler:2/small:0", "BM_PlainFill/small:0", 0},
-    {"perspective full-screen / plain fill", "BM_Fill/filler:3/small:0", "BM_PlainFill/small:0", 0},
-    {"flat small / plain fill", "BM_Fill/filler:0/small:1", "BM_PlainFill/small:1", 0},
-    {"smooth small / plain fill", "BM_Fill/filler:1/small:1", "BM_PlainFill/small:1", 0},
-    {"textured small / plain fill", "BM_Fill/filler:2/small:1", "BM_PlainFill/small:1", 0},
-    {"perspective small / plain fill", "BM_Fill/filler:3/small:1", "BM_PlainFill/small:1", 0},
+    {"Fill/flat/full", "flat full-screen / plain fill", fill(0, false), plain_fill(false)},
+    {"Fill/smooth/full", "smooth full-screen / plain fill", fill(1, false), plain_fill(false)},
+    {"Fill/textured/full", "textured full-screen / plain fill", fill(2, false), plain_fill(false)},
+    {"Fill/perspective/full", "perspective full-screen / plain fill", fill(3, false),
+     plain_fill(false)},
+    {"Fill/flat/small", "flat small / plain fill", fill(0, true), plain_fill(true)},
+    {"Fill/smooth/small", "smooth small / plain fill", fill(1, true), plain_fill(true)},
+    {"Fill/textured/small", "textured small / plain fill", fill(2, true), plain_fill(true)},
+    {"Fill/perspective/small", "perspective small / plain fill", fill(3, true), plain_fill(true)},
 })

@@ -1,12 +1,15 @@
 // Time from process start to the hand-over: the real `lumenta` started in a folder whose
-// lumenta.ini names a probe as its "none" program, measured from just before the fork up to the
-// probe's first instruction (its monotonic clock reading), with instant and with timed vertical
-// sync. Against it: the least the start can take, the three frames that engine start (two) and
-// the launcher (one) present at 60 frames per second; beside it, the start of the probe alone.
-// Each figure is the median of its runs. Counters: the page faults and the CPU time of the
-// process (the launcher and then the probe it became), medians too.
+// lumenta.ini names a probe as its "none" program, from just before the fork up to the probe's
+// first instruction (its monotonic clock reading), with instant and with timed vertical sync.
+// The reference, in the same alternating rounds (bench/ratio_report.h): a minimal program on
+// SDL 1.2 and SDL_mixer (startup_reference.cpp) that opens and closes the audio as the engine
+// does and starts the same probe, with instant vertical sync at once, with timed vertical sync
+// after the two frame periods that the launcher's start waits for (its first frame is shown at
+// once, the "Loading..." frame and the title frame each a period later).
 //
-// After the report, one line per mode: the ratio to the floor and whether it meets the goal.
+// The verdict is the CPU time of each started process (the program and then the probe it
+// became), beside it the real time to the probe and the page faults of the process, all medians
+// of the rounds. The probe started alone is measured as well, for the share of the probe.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -17,19 +20,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/ratio_report.h"
 #include "tests/support/process_runner.h"
 
 namespace {
 
-// Frames presented before the hand-over: engine start's first frame and its "Loading..."
-// frame step, then the launcher's title frame step.
-constexpr double kFramesBeforeHandOver = 3.0;
-constexpr double kFloorMs = kFramesBeforeHandOver * 1000.0 / 60.0;
-// The start may take at most this many times the floor.
+// The launcher's start may take at most this many times the reference's CPU time.
 constexpr double kGoal = 1.2;
 constexpr int kRuns = 21;
 
@@ -39,18 +39,14 @@ int64_t now_ns() {
   return static_cast<int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-// One start: milliseconds to the probe's first reading (negative when it never ran), and the
-// process's page faults and CPU milliseconds.
-struct Start {
-  double ms = -1.0;
-  double faults = 0.0;
-  double cpu_ms = 0.0;
-};
-
-Start run_until_probe(const std::string& program, const std::string& folder,
-                      const std::vector<std::string>& env, const std::string& time_file) {
+// One start of the program in its folder with the environment given, until the probe that it
+// starts has written its first clock reading to time_file (not ok when the probe never ran).
+bench_ratio::Burst run_until_probe(const std::vector<std::string>& argv, const std::string& folder,
+                                   const std::vector<std::string>& env,
+                                   const std::string& time_file) {
   unlink(time_file.c_str());
-  Start result;
+  bench_ratio::Burst result;
+  result.ok = false;
   const int64_t start = now_ns();
   const pid_t child = fork();
   if (child == 0) {
@@ -62,9 +58,11 @@ Start run_until_probe(const std::string& program, const std::string& folder,
     std::vector<char*> envp;
     for (auto& entry : entries) envp.push_back(&entry[0]);
     envp.push_back(nullptr);
-    std::string path = program;
-    char* argv[] = {&path[0], nullptr};
-    execve(argv[0], argv, envp.data());
+    std::vector<std::string> args = argv;
+    std::vector<char*> arg_pointers;
+    for (auto& arg : args) arg_pointers.push_back(&arg[0]);
+    arg_pointers.push_back(nullptr);
+    execve(arg_pointers[0], arg_pointers.data(), envp.data());
     _exit(127);
   }
   int status = 0;
@@ -72,97 +70,98 @@ Start run_until_probe(const std::string& program, const std::string& folder,
   if (child < 0 || wait4(child, &status, 0, &usage) != child) return result;
   const std::string text = read_file(time_file);
   if (text.empty()) return result;
-  result.ms = static_cast<double>(std::strtoll(text.c_str(), nullptr, 10) - start) / 1e6;
-  result.faults = static_cast<double>(usage.ru_minflt + usage.ru_majflt);
-  result.cpu_ms = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-                  (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+  result.ok = true;
+  result.real_seconds = static_cast<double>(std::strtoll(text.c_str(), nullptr, 10) - start) / 1e9;
+  result.page_faults = static_cast<double>(usage.ru_minflt + usage.ru_majflt);
+  result.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   return result;
 }
 
-double median(std::vector<double> values) {
-  if (values.empty()) return 0.0;
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+// A folder with the launcher, its lumenta.ini, the probe and the reference program, made at
+// the first use and kept for the run.
+struct StartFolder {
+  TempFolder dir;
+  StartFolder() {
+    copy_file(LUMENTA_BINARY, dir.at("lumenta"));
+    copy_file(PROBE_BINARY, dir.at("probe"));
+    copy_file(REFERENCE_BINARY, dir.at("reference"));
+    write_file(dir.at("lumenta.ini"), "[button]\nnone = ./probe\n");
+  }
+};
+
+StartFolder& folder() {
+  static StartFolder f;
+  return f;
 }
 
-// Median milliseconds of each benchmark run, by label, for the lines after the report.
-std::map<std::string, double>& medians() {
-  static std::map<std::string, double> m;
-  return m;
+// Bursts of starts of the program (argv[0] relative to the folder) with the environment given
+// (where "FOLDER/" begins a value, it stands for the folder), each timed to the probe.
+bench_ratio::BurstFunction starts(std::vector<std::string> argv, std::vector<std::string> env) {
+  return [argv, env](int64_t count) {
+    StartFolder& f = folder();
+    const std::string time_file = f.dir.at("probe.time");
+    std::vector<std::string> full_argv = argv;
+    full_argv[0] = f.dir.at(argv[0]);
+    std::vector<std::string> full_env;
+    for (const std::string& entry : env) {
+      const size_t at = entry.find("=FOLDER/");
+      full_env.push_back(at == std::string::npos
+                             ? entry
+                             : entry.substr(0, at + 1) + f.dir.at(entry.substr(at + 8)));
+    }
+    full_env.push_back("PROBE_TIME=" + time_file);
+    bench_ratio::Burst total;
+    for (int64_t i = 0; i < count; ++i) {
+      const bench_ratio::Burst b = run_until_probe(full_argv, f.dir.path(), full_env, time_file);
+      if (!b.ok) return b;
+      total.cpu_seconds += b.cpu_seconds;
+      total.real_seconds += b.real_seconds;
+      total.page_faults += b.page_faults;
+    }
+    return total;
+  };
 }
 
-// Starts program kRuns times; the manual time of each iteration is its time to the probe.
-void measure(benchmark::State& state, const std::string& label, const std::string& program,
-             const std::string& folder, const std::vector<std::string>& env,
-             const std::string& time_file) {
-  std::vector<double> ms, faults, cpu;
+// The launcher against the reference, with the vertical sync given and the frame periods the
+// reference waits for.
+bench_ratio::Comparison hand_over(const char* vsync, const char* periods) {
+  const std::string mode = vsync;
+  return bench_ratio::Comparison(
+             "HandOver/" + mode, "start to hand-over, " + mode + " vsync / SDL + SDL_mixer",
+             starts({"lumenta"},
+                    {"_=FOLDER/lumenta", "GP2X_VSYNC=" + mode, "SDL_AUDIODRIVER=dummy"}),
+             starts({"reference", periods, "./probe"}, {"SDL_AUDIODRIVER=dummy"}), kGoal)
+      .Rounds(kRuns)
+      .Units(1)
+      .UnitName("a start")
+      .RealTime()
+      .PageFaults()
+      .TimeUnit(benchmark::kMillisecond);
+}
+
+// The probe started alone: median milliseconds to its first reading.
+void BM_ProbeAlone(benchmark::State& state) {
+  const bench_ratio::BurstFunction probe = starts({"probe"}, {});
+  std::vector<double> ms;
   for (auto _ : state) {
-    const Start s = run_until_probe(program, folder, env, time_file);
-    if (s.ms < 0) {
+    const bench_ratio::Burst b = probe(1);
+    if (!b.ok) {
       state.SkipWithError("the probe was not started");
       return;
     }
-    state.SetIterationTime(s.ms / 1e3);
-    ms.push_back(s.ms);
-    faults.push_back(s.faults);
-    cpu.push_back(s.cpu_ms);
+    state.SetIterationTime(b.real_seconds);
+    ms.push_back(b.real_seconds * 1e3);
   }
-  const double m = median(ms);
-  medians()[label] = m;
-  state.counters["median_ms"] = m;
-  state.counters["ratio_to_floor"] = m / kFloorMs;
-  state.counters["faults"] = median(faults);
-  state.counters["cpu_ms"] = median(cpu);
-}
-
-void BM_LauncherToHandOver(benchmark::State& state, const char* vsync) {
-  TempFolder dir;
-  copy_file(LUMENTA_BINARY, dir.at("lumenta"));
-  copy_file(PROBE_BINARY, dir.at("probe"));
-  write_file(dir.at("lumenta.ini"), "[button]\nnone = ./probe\n");
-  const std::string time_file = dir.at("probe.time");
-  const std::vector<std::string> env = {"_=" + dir.at("lumenta"),
-                                        std::string("GP2X_VSYNC=") + vsync, "SDL_AUDIODRIVER=dummy",
-                                        "PROBE_TIME=" + time_file};
-  measure(state, vsync, dir.at("lumenta"), dir.path(), env, time_file);
-}
-BENCHMARK_CAPTURE(BM_LauncherToHandOver, instant, "instant")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(kRuns);
-BENCHMARK_CAPTURE(BM_LauncherToHandOver, timed, "timed")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(kRuns);
-
-void BM_ProbeAlone(benchmark::State& state) {
-  TempFolder dir;
-  copy_file(PROBE_BINARY, dir.at("probe"));
-  const std::string time_file = dir.at("probe.time");
-  measure(state, "probe", dir.at("probe"), dir.path(), {"PROBE_TIME=" + time_file}, time_file);
+  std::sort(ms.begin(), ms.end());
+  state.counters["median_ms"] = ms[ms.size() / 2];
 }
 BENCHMARK(BM_ProbeAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  const auto probe = medians().find("probe");
-  for (const char* vsync : {"instant", "timed"}) {
-    const auto found = medians().find(vsync);
-    if (found == medians().end()) continue;
-    const double ratio = found->second / kFloorMs;
-    std::printf(
-        "ratio start to hand-over, %-7s vsync / 3 frames  %6.2fx  goal <= %.2fx: %s"
-        "  (%.1f ms against %.1f ms",
-        vsync, ratio, kGoal, ratio <= kGoal ? "met" : "MISSED", found->second, kFloorMs);
-    if (probe != medians().end()) std::printf("; the program alone %.1f ms", probe->second);
-    std::printf(")\n");
-  }
-  std::fflush(stdout);
-  benchmark::Shutdown();
-  return 0;
+  static std::vector<bench_ratio::Comparison> comparisons = {hand_over("instant", "0"),
+                                                             hand_over("timed", "2")};
+  return bench_ratio::Main(argc, argv, comparisons);
 }

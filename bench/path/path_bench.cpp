@@ -2,11 +2,11 @@
 // plain binary-heap A* written here: std::priority_queue with lazy deletion, a g array and a
 // closed flag per cell, the same cell costs, the same f and the same tie rule (equal f: the
 // earlier push first), so both expand the same nodes. Each run starts from the map array and
-// ends with the path. The ratio of the two times is printed at the end.
+// ends with the path; the two in alternating rounds on CPU time (bench/ratio_report.h), and
+// both paths must be the same.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include <queue>
 #include <vector>
 
+#include "bench/ratio_report.h"
 #include "runtime/core/num_array.h"
 #include "runtime/core/runtime_error.h"
 #include "runtime/path/path_commands.h"
@@ -117,73 +118,42 @@ Path reference_astar(const std::vector<double>& values, int32_t w, int32_t h, in
   return path;
 }
 
-void BM_FindPath_Planner(benchmark::State& state) {
-  Grid& gr = grid();
-  NumArray result;
-  double n = 0;
-  for (auto _ : state) {
-    n = cmd_find_path(gr.map, result, 0.5, 0, 0, kSide - 1, kSide - 1);
-    benchmark::DoNotOptimize(result.data);
-  }
-  if (n == 0) state.SkipWithError("no path");
-  state.counters["cells"] = n;
-}
-BENCHMARK(BM_FindPath_Planner)->Unit(benchmark::kMillisecond);
+// The last path each side found.
+NumArray planner_path;
+double planner_cells = 0;
+Path reference_path;
 
-void BM_FindPath_ReferenceHeap(benchmark::State& state) {
-  Grid& gr = grid();
-  Path path;
-  for (auto _ : state) {
-    path = reference_astar(gr.values, kSide, kSide, 0, 0, kSide - 1, kSide - 1, 0.5f);
-    benchmark::DoNotOptimize(path.cells.data());
-  }
-  if (path.cells.empty()) state.SkipWithError("no path");
-  state.counters["cells"] = static_cast<double>(path.cells.size());
-  state.counters["expanded"] = static_cast<double>(path.expanded);
-}
-BENCHMARK(BM_FindPath_ReferenceHeap)->Unit(benchmark::kMillisecond);
-
-double seconds_since(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+void find_path_planner() {
+  planner_cells = cmd_find_path(grid().map, planner_path, 0.5, 0, 0, kSide - 1, kSide - 1);
+  benchmark::DoNotOptimize(planner_path.data);
 }
 
-// The ratio, from runs of the two taken in turns so that a busy machine slows both alike; the
-// fastest run of each counts. Also checks that both found the same path.
-void print_ratio() {
-  Grid& gr = grid();
-  NumArray result;
-  double planner = 1e30, reference = 1e30;
-  Path path;
-  double n = 0;
-  for (int round = 0; round < 9; ++round) {
-    auto t0 = std::chrono::steady_clock::now();
-    n = cmd_find_path(gr.map, result, 0.5, 0, 0, kSide - 1, kSide - 1);
-    planner = std::min(planner, seconds_since(t0));
-    t0 = std::chrono::steady_clock::now();
-    path = reference_astar(gr.values, kSide, kSide, 0, 0, kSide - 1, kSide - 1, 0.5f);
-    reference = std::min(reference, seconds_since(t0));
+void find_path_reference_heap() {
+  reference_path = reference_astar(grid().values, kSide, kSide, 0, 0, kSide - 1, kSide - 1, 0.5f);
+  benchmark::DoNotOptimize(reference_path.cells.data());
+}
+
+// Both found a path, and the same one.
+bench_ratio::Check same_paths(size_t) {
+  bool same =
+      planner_cells > 0 && planner_cells == static_cast<double>(reference_path.cells.size());
+  for (int32_t i = 0; same && i < planner_path.dim0; ++i) {
+    const int32_t cell =
+        reference_path.cells[reference_path.cells.size() - 1 - static_cast<size_t>(i)];
+    same = *planner_path.At(i, 0, 0, 0) == cell % kSide &&
+           *planner_path.At(i, 1, 0, 0) == cell / kSide;
   }
-  bool same = n == static_cast<double>(path.cells.size());
-  for (int32_t i = 0; same && i < result.dim0; ++i) {
-    int32_t cell = path.cells[path.cells.size() - 1 - static_cast<size_t>(i)];
-    same = *result.At(i, 0, 0, 0) == cell % kSide && *result.At(i, 1, 0, 0) == cell / kSide;
-  }
-  std::printf("fastest of 9 in turns: planner %.1f ms, reference heap A* %.1f ms, ratio %.2f%s\n",
-              planner * 1e3, reference * 1e3, planner / reference, same ? "" : " (PATHS DIFFER)");
+  char text[96];
+  std::snprintf(text, sizeof text, "path of %.0f cells, %lld expanded: %s", planner_cells,
+                static_cast<long long>(reference_path.expanded),
+                same ? "the same" : "PATHS DIFFER");
+  return {same, text};
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // The grid, and one run of each, before any timing: the first run of a process also pays
-  // for the allocator's first requests of the system.
-  NumArray result;
-  cmd_find_path(grid().map, result, 0.5, 0, 0, kSide - 1, kSide - 1);
-  reference_astar(grid().values, kSide, kSide, 0, 0, kSide - 1, kSide - 1, 0.5f);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  print_ratio();
-  return 0;
-}
+ZT_BENCH_MAIN_WITH_RATIOS({
+    bench_ratio::Comparison("FindPath", "find path 1024x1024 / binary-heap A*", find_path_planner,
+                            find_path_reference_heap)
+        .CheckWith(same_paths),
+})

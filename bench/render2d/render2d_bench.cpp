@@ -1,6 +1,7 @@
 // The 2D renderer's costs against SDL 1.2, in one run:
 // - a 40-character line printed with the built-in font (keyed blitter copies on the host
-//   model) against SDL blitting the same 40 keyed 8 x 8 glyph surfaces onto an RGB565 surface;
+//   model) against SDL blitting the same 40 keyed 8 x 8 glyph surfaces (run-length encoded)
+//   onto an RGB565 surface, in alternating rounds on CPU time (bench/ratio_report.h);
 // - frame pacing at 60 frames per second on the real clock: the interval between presented
 //   frames, its mean, standard deviation and worst deviation from 16.667 ms, against a loop
 //   paced with SDL_GetTicks and SDL_Delay.
@@ -36,49 +37,43 @@ OpenGLRainbows* bench_renderer() {
   return r;
 }
 
-void BM_PrintLine_BuiltinFont(benchmark::State& state) {
+// The line printed with the built-in font.
+void print_line_builtin_font() {
+  static int64_t lines = 0;
   OpenGLRainbows* r = bench_renderer();
-  int64_t lines = 0;
-  for (auto _ : state) {
-    r->PrintText(0, kLine, 4.0f, 100.0f);
-    benchmark::ClobberMemory();
-    // The model logs every blit; keep the log from growing without bound.
-    if (++lines % 1024 == 0) host_model_clear_blit_log();
-  }
-  state.SetItemsProcessed(state.iterations() * 40);
+  r->PrintText(0, kLine, 4.0f, 100.0f);
+  benchmark::ClobberMemory();
+  // The model logs every blit; keep the log from growing without bound.
+  if (++lines % 1024 == 0) host_model_clear_blit_log();
 }
-BENCHMARK(BM_PrintLine_BuiltinFont);
 
-void BM_PrintLine_SdlKeyedBlits(benchmark::State& state) {
-  // The same glyphs as the renderer's font 0, as keyed RGB565 SDL surfaces.
-  OpenGLRainbows* r = bench_renderer();
-  SDL_Surface* screen =
-      SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xF800, 0x07E0, 0x001F, 0);
-  std::vector<SDL_Surface*> glyphs;
-  for (int i = 0; i < 40; ++i) {
-    const SpriteSurface& g = r->fonts[0].glyphs[static_cast<unsigned char>(kLine[i])];
-    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, 8, 8, 16, 0xF800, 0x07E0, 0x001F, 0);
-    SDL_LockSurface(s);
-    for (int y = 0; y < 8; ++y) {
-      auto* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
-      for (int x = 0; x < 8; ++x) row[x] = g.pixels[y * 8 + x];
-    }
-    SDL_UnlockSurface(s);
-    SDL_SetColorKey(s, SDL_SRCCOLORKEY, g.color_key);
-    glyphs.push_back(s);
-  }
-  for (auto _ : state) {
+// The same glyphs as the renderer's font 0, as keyed RGB565 SDL surfaces, run-length encoded
+// (SDL_RLEACCEL) as SDL programs set up keyed surfaces, blitted one by one.
+void print_line_sdl_keyed_blits() {
+  static SDL_Surface* screen = nullptr;
+  static std::vector<SDL_Surface*> glyphs;
+  if (screen == nullptr) {
+    OpenGLRainbows* r = bench_renderer();
+    screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xF800, 0x07E0, 0x001F, 0);
     for (int i = 0; i < 40; ++i) {
-      SDL_Rect at{static_cast<Sint16>(4 + 8 * i), 100, 8, 8};
-      SDL_BlitSurface(glyphs[i], nullptr, screen, &at);
+      const SpriteSurface& g = r->fonts[0].glyphs[static_cast<unsigned char>(kLine[i])];
+      SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, 8, 8, 16, 0xF800, 0x07E0, 0x001F, 0);
+      SDL_LockSurface(s);
+      for (int y = 0; y < 8; ++y) {
+        auto* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < 8; ++x) row[x] = g.pixels[y * 8 + x];
+      }
+      SDL_UnlockSurface(s);
+      SDL_SetColorKey(s, SDL_SRCCOLORKEY | SDL_RLEACCEL, g.color_key);
+      glyphs.push_back(s);
     }
-    benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * 40);
-  for (SDL_Surface* s : glyphs) SDL_FreeSurface(s);
-  SDL_FreeSurface(screen);
+  for (int i = 0; i < 40; ++i) {
+    SDL_Rect at{static_cast<Sint16>(4 + 8 * i), 100, 8, 8};
+    SDL_BlitSurface(glyphs[i], nullptr, screen, &at);
+  }
+  benchmark::ClobberMemory();
 }
-BENCHMARK(BM_PrintLine_SdlKeyedBlits);
 
 // Interval statistics of a run of frame times in milliseconds.
 void report_intervals(benchmark::State& state, const std::vector<double>& times) {
@@ -141,6 +136,6 @@ BENCHMARK(BM_Pacing60_SdlDelay)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 ZT_BENCH_MAIN_WITH_RATIOS({
-    {"40-character font line / 40 SDL keyed blits", "BM_PrintLine_BuiltinFont",
-     "BM_PrintLine_SdlKeyedBlits", 2.0},
+    {"PrintLine", "40-character font line / 40 SDL keyed RLE blits", print_line_builtin_font,
+     print_line_sdl_keyed_blits, 2.0},
 })

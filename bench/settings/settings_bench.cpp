@@ -1,7 +1,7 @@
 // Settings files: loading a file of 1,000 sections x 20 keys and 100,000 lookups with IniFile,
 // against a plain parse of the same file into std::unordered_map (keys lower-cased, first key
-// kept) with the same lookups, in one run; and loading one section of 80,000 pairs (about
-// 930 KB), both ways.
+// kept) with the same lookups; and loading one section of 80,000 pairs (about 930 KB), both
+// ways. Each pair in alternating rounds on CPU time (bench/ratio_report.h).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -67,23 +68,22 @@ const Fixture& fixture() {
   return f;
 }
 
-void BM_IniFileLoadAndLookups(benchmark::State& state) {
+void ini_file_load_and_lookups() {
   const Fixture& f = fixture();
-  std::vector<RtString> sections, keys;
-  for (int n = 0; n < kLookups; ++n) {
-    sections.emplace_back(f.sections[n].c_str());
-    keys.emplace_back(f.keys[n].c_str());
+  static std::vector<RtString> sections, keys;
+  if (sections.empty()) {
+    for (int n = 0; n < kLookups; ++n) {
+      sections.emplace_back(f.sections[n].c_str());
+      keys.emplace_back(f.keys[n].c_str());
+    }
   }
-  for (auto _ : state) {
-    IniFile file;
-    RtString name(f.path.c_str());
-    file.Load(name);
-    size_t found = 0;
-    for (int n = 0; n < kLookups; ++n) found += file.GetValue(sections[n], keys[n]).Length();
-    benchmark::DoNotOptimize(found);
-  }
+  IniFile file;
+  RtString name(f.path.c_str());
+  file.Load(name);
+  size_t found = 0;
+  for (int n = 0; n < kLookups; ++n) found += file.GetValue(sections[n], keys[n]).Length();
+  benchmark::DoNotOptimize(found);
 }
-BENCHMARK(BM_IniFileLoadAndLookups)->Unit(benchmark::kMillisecond);
 
 std::string lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -116,51 +116,43 @@ Table parse_plain(const std::string& path) {
   return table;
 }
 
-void BM_UnorderedMapLoadAndLookups(benchmark::State& state) {
+void unordered_map_load_and_lookups() {
   const Fixture& f = fixture();
-  for (auto _ : state) {
-    Table table = parse_plain(f.path);
-    size_t found = 0;
-    for (int n = 0; n < kLookups; ++n) {
-      auto s = table.find(lower(f.sections[n]));
-      if (s == table.end()) continue;
-      auto k = s->second.find(lower(f.keys[n]));
-      found += k == s->second.end() ? 7 : k->second.size();  // "NO_DATA"
-    }
-    benchmark::DoNotOptimize(found);
+  Table table = parse_plain(f.path);
+  size_t found = 0;
+  for (int n = 0; n < kLookups; ++n) {
+    auto s = table.find(lower(f.sections[n]));
+    if (s == table.end()) continue;
+    auto k = s->second.find(lower(f.keys[n]));
+    found += k == s->second.end() ? 7 : k->second.size();  // "NO_DATA"
   }
+  benchmark::DoNotOptimize(found);
 }
-BENCHMARK(BM_UnorderedMapLoadAndLookups)->Unit(benchmark::kMillisecond);
 
 // Loads alone, of the file that `path` names.
-void BM_IniFileLoad(benchmark::State& state, std::string Fixture::*path) {
-  const Fixture& f = fixture();
-  for (auto _ : state) {
+std::function<void()> ini_file_load(std::string Fixture::*path) {
+  return [path] {
     IniFile file;
-    RtString name((f.*path).c_str());
+    RtString name((fixture().*path).c_str());
     file.Load(name);
     benchmark::DoNotOptimize(file.sections.used);
-  }
+  };
 }
-BENCHMARK_CAPTURE(BM_IniFileLoad, sections, &Fixture::path)->Unit(benchmark::kMillisecond);
 
-void BM_UnorderedMapLoad(benchmark::State& state, std::string Fixture::*path) {
-  const Fixture& f = fixture();
-  for (auto _ : state) {
-    Table table = parse_plain(f.*path);
+std::function<void()> unordered_map_load(std::string Fixture::*path) {
+  return [path] {
+    Table table = parse_plain(fixture().*path);
     benchmark::DoNotOptimize(table.size());
-  }
+  };
 }
-BENCHMARK_CAPTURE(BM_UnorderedMapLoad, sections, &Fixture::path)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_IniFileLoad, large, &Fixture::large_path)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_UnorderedMapLoad, large, &Fixture::large_path)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 ZT_BENCH_MAIN_WITH_RATIOS({
-    {"settings load + 100,000 lookups", "BM_IniFileLoadAndLookups", "BM_UnorderedMapLoadAndLookups",
-     2.0},
-    {"settings load of 80,000 pairs", "BM_IniFileLoad/large", "BM_UnorderedMapLoad/large", 2.0},
-    {"settings load of 1,000 sections", "BM_IniFileLoad/sections", "BM_UnorderedMapLoad/sections",
-     0},
+    {"LoadAndLookups", "settings load + 100,000 lookups / unordered_map", ini_file_load_and_lookups,
+     unordered_map_load_and_lookups, 2.0},
+    {"Load/large", "settings load of 80,000 pairs / unordered_map",
+     ini_file_load(&Fixture::large_path), unordered_map_load(&Fixture::large_path), 2.0},
+    {"Load/sections", "settings load of 1,000 sections / unordered_map",
+     ini_file_load(&Fixture::path), unordered_map_load(&Fixture::path)},
 })

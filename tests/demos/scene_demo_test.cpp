@@ -1,10 +1,13 @@
 // The 3D demo program of scripts/demo as a black box: it writes its scene, loads it, renders
 // the frames asked for and ends through the end handler, and the last frame the host model
-// shows holds the textured ground and the objects.
+// shows holds the textured ground and the objects, the cube with faces in shades of their own.
+// The last frame is kept in the build folder as scene-demo-last-frame.png.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,20 @@ TEST(SceneDemo, RendersItsSceneAndLeavesTheLastFrame) {
     return p != 0 && p != through_565(0x3060C0) && p != through_565(0xE0E0E0);
   });
   EXPECT_GT(others, 500);
+
+  // The white cube, lit: its faces in view are grey in different shades (through RGB565 the
+  // green of a grey may differ a little from its red and blue), none of them the checker's.
+  int64_t shades[3] = {0, 0, 0};  // red below 100, to 200, above 200
+  for (uint32_t p : shot) {
+    const int r = static_cast<int>(p >> 16), g = static_cast<int>((p >> 8) & 0xFF);
+    const int b = static_cast<int>(p & 0xFF);
+    if (p == 0 || p == through_565(0xE0E0E0) || r != b || std::abs(r - g) > 8) continue;
+    ++shades[r < 100 ? 0 : r <= 200 ? 1 : 2];
+  }
+  EXPECT_GE(std::count_if(std::begin(shades), std::end(shades), [](int64_t n) { return n > 300; }),
+            2)
+      << shades[0] << " dark, " << shades[1] << " middle, " << shades[2] << " light";
+  copy_file(dir.at("scene.png"), "scene-demo-last-frame.png");
 }
 
 }  // namespace
