@@ -54,7 +54,6 @@ SllVec4 element_of(const float* pointer, int32_t stride, int32_t size, int32_t r
 int32_t floats_read(int32_t size, int32_t least) { return size > least ? size : least; }
 
 constexpr float kPositionDefaults[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-constexpr float kColorDefaults[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 constexpr float kNormalDefaults[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 constexpr float kTexCoordDefaults[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 
