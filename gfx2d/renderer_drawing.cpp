@@ -31,12 +31,8 @@ int OpenGLRainbows::LoadSprite(int32_t slot, const char* name, uint32_t key) {
   ClearSprite(slot);
   RgbaImage image;
   if (!read_image(&image, name, static_cast<int32_t>(key))) return 0;
-  if (image.rgba == nullptr || image.width <= 0 || image.height <= 0) {
-    image.Clear();
-    return 0;
-  }
+  if (image.rgba == nullptr || image.width <= 0 || image.height <= 0) return 0;
   sprites[slot].FromRgba(image);
-  image.Clear();
   if (sprites[slot].pixels == nullptr) return 0;  // out of upper memory: the slot stays empty
   image_widths[slot] = sprite_widths[slot] = sprites[slot].width;
   image_heights[slot] = sprite_heights[slot] = sprites[slot].height;
@@ -150,7 +146,6 @@ int OpenGLRainbows::LoadScreenSurface(int32_t n, const char* name) {
   RgbaImage image;
   if (!read_image(&image, name, kNoColorKey)) return 0;
   screens[n].FromRgba(image);
-  image.Clear();
   return screens[n].pixels != nullptr ? 1 : 0;
 }
 
@@ -185,7 +180,6 @@ void OpenGLRainbows::LoadBuiltinFont(int32_t n) {
   RgbaImage image;
   image.MakeBuiltinFont();
   fonts[n].FromImage(image);
-  image.Clear();
 }
 
 void OpenGLRainbows::PrintText(int32_t n, const char* text, float x, float y) {

@@ -196,23 +196,21 @@ bool sprite_key(int x, int y) {
 uint16_t sprite_colour(int x, int y) { return static_cast<uint16_t>(0x4208 + x * 33 + y * 2048); }
 
 void build_sprite(SpriteSurface* s) {
-  std::vector<uint8_t> rgba(kSprite * kSprite * 4);
+  RgbaImage image;
+  image.width = kSprite;
+  image.height = kSprite;
+  image.rgba.reset(new uint8_t[kSprite * kSprite * 4]);
   for (int y = 0; y < kSprite; ++y) {
     for (int x = 0; x < kSprite; ++x) {
       const uint16_t p = sprite_colour(x, y);
-      uint8_t* d = &rgba[(y * kSprite + x) * 4];
+      uint8_t* d = &image.rgba[(y * kSprite + x) * 4];
       d[0] = static_cast<uint8_t>((p >> 11) << 3);
       d[1] = static_cast<uint8_t>(((p >> 5) & 0x3F) << 2);
       d[2] = static_cast<uint8_t>((p & 0x1F) << 3);
       d[3] = sprite_key(x, y) ? 0 : 255;
     }
   }
-  RgbaImage image;
-  image.width = kSprite;
-  image.height = kSprite;
-  image.rgba = rgba.data();
   s->FromRgba(image);
-  image.rgba = nullptr;
 }
 
 void BM_EngineSpriteDraw(benchmark::State& state, int16_t alpha) {

@@ -291,7 +291,6 @@ TEST(PngWriter, RgbaWrittenFromBgraWordsReadsBack) {
   EXPECT_EQ(pixel_at(image, 2, 0), (Rgba{0, 0, 0, 0}));
   EXPECT_EQ(pixel_at(image, 0, 1), (Rgba{0, 0, 0xFF, 0xFF}));
   EXPECT_EQ(pixel_at(image, 2, 1), (Rgba{0xFF, 0, 0, 0x7F}));
-  image.Clear();
   EXPECT_EQ(write_png_rgba((dir + "/no/such/dir.png").c_str(), pixels, 3, 2), 0);
   EXPECT_EQ(write_png_rgba(path.c_str(), pixels, 0, 2), 0);
 }

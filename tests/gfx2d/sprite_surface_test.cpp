@@ -12,20 +12,17 @@
 
 namespace {
 
-// An RgbaImage owning a vector's bytes for the duration of a test.
+// An RgbaImage of one colour, whose pixels a test then sets one by one.
 struct TestImage {
-  std::vector<uint8_t> bytes;
   RgbaImage image;
-  TestImage(int32_t w, int32_t h, Rgba fill) : bytes(static_cast<size_t>(w * h * 4)) {
-    for (int32_t i = 0; i < w * h; ++i) set(i % w, i / w, fill, w);
+  TestImage(int32_t w, int32_t h, Rgba fill) {
     image.width = w;
     image.height = h;
-    image.rgba = bytes.data();
+    image.rgba.reset(new uint8_t[static_cast<size_t>(w * h * 4)]);
+    for (int32_t i = 0; i < w * h; ++i) set(i % w, i / w, fill);
   }
-  ~TestImage() { image.rgba = nullptr; }
-  void set(int32_t x, int32_t y, Rgba p, int32_t w = -1) {
-    if (w < 0) w = image.width;
-    uint8_t* d = &bytes[static_cast<size_t>((y * w + x) * 4)];
+  void set(int32_t x, int32_t y, Rgba p) {
+    uint8_t* d = &image.rgba[static_cast<size_t>((y * image.width + x) * 4)];
     d[0] = p.r;
     d[1] = p.g;
     d[2] = p.b;
