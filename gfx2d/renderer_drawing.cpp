@@ -155,7 +155,7 @@ void OpenGLRainbows::DrawScreenSurface(int32_t n) {
 
 void OpenGLRainbows::GrabScreenSurface(int32_t n) {
   if (!screen_ok(n)) return;
-  screens[n].GrabFromScreen(0, 0, display.width, display.height);
+  screens[n].GrabFromScreen(0, 0, display.width(), display.height());
 }
 
 void OpenGLRainbows::ClearScreenSurface(int32_t n) {
@@ -164,7 +164,7 @@ void OpenGLRainbows::ClearScreenSurface(int32_t n) {
 
 int OpenGLRainbows::SaveScreenBmp(const char* name) {
   SpriteSurface shot;
-  shot.GrabFromScreen(0, 0, display.width, display.height);
+  shot.GrabFromScreen(0, 0, display.width(), display.height());
   return shot.SaveBmp(name);
 }
 
@@ -194,13 +194,13 @@ void OpenGLRainbows::GetFontSize(int32_t n, int32_t* width, int32_t* height) con
 // ---- Pixels, lines, rectangles ----
 
 void OpenGLRainbows::SetPixel(float x, float y, uint32_t color) {
-  const int64_t px = int64_t{to_int32(x)} + display.viewport_x;
-  const int64_t py = int64_t{to_int32(y)} + display.viewport_y;
-  if (display.back_buffer == nullptr || px < 0 || py < 0 || px >= display.width ||
-      py >= display.height) {
+  const int64_t px = int64_t{to_int32(x)} + display.viewport_x();
+  const int64_t py = int64_t{to_int32(y)} + display.viewport_y();
+  if (display.back_buffer() == nullptr || px < 0 || py < 0 || px >= display.width() ||
+      py >= display.height()) {
     return;
   }
-  display.pixel_write(display.back_buffer + py * display.width + px, color_to_rgb565(color));
+  display.WritePixel(display.back_buffer() + py * display.width() + px, color_to_rgb565(color));
 }
 
 uint32_t OpenGLRainbows::GetPixel(int32_t x, int32_t y) const {

@@ -115,7 +115,7 @@ TEST_F(Commands2D, AlphaModeFigures) {
                {std::nan(""), 0, 1.0f}};
   for (const auto& c : cases) {
     cmd_set_alpha_mode(c.v);
-    EXPECT_EQ(display.alpha, c.alpha) << c.v;
+    EXPECT_EQ(display.alpha(), c.alpha) << c.v;
     EXPECT_EQ(r->color_factor, c.factor) << c.v;
   }
   cmd_set_alpha_mode(0);
@@ -184,13 +184,13 @@ TEST_F(Commands2D, LoadSpriteOfAMissingFileLeavesTheSlotEmpty) {
 TEST_F(Commands2D, ViewportClearsTheSceneFlagFirst) {
   cmd_set_viewport(10, 20, 0, 0);
   EXPECT_EQ(scene_flag_clears, 1);
-  EXPECT_EQ(display.viewport_width, 310);
+  EXPECT_EQ(display.viewport_width(), 310);
   EXPECT_EQ(r->view_width, 320);
   cmd_set_viewport(-10.7, -10, 100, 100);
   EXPECT_EQ(scene_flag_clears, 2);
-  EXPECT_EQ(display.viewport_x, 0);
+  EXPECT_EQ(display.viewport_x(), 0);
   EXPECT_EQ(r->view_x, -10);
-  EXPECT_EQ(display.viewport_width, 100);
+  EXPECT_EQ(display.viewport_width(), 100);
 }
 
 TEST_F(Commands2D, ScreenSizeAndModeAndActiveFlag) {

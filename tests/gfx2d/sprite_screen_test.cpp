@@ -28,7 +28,7 @@ void paint_screen() {
 TEST_F(SpriteGrab, RectangleInsideTheViewport) {
   paint_screen();
   host_model_set_pixel(back_phys + (17 * kScreenW + 26) * 2, kDefaultColorKey);
-  set_viewport(10, 5, 200, 100);
+  display.SetViewport(10, 5, 200, 100);
   const uint64_t flushes = host_model_counters().cache_flushes;
   SpriteSurface s;
   s.GrabFromScreen(15, 9, 10, 4);  // corners in any order: starts at the first, 5 x 5
@@ -64,7 +64,7 @@ TEST_F(SpriteGrab, HalfOutsideTheViewportFillsWithTheKey) {
 
 TEST_F(SpriteGrab, LeftOfAnOffsetViewportFillsWithTheKey) {
   paint_screen();
-  set_viewport(10, 5, 200, 100);
+  display.SetViewport(10, 5, 200, 100);
   SpriteSurface s;
   s.GrabFromScreen(-3, 5, 4, 7);  // 7 x 2, the first 3 columns left of the viewport
   ASSERT_NE(s.pixels, nullptr);

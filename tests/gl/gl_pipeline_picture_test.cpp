@@ -205,7 +205,7 @@ class GLPipelinePicture : public ::testing::Test {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // The model starts from the cleared picture, depth 0.
     model = Image(kW, kH, 0, 0);
-    for (int i = 0; i < kW * kH; ++i) model.pixels[i] = display.back_buffer[i];
+    for (int i = 0; i < kW * kH; ++i) model.pixels[i] = display.back_buffer()[i];
   }
   void TearDown() override {
     display.Close();
