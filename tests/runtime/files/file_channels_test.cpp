@@ -38,7 +38,7 @@ void write_hole_then(const std::string& path, off_t hole, const std::string& tai
 class FileChannels : public testing::Test {
  protected:
   void SetUp() override {
-    construct_file_channels();
+    init_file_channels();
     ASSERT_TRUE(here.ok());
   }
   void TearDown() override {

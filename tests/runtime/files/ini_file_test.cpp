@@ -82,7 +82,7 @@ class IniFileTest : public testing::Test {
   void SetUp() override {
     dir_ = make_test_folder("ini");
     ASSERT_FALSE(dir_.empty());
-    construct_settings_file();
+    init_settings_file();
   }
 
   void TearDown() override {

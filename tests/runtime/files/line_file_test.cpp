@@ -59,7 +59,7 @@ class LineFiles : public testing::Test {
     ASSERT_FALSE(folder_.empty());
     here_ = new CurrentFolder(folder_);
     ASSERT_TRUE(here_->ok());
-    construct_line_file_cache();
+    init_line_file_cache();
     error_code = 0;
   }
 

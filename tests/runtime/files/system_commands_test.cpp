@@ -177,7 +177,7 @@ TEST(PlatformInfo, IdentificationComesFromTheEeprom) {
 }
 
 TEST(ExternalLibraries, FunctionsAreFoundInRegisteredLibraries) {
-  construct_external_libraries();
+  init_external_libraries();
   void* handle = dlopen(EXTERNAL_LIBRARY, RTLD_NOW);
   ASSERT_NE(handle, nullptr) << dlerror();
   ASSERT_TRUE(library_handles.Append(handle));
