@@ -23,8 +23,8 @@
 #include "bench/keep_freed_memory.h"
 #include "bench/process_cpu_time.h"
 #include "bench/ratio_report.h"
+#include "engine3d/mesh_arrays.h"
 #include "engine3d/mesh_normals.h"
-#include "engine3d/mesh_object.h"
 #include "tests/engine3d/plain_nearest_normal.h"
 
 namespace {

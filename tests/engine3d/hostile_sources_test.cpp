@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine3d/mesh_object.h"
+#include "engine3d/mesh_arrays.h"
 #include "engine3d/rainbows3d.h"
 #include "gfx2d/bitmap_font.h"
 #include "gfx2d/rgba_image.h"
