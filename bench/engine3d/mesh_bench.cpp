@@ -26,6 +26,7 @@
 #include "engine3d/mesh_arrays.h"
 #include "engine3d/mesh_normals.h"
 #include "tests/engine3d/plain_nearest_normal.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -77,9 +78,8 @@ struct Files {
   std::vector<uint8_t> binary_bytes;
 
   Files() {
-    char pattern[] = "/tmp/zt_mesh_bench_XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
-    dir = pattern;
+    dir = make_short_test_folder("mesh-bench");
+    if (dir.empty()) std::abort();
     text = dir + "/wave.txt";
     binary = dir + "/wave.qmd";
     const std::string t = model_text();

@@ -23,6 +23,8 @@
 #include "gfx2d/rgba_image.h"
 #include "gfx2d/sprite_surface.h"
 #include "platform/host/host_model_test_access.h"
+#include "tests/support/host_display.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -47,10 +49,8 @@ void remove_bench_files() {
 
 std::string folder() {
   if (bench_dir.empty()) {
-    char pattern[] = "/tmp/zt_gfx2d_bench_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (made == nullptr) std::abort();
-    bench_dir = made;
+    bench_dir = make_short_test_folder("gfx2d-bench");
+    if (bench_dir.empty()) std::abort();
     std::atexit(remove_bench_files);
   }
   return bench_dir;
@@ -182,9 +182,7 @@ void open_display() {
   static bool opened = false;
   if (opened) return;
   opened = true;
-  HostModelConfig config;
-  config.vsync = HostVsyncMode::kInstant;
-  host_model_reset(config);
+  reset_host_model_instant_vsync();
   display.Open(0, kW, kH, 0);
 }
 

@@ -7,6 +7,7 @@
 #include "gl/gl_context.h"
 #include "gl/gl_display_context.h"
 #include "tests/display/display_fixture.h"
+#include "tests/support/captured_output.h"
 #include "upper/upper_memory.h"
 
 namespace {
@@ -57,9 +58,9 @@ TEST_F(DisplayGlContext, CloseFreesItAllAndASecondOpenStartsAfresh) {
   EXPECT_EQ(gl_render_target_count, 0);
   EXPECT_EQ(runs_beyond_the_reserved(), 0);
 
-  testing::internal::CaptureStdout();
+  capture_stdout();
   display.Open(0, kW, kH, 0);
-  testing::internal::GetCapturedStdout();
+  captured_stdout();
   GLContext* c = gl_current_context;
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->shade_model, 0x1D01);

@@ -15,6 +15,7 @@
 #include "gl/gl_display_context.h"
 #include "platform/host/host_model_test_access.h"
 #include "tests/display/display_fixture.h"
+#include "tests/support/captured_output.h"
 #include "tests/support/host_display.h"
 #include "upper/upper_memory.h"
 
@@ -99,9 +100,9 @@ TEST_F(Gp2xDisplayOpen, ASecondOpenStartsAfresh) {
   display.SetAlphaMode(-40);
   display.Flip();
   paint(kBackAtOpen, 0x4321);
-  testing::internal::CaptureStdout();
+  capture_stdout();
   display.Open(0, kW, kH, 1);
-  testing::internal::GetCapturedStdout();
+  captured_stdout();
   ASSERT_NE(upper_base, nullptr);
   EXPECT_EQ(host_model_shown_address(), kShownAtOpen);
   EXPECT_EQ(back_phys, kBackAtOpen);
@@ -157,9 +158,9 @@ void reopen(HostVsyncMode vsync, uint16_t polarity) {
   config.vsync = vsync;
   host_model_reset(config);
   host_model_poke_system(0x2920, polarity);
-  testing::internal::CaptureStdout();
+  capture_stdout();
   display.Open(0, kW, kH, 0);
-  testing::internal::GetCapturedStdout();
+  captured_stdout();
 }
 
 // With instant vertical sync the blank is always there, so a flip that waits for the level its

@@ -13,6 +13,7 @@
 #include "runtime/core/rt_string.h"
 #include "tests/gfx2d/image_fixtures.h"
 #include "tests/gfx2d/render2d_test_support.h"
+#include "tests/support/captured_output.h"
 
 namespace {
 
@@ -123,11 +124,11 @@ TEST_F(Commands2D, AlphaModeFigures) {
 
 TEST_F(Commands2D, TheColourFactorBecomesTheGlColour) {
   glSetOpPrinting(1);
-  testing::internal::CaptureStderr();
+  capture_stderr();
   cmd_set_alpha_mode(0.5);
   cmd_set_alpha_mode(-0.25);
   glSetOpPrinting(0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(captured_stderr(),
             "glColor \"0.5 0.5 0.5 0.5 32768 32768 32768\"\n"
             "glColor \"0.25 0.25 0.25 0.25 16896 16640 16896\"\n");
   cmd_set_alpha_mode(0);

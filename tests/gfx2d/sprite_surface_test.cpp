@@ -9,6 +9,7 @@
 #include "gfx2d/rotozoom_sine.h"
 #include "image_fixtures.h"
 #include "sprite_test_support.h"
+#include "tests/support/captured_output.h"
 
 namespace {
 
@@ -77,14 +78,14 @@ TEST_F(SpriteSurfaceBuild, RectangleIsClampedInTheCallersRecord) {
 
 TEST_F(SpriteSurfaceBuild, OutOfUpperMemoryLeavesTheSurfaceEmpty) {
   std::vector<void*> held;
-  testing::internal::CaptureStdout();
+  capture_stdout();
   for (void* p; (p = glMemAlloc(64 * 1024)) != nullptr;) held.push_back(p);
   for (void* p; (p = glMemAlloc(1024)) != nullptr;) held.push_back(p);
   TestImage t(4, 4, Rgba{9, 9, 9, 255});
   SpriteSurface s;
   s.FromRgba(t.image);
   for (void* p : held) glMemFree(p);
-  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string out = captured_stdout();
   EXPECT_NE(out.find("Out of memory\n"), std::string::npos);
   EXPECT_EQ(s.pixels, nullptr);
   EXPECT_EQ(s.row_has_key, nullptr);
