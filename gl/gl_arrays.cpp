@@ -6,7 +6,6 @@
 #include "gl/gl_context.h"
 #include "gl/gl_lighting.h"
 #include "gl/gl_op_builder.h"
-#include "gl/gl_vertex_pipeline.h"
 
 namespace {
 
@@ -114,13 +113,6 @@ int glReadArrayElement(GLContext* c, int32_t i, GLParam* vertex_op) {
   vertex_op[0].op = kOpVertex;
   for (int k = 0; k < 4; ++k) vertex_op[1 + k].f = position[k];
   return 1;
-}
-
-void glopArrayElement(GLContext* c, GLParam* p) {
-  SllVec4 position;
-  if (glReadArrayElementPosition(c, p[1].i, &position)) {
-    glVertexOp(c, position.x, position.y, position.z, position.w);
-  }
 }
 
 bool glArraysMeet(const GLContext* c, int64_t first, int64_t last, const void* begin,

@@ -516,6 +516,13 @@ void glVertexCachedOp(GLContext* c, sll x, sll y, sll z, sll w) {
   c->pending_vertices = assemble(c, c->pending_vertices + 1);
 }
 
+void glopArrayElement(GLContext* c, GLParam* p) {
+  SllVec4 position;
+  if (glReadArrayElementPosition(c, p[1].i, &position)) {
+    glVertexOp(c, position.x, position.y, position.z, position.w);
+  }
+}
+
 void glArrayElementsOp(GLContext* c, int32_t first, int32_t count) {
   if (!batched(c, first, count)) {
     for (int32_t i = 0; i < count; ++i) {

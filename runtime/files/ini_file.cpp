@@ -381,7 +381,7 @@ void IniFile::Put(const RtString& section, const RtString& key, const RtString& 
 
 namespace {
 
-// Storage of settings_file: built explicitly by construct_settings_file, so that its place in
+// Storage of settings_file: built explicitly by init_settings_file, so that its place in
 // the order of static construction and exit handlers is the command library's to choose.
 StaticSlot<IniFile> settings_slot;
 
@@ -389,7 +389,7 @@ StaticSlot<IniFile> settings_slot;
 
 IniFile& settings_file = settings_slot.object;
 
-void construct_settings_file() { settings_slot.ConstructOnce(destroy_settings_file); }
+void init_settings_file() { settings_slot.ConstructOnce(destroy_settings_file); }
 
 void destroy_settings_file() { settings_slot.DestroyOnce(); }
 

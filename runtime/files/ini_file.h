@@ -85,13 +85,13 @@ class IniFile {
   IniIndex index_;
 };
 
-// The settings-file object of the settings commands. It exists once construct_settings_file
+// The settings-file object of the settings commands. It exists once init_settings_file
 // has run (the command library's static construction calls it, before main).
 extern IniFile& settings_file;
 
 // Builds settings_file empty and registers destroy_settings_file as its exit handler (atexit).
 // Later calls do nothing.
-void construct_settings_file();
+void init_settings_file();
 
 // The exit handler of settings_file: IniFile::~IniFile (saves when changed, then frees).
 void destroy_settings_file();

@@ -138,7 +138,7 @@ bool LineFileCache::Switch(const char* name) {
   return false;
 }
 
-void construct_line_file_cache() { cache_slot.ConstructOnce(destroy_line_file_cache); }
+void init_line_file_cache() { cache_slot.ConstructOnce(destroy_line_file_cache); }
 
 void destroy_line_file_cache() { cache_slot.DestroyOnce(); }
 

@@ -63,13 +63,13 @@ class LineFileCache {
   bool load_incomplete_;
 };
 
-// The cache of the line-file commands. It exists once construct_line_file_cache has run (the
+// The cache of the line-file commands. It exists once init_line_file_cache has run (the
 // command library's static construction calls it, before main).
 extern LineFileCache& line_file_cache;
 
 // Builds line_file_cache empty and registers destroy_line_file_cache as its exit handler
 // (atexit). Later calls do nothing.
-void construct_line_file_cache();
+void init_line_file_cache();
 // The exit handler of line_file_cache: LineFileCache::~LineFileCache.
 void destroy_line_file_cache();
 // Writes line_file_cache back when it exists and is changed (before a hand-over).

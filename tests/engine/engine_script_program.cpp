@@ -35,7 +35,7 @@
 
 namespace {
 
-__attribute__((constructor(101))) void construct_static_objects() { construct_engine_statics(); }
+__attribute__((constructor(101))) void init_static_objects() { init_engine_globals(); }
 
 void end_from_exit_handler() {
   std::puts("late end");
@@ -134,10 +134,11 @@ void run_step(const std::string& step) {
     glSetOpPrinting(0);
     const bool timers = previous_frame_time == before && frame_time >= previous_frame_time &&
                         start_time <= previous_frame_time;
-    std::printf("alpha=%d factor=%g view=%d,%d,%d,%d texture=%d flag=%d timers=%d\n", display.alpha,
-                static_cast<double>(renderer_2d->color_factor), display.viewport_x,
-                display.viewport_y, display.viewport_width, display.viewport_height,
-                second_texture_mode, scene_3d->state_flag, timers ? 1 : 0);
+    std::printf("alpha=%d factor=%g view=%d,%d,%d,%d texture=%d flag=%d timers=%d\n",
+                display.alpha(), static_cast<double>(renderer_2d->color_factor),
+                display.viewport_x(), display.viewport_y(), display.viewport_width(),
+                display.viewport_height(), second_texture_mode, scene_3d->state_flag,
+                timers ? 1 : 0);
   } else if (step == "random") {
     std::printf("random %.0f\n", cmd_random_int(1000000.0));
   } else if (starts(step, "print:")) {

@@ -21,6 +21,7 @@
 #include "gl/gl_textures.h"
 #include "tests/gl/gl_test_support.h"
 #include "tests/gl/pipeline_test_support.h"
+#include "tests/support/captured_output.h"
 
 namespace {
 
@@ -634,9 +635,9 @@ TEST_F(GLPipeline, PolygonsGrowTheVertexBufferOrDropVerticesWithoutMemory) {
   glColor3f(1.0f, 0.0f, 0.0f);
   // Without memory the buffer keeps its 16 entries and later vertices are dropped.
   std::vector<void*> taken = gl_test::leave_free_blocks(0);
-  testing::internal::CaptureStdout();
+  capture_stdout();
   EXPECT_EQ(draw(16), 0);
-  testing::internal::GetCapturedStdout();
+  captured_stdout();
   EXPECT_EQ(c->vertex_capacity, 16);
   for (void* block : taken) UpperFree(block);
   EXPECT_EQ(draw(40), 0);

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "runtime/core/rt_string.h"
+#include "tests/support/captured_output.h"
 #include "tests/support/pack_writer.h"
 #include "tests/support/test_folder.h"
 
@@ -82,10 +83,10 @@ class MediaPackTest : public testing::Test {
     char buffer[kMediaPathSize + 64];
     std::memset(buffer, '#', sizeof buffer);
     buffer[sizeof buffer - 1] = '\0';
-    testing::internal::CaptureStdout();
+    capture_stdout();
     int found = resolve_media_file(pack_, name.c_str(), buffer);
     std::fflush(stdout);
-    *printed = testing::internal::GetCapturedStdout();
+    *printed = captured_stdout();
     *result = buffer;
     return found;
   }
@@ -185,21 +186,20 @@ TEST_F(MediaPackTest, PlainFilesComeFirstAndResultMayBeTheName) {
   UsePack(writer.Finish());
 
   char buffer[kMediaPathSize] = "PLAIN.TXT";
-  testing::internal::CaptureStdout();
+  capture_stdout();
   EXPECT_EQ(resolve_media_file(pack_, buffer, buffer), 1);
   std::fflush(stdout);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(captured_stdout(),
             "fopen(\"PLAIN.TXT\", \"rb\") failed\ncan open(\"plain.txt\", \"rb\");\n");
   EXPECT_STREQ(buffer, "PLAIN.TXT");
   EXPECT_EQ(pack_->temp_path[0], '\0');
 
   // A missing entry empties the shared buffer; the message still names the request.
   std::strcpy(buffer, "nothing.here");
-  testing::internal::CaptureStdout();
+  capture_stdout();
   EXPECT_EQ(resolve_media_file(pack_, buffer, buffer), 0);
   std::fflush(stdout);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            Missing("nothing.here") + "can't open(3): nothing.here\n");
+  EXPECT_EQ(captured_stdout(), Missing("nothing.here") + "can't open(3): nothing.here\n");
   EXPECT_STREQ(buffer, "");
 }
 
@@ -427,9 +427,9 @@ TEST(MediaPackRecords, CreationResetAndDeletion) {
   EXPECT_EQ(std::string(media_packs[1]->pack_path), pack_path);
   EXPECT_STREQ(media_packs[0]->pack_path, "other");
   char result[kMediaPathSize];
-  testing::internal::CaptureStdout();
+  capture_stdout();
   ASSERT_EQ(resolve_media_file(media_packs[1], ("d/" + entry).c_str(), result), 1);
-  testing::internal::GetCapturedStdout();
+  captured_stdout();
   const std::string temp = result;
   EXPECT_TRUE(exists(temp));
 
@@ -444,9 +444,9 @@ TEST(MediaPackRecords, CreationResetAndDeletion) {
 
   // Deletion removes what a lookup left.
   set_media_packs(RtString(pack_path.c_str()), RtString(pack_path.c_str()));
-  testing::internal::CaptureStdout();
+  capture_stdout();
   ASSERT_EQ(resolve_media_file(media_packs[1], entry.c_str(), result), 1);
-  testing::internal::GetCapturedStdout();
+  captured_stdout();
   EXPECT_TRUE(exists(temp));
   delete_media_packs();
   EXPECT_FALSE(exists(temp));

@@ -14,6 +14,7 @@
 #include "runtime/net/net_commands.h"
 #include "tests/runtime/net/net_test_game.h"
 #include "tests/runtime/net/raw_peer.h"
+#include "tests/support/captured_output.h"
 
 namespace {
 
@@ -469,10 +470,10 @@ TEST(NetHostThread, FatalAcceptErrorClosesTheSocketsAndEndsTheThread) {
   net_game->socket = nlOpen(0, NL_UNRELIABLE);
   const NLsocket listen_socket = net_game->listen_socket;
   net_game->is_host = 1;
-  testing::internal::CaptureStdout();
+  capture_stdout();
   ASSERT_TRUE(net_start_thread(net_game));
   EXPECT_TRUE(eventually([] { return locked([](NetGame& g) { return g.thread_running; }) == 0; }));
-  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string out = captured_stdout();
   EXPECT_EQ(out, "{ server thread - UP\nCannot Accept connection\n");
   EXPECT_EQ(net_game_socket(net_game), NL_INVALID);
   EXPECT_EQ(net_game->listen_socket, NL_INVALID);

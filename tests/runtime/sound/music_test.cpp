@@ -12,6 +12,7 @@
 #include "runtime/sound/sound_commands.h"
 #include "runtime/sound/sound_device.h"
 #include "tests/runtime/sound/sound_fixtures.h"
+#include "tests/support/captured_output.h"
 #include "tests/support/test_folder.h"
 
 using namespace sound_test;
@@ -63,9 +64,9 @@ TEST_P(SoundMusicTest, PlaysLoopingAtFullVolumeUntilStopped) {
   std::string path = Fixture(f);
   if (path.empty()) GTEST_SKIP() << "SDL_mixer has no " << f.decoder << " decoder";
   Mix_VolumeMusic(10);
-  testing::internal::CaptureStdout();
+  capture_stdout();
   cmd_play_music(RtString(path.c_str()));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(captured_stdout(), "");
   ASSERT_NE(current_music, nullptr) << Mix_GetError();
   EXPECT_EQ(Mix_GetMusicType(current_music), f.type);
   EXPECT_EQ(Mix_PlayingMusic(), 1);
@@ -116,9 +117,9 @@ TEST_F(SoundMusicFailureTest, MissingMusicPrintsTheMixerError) {
   ASSERT_NE(current_music, nullptr);
 
   std::string missing = "missing.ogg";
-  testing::internal::CaptureStdout();
+  capture_stdout();
   cmd_play_music(RtString(missing.c_str()));
-  std::string out = testing::internal::GetCapturedStdout();
+  std::string out = captured_stdout();
   EXPECT_EQ(out, "PLAYMUSIC:\nCouldn't open '" + missing + "'\n");
   // The old music was freed first.
   EXPECT_EQ(current_music, nullptr);
@@ -128,9 +129,9 @@ TEST_F(SoundMusicFailureTest, MissingMusicPrintsTheMixerError) {
 TEST_F(SoundMusicFailureTest, MusicIsOpenedByItsPlainPathOnly) {
   ASSERT_TRUE(write_file("tune.wav", wav_file(44100, 2, square_wave(4410, 100))));
   std::string asked = "TUNE.WAV";
-  testing::internal::CaptureStdout();
+  capture_stdout();
   cmd_play_music(RtString(asked.c_str()));
-  std::string out = testing::internal::GetCapturedStdout();
+  std::string out = captured_stdout();
   EXPECT_EQ(current_music, nullptr);
   EXPECT_EQ(out, "PLAYMUSIC:\nCouldn't open '" + asked + "'\n");
 }
@@ -140,9 +141,9 @@ TEST_F(SoundMusicFailureTest, UndecodableMusicPrintsTwoLines) {
   std::vector<uint8_t> bytes = {'O', 'g', 'g', 'S'};
   bytes.resize(200, 0x33);
   ASSERT_TRUE(write_file(junk, bytes));
-  testing::internal::CaptureStdout();
+  capture_stdout();
   cmd_play_music(RtString(junk.c_str()));
-  std::string out = testing::internal::GetCapturedStdout();
+  std::string out = captured_stdout();
   EXPECT_EQ(current_music, nullptr);
   ASSERT_EQ(out.rfind("PLAYMUSIC:\n", 0), 0u) << out;
   EXPECT_EQ(out, "PLAYMUSIC:\n" + std::string(SDL_GetError()) + "\n");
@@ -150,11 +151,11 @@ TEST_F(SoundMusicFailureTest, UndecodableMusicPrintsTwoLines) {
 
 TEST(SoundMovieTest, MoviesOnlySaySo) {
   const std::string line = "PLAYMOVIE + LOOPMOVIE only on Win32\n";
-  testing::internal::CaptureStdout();
+  capture_stdout();
   EXPECT_EQ(cmd_movie_stub(), 0.0);
   cmd_play_movie(RtString("intro.avi"));
   cmd_loop_movie(RtString("loop.avi"));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), line + line + line);
+  EXPECT_EQ(captured_stdout(), line + line + line);
 }
 
 }  // namespace
