@@ -322,6 +322,22 @@ TEST_F(HttpDownloadTest, UnwritableTargetIsReported) {
   EXPECT_EQ(entries(folder_.at("a folder")), std::vector<std::string>{});
 }
 
+// A FIFO at the target's name (no reader on it) does not hold the download up: as a save onto
+// it would, the body replaces it with a regular file.
+TEST_F(HttpDownloadTest, FifoTargetIsReplacedWithoutWaiting) {
+  const std::string dir = folder_.path();
+  ASSERT_EQ(mkfifo((dir + "/pipe.dat").c_str(), 0640), 0);
+  RawHttpServer server({"HTTP/1.0 200 OK\r\n\r\nnew body"}, Ending::kClose);
+  const Download d = download(dir, "127.0.0.1", "/", server.port(), "pipe.dat", 10000);
+  EXPECT_EQ(d.result, 1.0) << "after " << d.seconds << " s";
+  EXPECT_EQ(entries(dir), std::vector<std::string>{"pipe.dat"});
+  struct stat status;
+  ASSERT_EQ(lstat((dir + "/pipe.dat").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISREG(status.st_mode));
+  EXPECT_EQ(status.st_mode & 0777, 0640u);
+  EXPECT_EQ(read_file(dir + "/pipe.dat"), "new body");
+}
+
 // The body replaces the file the name stands for: the one fopen_case finds in another letter
 // case (keeping its mode), and the file behind a symbolic link (the link stays).
 TEST_F(HttpDownloadTest, ReplacesTheFileTheNameStandsFor) {
