@@ -5,22 +5,21 @@
 #include <cstdio>
 
 #include "runtime/files/fopen_case.h"
+#include "runtime/sound/music_check.h"
 #include "runtime/sound/sound_commands.h"
 
 Mix_Music* current_music = nullptr;
 
 namespace {
 
-// Whether the name opens as something other than a regular file (a FIFO, a device, a folder),
-// found without waiting at the open: the mixer's own open would wait on a FIFO, and its reads
-// would never end on a device.
-bool opens_as_no_regular_file(const char* name) {
+// Whether the named file, opened without waiting, fails the music check; a file that does not
+// open is left to the mixer, which reports it.
+bool refused_music_file(const char* name) {
   FILE* stream = fopen_no_wait(name, "rb");
   if (stream == nullptr) return false;
-  stream = keep_if_regular(stream);
-  if (stream == nullptr) return true;
+  const bool refused = check_music_file(stream) != MusicFileCheck::kFits;
   std::fclose(stream);
-  return false;
+  return refused;
 }
 
 }  // namespace
@@ -30,7 +29,7 @@ void cmd_play_music(const RtString& file_name) {
     Mix_FreeMusic(current_music);
     current_music = nullptr;
   }
-  if (opens_as_no_regular_file(file_name.CStr())) {
+  if (refused_music_file(file_name.CStr())) {
     // The mixer's message for a file it cannot open.
     Mix_SetError("Couldn't open '%s'", file_name.CStr());
   } else {
