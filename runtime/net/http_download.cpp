@@ -2,7 +2,6 @@
 #include "runtime/net/http_download.h"
 
 #include <poll.h>
-#include <time.h>
 
 #include <cstdio>
 
@@ -11,6 +10,7 @@
 #include "runtime/net/hawknl_sockets.h"
 #include "runtime/net/http_body.h"
 #include "runtime/net/http_target.h"
+#include "runtime/net/net_game.h"
 
 namespace {
 
@@ -51,12 +51,6 @@ bool write_request(NLsocket socket, const char* request, int32_t length) {
   return true;
 }
 
-int64_t now_ms() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 // Reads the answer into buffer, read by read, until it ends; hands every read to body. The
 // header must have ended by header_deadline (ms of the monotonic clock).
 HttpEnd read_answer(NLsocket socket, uint8_t* buffer, HttpBodyWriter* body,
@@ -64,7 +58,7 @@ HttpEnd read_answer(NLsocket socket, uint8_t* buffer, HttpBodyWriter* body,
   for (;;) {
     int64_t wait = kHttpReadWaitMs;
     if (!body->header_ended()) {
-      const int64_t left = header_deadline - now_ms();
+      const int64_t left = header_deadline - net_now_ms();
       if (left <= 0) return HttpEnd::kStalled;
       if (left < wait) wait = left;
     }
@@ -79,7 +73,7 @@ HttpEnd read_answer(NLsocket socket, uint8_t* buffer, HttpBodyWriter* body,
 
 // Everything after the connection: the file, the request, the answer and the result.
 int32_t transfer(NLsocket socket, char* buffer, int32_t request_length, const char* file_name) {
-  const int64_t header_deadline = now_ms() + kHttpHeaderWaitMs;
+  const int64_t header_deadline = net_now_ms() + kHttpHeaderWaitMs;
   HttpTarget target;
   if (!http_target_open(&target, file_name)) {
     std::printf("can't write to file: %s\n", file_name);
