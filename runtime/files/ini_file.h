@@ -16,11 +16,16 @@
 #include "runtime/core/grow_array.h"
 #include "runtime/core/rt_string.h"
 #include "runtime/files/ini_index.h"
+#include "runtime/files/text_file.h"
 
 // One key/value pair of a section.
 struct IniPair {
   RtString key;
   RtString value;
+  // A value read from the file ends at a NUL inside it; its bytes from there to the line's end
+  // (trailing control characters removed) are kept here and saved after it until a put sets
+  // the value.
+  KeptBytes kept;
 };
 
 // A named section and its pairs, in the order of the file.

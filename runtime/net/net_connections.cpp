@@ -20,6 +20,7 @@ void net_drop_connection(NetGame* game, NetConnections* connections, NLsocket so
     for (int32_t j = i + 1; j < connections->count; ++j) {
       connections->sockets[j - 1] = connections->sockets[j];
       connections->quiet_since_ms[j - 1] = connections->quiet_since_ms[j];
+      connections->stalled_since_ms[j - 1] = connections->stalled_since_ms[j];
     }
     --connections->count;
     break;

@@ -35,6 +35,9 @@ constexpr int32_t kNetReadsPerPass = 256;
 constexpr int32_t kNetPollCount = 250;
 constexpr int32_t kNetPollSleepMs = 4;
 constexpr int32_t kNetPassSleepMs = 10;
+// A packet whose write makes no progress (the socket takes nothing) is tried again, a
+// millisecond apart, for at most this long; then it is dropped: datagrams may be lost anyway.
+constexpr int32_t kNetWriteWaitMs = 20;
 
 // The game object.
 struct NetGame {
@@ -90,10 +93,26 @@ void* net_thread_main(void* game);
 // player first when own_id is not known. 1 with an answer, 0 without.
 int32_t net_request(NetGame* game, uint8_t* buffer);
 
+// How the write of a packet ended.
+enum class NetWrite {
+  kWritten,
+  // The socket took nothing for the wait given: the packet is dropped.
+  kStalled,
+  // A write failed (the error is set), or L is outside 0 to kNetMaxPayload.
+  kFailed,
+};
+
 // Stores the tag and writes L + 20 bytes of the buffer (kNetPacketBufferSize bytes) with nlWrite,
-// again after partial writes, until all are written or a write fails. 1 when all were written,
-// 0 when a write failed or L is outside 0 to kNetMaxPayload.
+// again after partial writes, until all are written or a write fails. A write that makes no
+// progress is tried again a millisecond apart until wait_ms have passed since the first such
+// write (a wait of 0: one try).
+NetWrite net_send_packet(NLsocket socket, uint8_t* buffer, int32_t wait_ms);
+
+// net_send_packet with the wait kNetWriteWaitMs: 1 when all was written, 0 otherwise.
 int32_t net_write_packet(NLsocket socket, uint8_t* buffer);
+
+// Milliseconds of the monotonic clock.
+int64_t net_now_ms();
 
 // `socket` read under the mutex (the thread clears it after a fatal accept error).
 NLsocket net_game_socket(NetGame* game);

@@ -3,7 +3,6 @@
 // net_delivery.cpp, the dropping of a connection that both use in net_connections.cpp.
 #include <arpa/inet.h>
 #include <sys/socket.h>
-#include <time.h>
 
 #include <cstdio>
 #include <cstring>
@@ -46,12 +45,6 @@ Read read_one(NetGame* game, NLsocket socket, NetQueueNode** spare) {
     return Read::kQueued;
   }
   return kind == NetDatagram::kForeign ? Read::kForeign : Read::kBadLength;
-}
-
-int64_t now_ms() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 // The port of the socket's own address, or of its peer's; 0 when it has none.
@@ -183,11 +176,12 @@ bool net_serve_connections(NetGame* game, NetConnections* connections) {
     std::puts("Cannot Accept connection");
     return false;
   }
-  const int64_t now = now_ms();
+  const int64_t now = net_now_ms();
   if (accepted != NL_INVALID) {
     if ((connections->count < kNetMaxConnections || make_room(game, connections)) &&
         nlGroupAddSocket(connections->group, accepted)) {
       connections->quiet_since_ms[connections->count] = now;
+      connections->stalled_since_ms[connections->count] = 0;
       connections->sockets[connections->count++] = accepted;
     } else {
       nlClose(accepted);

@@ -261,6 +261,27 @@ TEST_F(IniFileTest, PutReplacesRemovesAndAppends) {
   EXPECT_EQ(dump(settings_file), "[y]m=n|");
 }
 
+// A NUL ends a value for the program, but the save gives back the value's bytes after it for
+// every pair the program did not put; a pair it put is written as it was set.
+TEST_F(IniFileTest, SaveKeepsTheBytesAfterANulInValuesNotPut) {
+  using namespace std::string_literals;
+  write_text(Path("nul.ini"), "[s]\r\nk=v\0hidden\r\nt = x \0y\t\r\n[u]\nm=a\tb\0c\0\n"s);
+  cmd_ini_open(S(Path("nul.ini")));
+  EXPECT_EQ(get("s", "k"), "v");
+  EXPECT_EQ(get("s", "t"), "x ");
+  EXPECT_EQ(get("u", "m"), "a\tb");
+  cmd_ini_put(S("s"), S("other"), S("x"));
+  settings_file.Save();
+  EXPECT_EQ(read_text(Path("nul.ini")),
+            "[s]\r\nk=v\0hidden\r\nt=x \0y\r\nother=x\r\n[u]\r\nm=a\tb\0c\r\n"s);
+  // A removed pair takes its bytes along; the last pair moves into the gap with its own.
+  cmd_ini_put(S("s"), S("k"), S(""));
+  cmd_ini_put(S("s"), S("other"), S(""));
+  cmd_ini_put(S("u"), S("m"), S("new"));
+  settings_file.Save();
+  EXPECT_EQ(read_text(Path("nul.ini")), "[s]\r\nt=x \0y\r\n[u]\r\nm=new\r\n"s);
+}
+
 TEST_F(IniFileTest, PutWithEmptyKeyRemovesTheSection) {
   write_text(Path("s.ini"), "[a]\nk=1\n[b]\nk=2\n[c]\nk=3\n");
   cmd_ini_open(S(Path("s.ini")));

@@ -153,6 +153,34 @@ TEST_F(LineFiles, WritesChangeOnlyTheCacheUntilASwitch) {
   EXPECT_EQ(text_of("lf.txt"), "a\r\nB\r\n\r\n.25\r\n");
 }
 
+// A NUL ends a line's text for the program, but the write-back gives every line the program
+// did not write back byte for byte; a line it wrote is written as it was set.
+TEST_F(LineFiles, WriteBackKeepsTheBytesOfLinesNotWritten) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* what;
+    std::string file;
+    uint32_t line;
+    const char* text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"untouched lines", "ab\0cd\nline1\nxy\0\0z\n"s, 1, "NEW", "ab\0cd\r\nNEW\r\nxy\0\0z\r\n"s},
+      {"the written line", "ab\0cd\r\nxy\0z\n"s, 0, "set", "set\r\nxy\0z\r\n"s},
+      {"NULs only, then padding", "\0\0\r\n"s, 2, "x", "\0\0\r\n\r\nx\r\n"s},
+      {"last line without a line end", "a\0b\r"s, 1, "n", "a\0b\r\r\nn\r\n"s},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put_text("nul.txt", c.file);
+    const std::string before = c.file.substr(0, c.file.find('\0'));
+    EXPECT_EQ(read_line("nul.txt", 0), before.empty() ? "NO_DATA" : before);
+    cmd_line_file_write(S("nul.txt"), c.line, S(c.text));
+    SwitchAway();
+    EXPECT_EQ(text_of("nul.txt"), c.expected);
+  }
+}
+
 TEST_F(LineFiles, AlternatingFilesRewritesTheChangedOneAtEverySwitch) {
   put_text("a.txt", "a0\n");
   put_text("b.txt", "b0\n");

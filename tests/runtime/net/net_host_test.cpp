@@ -20,21 +20,9 @@ namespace {
 
 using net_test::eventually;
 using net_test::locked;
+using net_test::queued_for;
+using net_test::registered_count;
 using net_test::text;
-
-int32_t registered_count() {
-  return locked([](NetGame& g) { return g.registered_players.count; });
-}
-
-// Messages waiting for the local player with the id.
-int32_t queued_for(int32_t id) {
-  return locked([id](NetGame& g) {
-    for (NetPlayer* p = g.local_players.head; p != nullptr; p = p->next) {
-      if (p->id == id) return p->messages.count;
-    }
-    return -1;
-  });
-}
 
 // The text of the newest message waiting for the local player with the id.
 std::string newest_for(int32_t id) {
