@@ -308,9 +308,16 @@ int32_t assemble(GLContext* c, int32_t n) {
       }
       return n;
     case GL_QUAD_STRIP:
+      // The quad's outline is V0-V1, V1-V3, V3-V2 and V2-V0, each with its first corner's flag;
+      // the diagonal V1-V2 is an inner edge of both halves.
       if (n == 4) {
+        const int32_t v1_flag = v[1].edge_flag, v2_flag = v[2].edge_flag;
+        v[1].edge_flag = 0;
         glDrawTriangle(c, &v[0], &v[1], &v[2]);
+        v[1].edge_flag = v1_flag;
+        v[2].edge_flag = 0;
         glDrawTriangle(c, &v[1], &v[3], &v[2]);
+        v[2].edge_flag = v2_flag;
         v[0] = v[2];
         v[1] = v[3];
         return 2;
