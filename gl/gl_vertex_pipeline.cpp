@@ -205,34 +205,50 @@ void finish_vertex(GLContext* c, GLPipelineVertex* v, sll iw) {
   if (v->outcode == 0) window_point(c, v, iw);
 }
 
+// The fields of a vertex that start_vertex and finish_vertex write under the current state
+// (kWritten), or the others, which keep what the vertex's slot held before (!kWritten), copied
+// from `from`; `inside` tells whether the vertex made lies inside the volume.
+template <bool kWritten>
+void copy_fields(const GLContext* c, bool inside, GLPipelineVertex* to,
+                 const GLPipelineVertex& from) {
+  if (kWritten) {
+    to->object_pos = from.object_pos;
+    to->clip_pos = from.clip_pos;
+    to->outcode = from.outcode;
+    to->color = from.color;
+    to->edge_flag = from.edge_flag;
+  }
+  if ((c->lighting_on != 0) == kWritten) {
+    to->eye_pos = from.eye_pos;
+    to->normal = from.normal;
+  }
+  if ((c->texture_2d_on != 0) == kWritten) to->tex_coord = from.tex_coord;
+  RasterPoint& r = to->raster;
+  if ((!c->lighting_on || inside) == kWritten) {
+    r.r = from.raster.r;
+    r.g = from.raster.g;
+    r.b = from.raster.b;
+  }
+  if (inside == kWritten) {
+    r.x = from.raster.x;
+    r.y = from.raster.y;
+    r.z = from.raster.z;
+  }
+  if ((inside && c->texture_2d_on) == kWritten) {
+    r.s = from.raster.s;
+    r.t = from.raster.t;
+  }
+  // Written by the perspective filler alone.
+  if (!kWritten) {
+    r.sz = from.raster.sz;
+    r.tz = from.raster.tz;
+  }
+}
+
 // What start_vertex and finish_vertex write into a vertex, copied from one they made under the
 // same state (the other fields keep what they held, as they do when the vertex is made).
 void copy_made_vertex(const GLContext* c, GLPipelineVertex* v, const GLPipelineVertex& m) {
-  v->object_pos = m.object_pos;
-  v->clip_pos = m.clip_pos;
-  v->outcode = m.outcode;
-  v->color = m.color;
-  v->edge_flag = m.edge_flag;
-  if (c->lighting_on) {
-    v->eye_pos = m.eye_pos;
-    v->normal = m.normal;
-  }
-  if (c->texture_2d_on) v->tex_coord = m.tex_coord;
-  RasterPoint& r = v->raster;
-  if (!c->lighting_on || m.outcode == 0) {
-    r.r = m.raster.r;
-    r.g = m.raster.g;
-    r.b = m.raster.b;
-  }
-  if (m.outcode == 0) {
-    r.x = m.raster.x;
-    r.y = m.raster.y;
-    r.z = m.raster.z;
-    if (c->texture_2d_on) {
-      r.s = m.raster.s;
-      r.t = m.raster.t;
-    }
-  }
+  copy_fields<true>(c, m.outcode == 0, v, m);
 }
 
 bool same(const SllVec4& a, const SllVec4& b) {
@@ -387,6 +403,9 @@ struct TriangleRing {
   void hand_over(GLContext* c, GLPipelineVertex* batch, int32_t n) {
     for (int32_t k = 0; k < n; ++k) {
       const int32_t j = next++;
+      // What the pipeline left unwritten the vertex keeps from the slot's last one, whose
+      // triangles are all drawn by now.
+      copy_fields<false>(c, batch[k].outcode == 0, &batch[k], *slot[j % 3]);
       slot[j % 3] = &batch[k];
       if (strip) {
         // Every other triangle turned round to keep the facing.
@@ -550,7 +569,7 @@ void glArrayElementsOp(GLContext* c, int32_t first, int32_t count) {
     for (int32_t k = 0; k < n; ++k) {
       const int32_t held = c->pending_vertices;
       ++c->vertex_index;
-      c->vertices[held] = batch[k];
+      copy_made_vertex(c, &c->vertices[held], batch[k]);
       c->pending_vertices = assemble(c, held + 1);
     }
   }
