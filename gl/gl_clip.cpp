@@ -5,10 +5,13 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 #include "gl/gl_context.h"
 #include "gl/gl_select.h"
 #include "gl/gl_vertex_pipeline.h"
 #include "gl/raster_line.h"
+#include "runtime/core/int128.h"
 
 namespace {
 
@@ -63,10 +66,110 @@ void complete_vertex(GLContext* c, GLPipelineVertex* q, const GLPipelineVertex* 
   if (q->outcode == 0) transform_cut_vertex(c, q);
 }
 
-// The cut of edge from-to with plane `plane` into q.
+// Magnitudes of clip coordinates: differences need 65 bits.
+inline Int128 magnitude(Int128 v) { return v.negative() ? -v : v; }
+
+// -v, the most negative value taken as the one next to it.
+inline sll negated(sll v) { return v == INT64_MIN ? INT64_MAX : sllNeg(v); }
+
+// Whether a comes before b in the order x, y, z, w.
+bool before(const SllVec4& a, const SllVec4& b) {
+  for (int i = 0; i < 4; ++i) {
+    if (a[i] != b[i]) return a[i] < b[i];
+  }
+  return false;
+}
+
+// The value v saturated to 64 bits.
+sll saturated(Int128 v) {
+  if (v > Int128(INT64_MAX)) return INT64_MAX;
+  if (v < Int128(INT64_MIN)) return INT64_MIN;
+  return v.low64();
+}
+
+// from + d num / den rounded to the nearest raw unit (halves away from zero), saturated, for
+// |d| < 2^64, |num| < 2^63 and 0 < den < 2^63.
+sll exact_step(sll from, Int128 d, Int128 num, uint64_t den) {
+  const auto size = static_cast<uint64_t>(magnitude(d).low_bits());
+  const auto n = static_cast<uint64_t>(magnitude(num).low_bits());
+  const Int128 product = Int128::product(size, n) + Int128::from_unsigned(den / 2);
+  // A quotient beyond 64 bits lies beyond the format.
+  if (product.high_bits() >= den) return d.negative() != num.negative() ? INT64_MIN : INT64_MAX;
+  const Int128 q = Int128::from_unsigned(int128_quotient(product, den));
+  return saturated(d.negative() != num.negative() ? Int128(from) - q : Int128(from) + q);
+}
+
+// The cut of edge a-b with plane `plane` made exactly: t = num / den of the plane procedure as
+// the exact ratio, every coordinate formed from it in 128 bits and rounded once, so that nothing
+// wraps whatever the coordinates (what lies beyond the format saturates). Made from the end that
+// comes first in the order of `before`, so that an edge two triangles share is cut at the same
+// point in both. Returns t along a-b; false (nothing written) when the edge runs parallel to the
+// plane.
+bool exact_cut(int32_t plane, const SllVec4& a, const SllVec4& b, SllVec4* result, sll* t) {
+  const int k = plane / 2;
+  const bool positive = (plane & 1) != 0;
+  const bool swap = before(b, a);
+  const SllVec4& p = swap ? b : a;
+  const SllVec4& q = swap ? a : b;
+  // How far each end lies beyond the plane: s k - w.
+  auto beyond = [&](const SllVec4& v) {
+    return positive ? Int128(v[k]) - Int128(v.w) : -Int128(v[k]) - Int128(v.w);
+  };
+  Int128 num = beyond(p);
+  Int128 den = num - beyond(q);
+  if (den == Int128(0)) return false;
+  if (den.negative()) {
+    num = -num;
+    den = -den;
+  }
+  // Below 2^63 for the quotients (the ratio loses nothing that shows).
+  while (den >= Int128(INT64_MAX) || magnitude(num) >= Int128(INT64_MAX)) {
+    num = num >> 1;
+    den = den >> 1;
+  }
+  if (den == Int128(0)) return false;
+  const auto d = static_cast<uint64_t>(den.low_bits());
+  for (int i = 0; i < 4; ++i) {
+    if (i != k) (*result)[i] = exact_step(p[i], Int128(q[i]) - Int128(p[i]), num, d);
+  }
+  (*result)[k] = positive ? result->w : negated(result->w);
+  const sll tp = exact_step(0, Int128(SLL_ONE), num, d);
+  *t = swap ? saturated(Int128(SLL_ONE) - Int128(tp)) : tp;
+  return true;
+}
+
+// Whether the plane procedure's cut lies within 1/16 pixel and 1/16 depth level of the exact one,
+// in every coordinate; its products with reciprocals lose precision with the size of the
+// coordinates and wrap beyond the format.
+bool cut_is_close(const GLContext* c, const SllVec4& cut, const SllVec4& exact, const SllVec4& a,
+                  const SllVec4& b) {
+  const sll sx = c->viewport.scale.x, sy = c->viewport.scale.y;
+  const int64_t pixels = (std::max(sx < 0 ? negated(sx) : sx, sy < 0 ? negated(sy) : sy) >> 32) + 1;
+  // A raw unit of w over this many is the least the coordinates resolve (2^15: a depth level).
+  const int64_t resolution = std::max<int64_t>(16 * pixels, 1 << 15);
+  // Against the cut's w, or the ends' where the cut lies near w = 0 (pieces made of it are cut
+  // again before they are drawn).
+  const Int128 w = std::max(magnitude(Int128(exact.w)),
+                            std::min(magnitude(Int128(a.w)), magnitude(Int128(b.w))));
+  for (int i = 0; i < 4; ++i) {
+    const Int128 off = magnitude(Int128(cut[i]) - Int128(exact[i]));
+    if (off * Int128(resolution) > w) return false;
+  }
+  return true;
+}
+
+// The cut of edge from-to with plane `plane` into q: the plane procedure's, or the exact one
+// where the procedure's is not close to it.
 void cut_edge(GLContext* c, int32_t plane, GLPipelineVertex* q, const GLPipelineVertex* from,
               const GLPipelineVertex* to) {
-  const sll t = gl_clip_planes[plane](&q->clip_pos, &from->clip_pos, &to->clip_pos);
+  sll t = gl_clip_planes[plane](&q->clip_pos, &from->clip_pos, &to->clip_pos);
+  SllVec4 exact{};
+  sll exact_t = 0;
+  if (exact_cut(plane, from->clip_pos, to->clip_pos, &exact, &exact_t) &&
+      !cut_is_close(c, q->clip_pos, exact, from->clip_pos, to->clip_pos)) {
+    q->clip_pos = exact;
+    t = exact_t;
+  }
   complete_vertex(c, q, from, to, t);
 }
 

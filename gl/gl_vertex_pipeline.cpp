@@ -610,7 +610,12 @@ void glUpdateViewport(GLContext* c) {
 }
 
 int32_t glClipCode(const SllVec4& clip) {
-  const sll w = sllMul(clip.w, kClipWFactor);
+  // w' ends at the format's ends, where the product would wrap.
+  constexpr sll kLargestW = static_cast<sll>(
+      int128_quotient(PortableInt128(INT64_MAX) << 32, static_cast<uint64_t>(kClipWFactor)));
+  const sll w = clip.w > kLargestW    ? INT64_MAX
+                : clip.w < -kLargestW ? -INT64_MAX
+                                      : sllMul(clip.w, kClipWFactor);
   const sll minus_w = sllNeg(w);
   return (clip.x < minus_w ? 1 : 0) | (clip.x > w ? 2 : 0) | (clip.y < minus_w ? 4 : 0) |
          (clip.y > w ? 8 : 0) | (clip.z < minus_w ? 16 : 0) | (clip.z > w ? 32 : 0);
