@@ -18,3 +18,16 @@ void zbFillTriangleTextured(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1
 // each point's sz and tz. Flat, leaving the points as they are, when there is no texture.
 void zbFillTriangleTexturedPerspective(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1,
                                        RasterPoint* p2);
+
+// Whether the set-up takes the triangle and every corner lies within kNearBand pixels of the
+// surface (raster_triangle_setup.h); the far fillers below draw the others.
+bool zbTriangleIsNear(const ZBufferSurface* zb, const RasterPoint* p0, const RasterPoint* p1,
+                      const RasterPoint* p2);
+// The flat, smooth and perspective fillers for triangles with corners anywhere in the 32-bit range:
+// they cover what the triangle's exact edges cover on the surface (where both ends of an edge lie
+// near the surface, what the fillers above cover along it), and interpolate on the planes through
+// the corners.
+void zbFillFarTriangleFlat(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1, RasterPoint* p2);
+void zbFillFarTriangleSmooth(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1, RasterPoint* p2);
+void zbFillFarTriangleTexturedPerspective(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1,
+                                          RasterPoint* p2);

@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -79,6 +80,21 @@ class Shape {
 // covers left empty, both away from its edges; and the pixels it covers.
 struct Coverage {
   int64_t extra = 0, missing = 0, covered = 0;
+};
+
+// Random triangles' comparisons: how many were off the shape, by how much at worst, and the
+// pixels the shapes covered.
+struct Tally {
+  int64_t wrong = 0, worst = 0, covered = 0;
+
+  // True when the triangle was off.
+  bool add(const Coverage& c) {
+    covered += c.covered;
+    const int64_t off = c.missing + c.extra;
+    wrong += off != 0;
+    worst = std::max(worst, off);
+    return off != 0;
+  }
 };
 
 constexpr double kEdgeMargin = 1.5;
@@ -187,7 +203,7 @@ TEST_F(GLFarTriangle, RandomFarCornersCoverWhatTheShapeCovers) {
   const Window window{0, 0, kWidth, kHeight};
   std::mt19937 random(39);
   std::uniform_real_distribution<double> unit(-1.0, 1.0), exponent(3.0, 7.0), angle(0.0, 6.2832);
-  int64_t wrong = 0, worst = 0, covered = 0;
+  Tally tally;
   for (int i = 0; i < 400; ++i) {
     Corners t;
     const int far = 1 + i % 2;
@@ -200,18 +216,147 @@ TEST_F(GLFarTriangle, RandomFarCornersCoverWhatTheShapeCovers) {
       }
     }
     draw({t});
-    const Coverage got = compare(Shape(window, t));
-    covered += got.covered;
-    const int64_t off = got.missing + got.extra;
-    wrong += off != 0;
-    worst = std::max(worst, off);
-    if (off != 0 && wrong <= 3) {
+    if (tally.add(compare(Shape(window, t))) && tally.wrong <= 3) {
       gl_test::save_picture("far-random-" + std::to_string(i), picture.pixels.data(), kWidth,
                             kHeight, kWidth);
     }
   }
-  EXPECT_GT(covered, 400 * 1000);
-  EXPECT_EQ(wrong, 0) << "worst " << worst;
+  EXPECT_GT(tally.covered, 400 * 1000);
+  EXPECT_EQ(tally.wrong, 0) << "worst " << tally.worst;
+}
+
+// Viewports far larger than the surface, so that corners inside the volume lie far off the
+// surface in window coordinates: 2^20 pixels around the surface, and 2^31 - 1 beside it.
+class GLHugeViewport : public GLFarTriangle {
+ protected:
+  static constexpr double kSize = 1048576.0;
+  // The viewport of kSize square whose middle is the surface's middle.
+  static constexpr Window kCentred{-(kSize - kWidth) / 2, -(kSize - kHeight) / 2, kSize, kSize};
+
+  void set_viewport(const Window& w) {
+    glViewport(static_cast<GLint>(w.x0), static_cast<GLint>(w.y0), static_cast<GLsizei>(w.width),
+               static_cast<GLsizei>(w.height));
+  }
+  // The normalised device corner of window point (x, y) in the viewport.
+  static Corner corner_at(const Window& w, double x, double y) {
+    return {static_cast<float>((x - w.x0) * 2 / (w.width - 0.5) - 1),
+            static_cast<float>(1 - (y - w.y0) * 2 / (w.height - 0.5))};
+  }
+};
+
+TEST_F(GLHugeViewport, CornersFarOffTheSurfaceCoverWhatTheShapeCovers) {
+  const Window beside{-2000000000.0, -2000000000.0, 2147483647.0, 2147483647.0};
+  struct Case {
+    const char* name;
+    Window window;
+    std::array<Point, 3> at;  // window coordinates
+    int64_t covered;
+  };
+  // clang-format off
+  const Case cases[] = {
+      // Thin enough for the set-up's 32 bits, its upper corner 400000 rows above the surface.
+      {"a sliver from far above", kCentred, {{{-3000, -400000}, {150, 239}, {158, 239}}}, 800},
+      {"a sliver from far below", kCentred, {{{160, 0}, {170, 0}, {5000, 400000}}}, 1000},
+      {"a sliver from far left", kCentred, {{{-400000, -300}, {319, 100}, {319, 108}}}, 1000},
+      {"over the screen", kCentred, {{{-500000, -500000}, {500000, -500000}, {0, 500000}}},
+       kWidth * kHeight},
+      {"an edge across the screen", kCentred, {{{-390000, -290000}, {390000, 290000},
+                                               {390000, -290000}}}, 30000},
+      {"corners beyond 2^30", beside, {{{-1.9e9, -1.9e9}, {1.9e8, -1.9e9}, {1.9e8, 1.9e8}}},
+       30000},
+  };
+  // clang-format on
+  for (const Case& k : cases) {
+    set_viewport(k.window);
+    Corners corners;
+    for (int i = 0; i < 3; ++i) corners[i] = corner_at(k.window, k.at[i].x, k.at[i].y);
+    draw({corners});
+    gl_test::save_picture("huge-viewport-" + std::to_string(&k - cases), picture.pixels.data(),
+                          kWidth, kHeight, kWidth);
+    const Coverage got = compare(Shape(k.window, corners));
+    EXPECT_GE(got.covered, k.covered) << k.name;
+    EXPECT_EQ(got.missing, 0) << k.name;
+    EXPECT_EQ(got.extra, 0) << k.name;
+  }
+}
+
+TEST_F(GLHugeViewport, RandomFarCornersCoverWhatTheShapeCovers) {
+  // Corners anywhere in the volume of the viewport 2^20 pixels wide: some triangles fit the
+  // set-up, most do not.
+  set_viewport(kCentred);
+  std::mt19937 random(3910);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0), screen_x(0, kWidth), screen_y(0, kHeight);
+  Tally tally;
+  for (int i = 0; i < 200; ++i) {
+    Corners t;
+    for (int k = 0; k < 3; ++k) {
+      // One corner on the surface in three, the others anywhere.
+      t[k] = k == i % 3
+                 ? corner_at(kCentred, screen_x(random), screen_y(random))
+                 : Corner{static_cast<float>(unit(random)), static_cast<float>(unit(random))};
+    }
+    draw({t});
+    tally.add(compare(Shape(kCentred, t)));
+  }
+  EXPECT_GT(tally.covered, 200 * 1000);
+  EXPECT_EQ(tally.wrong, 0) << "worst " << tally.worst;
+}
+
+TEST_F(GLHugeViewport, TrianglesSharingAnEdgeMeetWithoutACrack) {
+  // A huge triangle A B C and a small one A B D on the other side of their shared edge A B, which
+  // crosses the surface: every pixel of the two together, away from their outline, is drawn. The
+  // far end A lies far off the surface, or within a few thousand pixels of it.
+  set_viewport(kCentred);
+  std::mt19937 random(1039);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const double pi = 3.14159265358979;
+  int64_t cracks = 0, inside = 0;
+  for (int i = 0; i < 60; ++i) {
+    const Point b{20 + 280 * unit(random), 20 + 200 * unit(random)};
+    const double angle = 2 * pi * unit(random);
+    const double reach = i % 2 == 0 ? 1e4 + 4e5 * unit(random) : 300 + 3000 * unit(random);
+    const Point a{b.x + reach * std::cos(angle), b.y + reach * std::sin(angle)};
+    // Unit vectors along A B and to its left.
+    const double ux = (b.x - a.x) / reach, uy = (b.y - a.y) / reach;
+    const Point c{b.x - 2e5 * ux - 3e5 * uy, b.y - 2e5 * uy + 3e5 * ux};
+    const double along = 60 * unit(random) - 30, aside = 5 + 35 * unit(random);
+    const Point d{b.x + along * ux + aside * uy, b.y + along * uy - aside * ux};
+    const Point corners[4] = {a, b, c, d};
+    Corner ndc[4];
+    Point snapped[4];
+    for (int k = 0; k < 4; ++k) {
+      ndc[k] = corner_at(kCentred, corners[k].x, corners[k].y);
+      snapped[k] = {kCentred.x(ndc[k].x), kCentred.y(ndc[k].y)};
+    }
+    draw({{{ndc[0], ndc[1], ndc[2]}}, {{ndc[0], ndc[1], ndc[3]}}});
+    const Shape big({snapped[0], snapped[1], snapped[2]});
+    const Shape small({snapped[0], snapped[1], snapped[3]});
+    // The outline: A C, C B, B D and D A.
+    const Shape outline_ac({snapped[0], snapped[2], snapped[2]});
+    const Shape outline_cb({snapped[2], snapped[1], snapped[1]});
+    const Shape outline_bd({snapped[1], snapped[3], snapped[3]});
+    const Shape outline_da({snapped[3], snapped[0], snapped[0]});
+    int64_t here = 0;
+    for (int32_t y = 0; y < kHeight; ++y) {
+      for (int32_t x = 0; x < kWidth; ++x) {
+        if (!big.covers(x, y) && !small.covers(x, y)) continue;
+        bool by_outline = false;
+        for (const Shape* o : {&outline_ac, &outline_cb, &outline_bd, &outline_da}) {
+          by_outline |= o->near_edge(x, y, kEdgeMargin);
+        }
+        if (by_outline) continue;
+        ++inside;
+        here += !drawn(x, y);
+      }
+    }
+    if (here != 0 && cracks == 0) {
+      gl_test::save_picture("huge-viewport-crack-" + std::to_string(i), picture.pixels.data(),
+                            kWidth, kHeight, kWidth);
+    }
+    cracks += here;
+  }
+  EXPECT_GT(inside, 60 * 1000);
+  EXPECT_EQ(cracks, 0);
 }
 
 }  // namespace
