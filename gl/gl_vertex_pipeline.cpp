@@ -205,50 +205,73 @@ void finish_vertex(GLContext* c, GLPipelineVertex* v, sll iw) {
   if (v->outcode == 0) window_point(c, v, iw);
 }
 
-// The fields of a vertex that start_vertex and finish_vertex write under the current state
-// (kWritten), or the others, which keep what the vertex's slot held before (!kWritten), copied
-// from `from`; `inside` tells whether the vertex made lies inside the volume.
-template <bool kWritten>
-void copy_fields(const GLContext* c, bool inside, GLPipelineVertex* to,
-                 const GLPipelineVertex& from) {
-  if (kWritten) {
-    to->object_pos = from.object_pos;
-    to->clip_pos = from.clip_pos;
-    to->outcode = from.outcode;
-    to->color = from.color;
-    to->edge_flag = from.edge_flag;
-  }
-  if ((c->lighting_on != 0) == kWritten) {
+// What decides which fields of a vertex the pipeline writes: lighting and texturing.
+struct MadeUnder {
+  bool lit, textured;
+
+  explicit MadeUnder(const GLContext* c)
+      : lit(c->lighting_on != 0), textured(c->texture_2d_on != 0) {}
+};
+
+// The fields of a vertex that start_vertex and finish_vertex write under the state `made`,
+// copied from `from`; `inside` tells whether the vertex made lies inside the volume. The others
+// keep what the vertex's slot held before.
+void copy_written_fields(const MadeUnder& made, bool inside, GLPipelineVertex* to,
+                         const GLPipelineVertex& from) {
+  to->object_pos = from.object_pos;
+  to->clip_pos = from.clip_pos;
+  to->outcode = from.outcode;
+  to->color = from.color;
+  to->edge_flag = from.edge_flag;
+  if (made.lit) {
     to->eye_pos = from.eye_pos;
     to->normal = from.normal;
   }
-  if ((c->texture_2d_on != 0) == kWritten) to->tex_coord = from.tex_coord;
+  if (made.textured) to->tex_coord = from.tex_coord;
   RasterPoint& r = to->raster;
-  if ((!c->lighting_on || inside) == kWritten) {
+  if (!made.lit || inside) {
     r.r = from.raster.r;
     r.g = from.raster.g;
     r.b = from.raster.b;
   }
-  if (inside == kWritten) {
+  if (inside) {
     r.x = from.raster.x;
     r.y = from.raster.y;
     r.z = from.raster.z;
+    if (made.textured) {
+      r.s = from.raster.s;
+      r.t = from.raster.t;
+    }
   }
-  if ((inside && c->texture_2d_on) == kWritten) {
-    r.s = from.raster.s;
-    r.t = from.raster.t;
+}
+
+// The fields of a vertex that it leaves as its slot held them by lying outside the volume (its
+// raster point), and those only the perspective filler writes (sz, tz), copied from `from`.
+void copy_fields_left_outside(const MadeUnder& made, GLPipelineVertex* to,
+                              const GLPipelineVertex& from) {
+  RasterPoint& r = to->raster;
+  if (to->outcode != 0) {
+    r.x = from.raster.x;
+    r.y = from.raster.y;
+    r.z = from.raster.z;
+    if (made.lit) {
+      r.r = from.raster.r;
+      r.g = from.raster.g;
+      r.b = from.raster.b;
+    }
+    if (made.textured) {
+      r.s = from.raster.s;
+      r.t = from.raster.t;
+    }
   }
-  // Written by the perspective filler alone.
-  if (!kWritten) {
-    r.sz = from.raster.sz;
-    r.tz = from.raster.tz;
-  }
+  r.sz = from.raster.sz;
+  r.tz = from.raster.tz;
 }
 
 // What start_vertex and finish_vertex write into a vertex, copied from one they made under the
 // same state (the other fields keep what they held, as they do when the vertex is made).
 void copy_made_vertex(const GLContext* c, GLPipelineVertex* v, const GLPipelineVertex& m) {
-  copy_fields<true>(c, m.outcode == 0, v, m);
+  copy_written_fields(MadeUnder(c), m.outcode == 0, v, m);
 }
 
 bool same(const SllVec4& a, const SllVec4& b) {
@@ -401,11 +424,14 @@ struct TriangleRing {
         slot{&c->vertices[0], &c->vertices[1], &c->vertices[2]} {}
 
   void hand_over(GLContext* c, GLPipelineVertex* batch, int32_t n) {
+    const MadeUnder made(c);
     for (int32_t k = 0; k < n; ++k) {
       const int32_t j = next++;
-      // What the pipeline left unwritten the vertex keeps from the slot's last one, whose
-      // triangles are all drawn by now.
-      copy_fields<false>(c, batch[k].outcode == 0, &batch[k], *slot[j % 3]);
+      // What the pipeline left unwritten because the vertex lies outside, and sz and tz, it keeps
+      // from the slot's last one, whose triangles are all drawn by now. The fields no vertex of
+      // the range writes under its state are not read before the slots are filled, and keep
+      // leaves them as the slots held them.
+      copy_fields_left_outside(made, &batch[k], *slot[j % 3]);
       slot[j % 3] = &batch[k];
       if (strip) {
         // Every other triangle turned round to keep the facing.
@@ -425,10 +451,16 @@ struct TriangleRing {
   }
 
   void keep(GLContext* c) {
+    const MadeUnder made(c);
     for (int32_t s = 0; s < 3; ++s) {
       if (slot[s] != &c->vertices[s]) {
-        c->vertices[s] = *slot[s];
-        slot[s] = &c->vertices[s];
+        // Everything but the fields the range's state writes into none of its vertices; those
+        // outside the volume took the rest of their raster points from the slot's vertex before.
+        GLPipelineVertex* v = &c->vertices[s];
+        copy_written_fields(made, true, v, *slot[s]);
+        v->raster.sz = slot[s]->raster.sz;
+        v->raster.tz = slot[s]->raster.tz;
+        slot[s] = v;
       }
     }
   }
@@ -566,10 +598,11 @@ void glArrayElementsOp(GLContext* c, int32_t first, int32_t count) {
       ring.hand_over(c, batch, n);
       continue;
     }
+    const MadeUnder made(c);
     for (int32_t k = 0; k < n; ++k) {
       const int32_t held = c->pending_vertices;
       ++c->vertex_index;
-      copy_made_vertex(c, &c->vertices[held], batch[k]);
+      copy_written_fields(made, batch[k].outcode == 0, &c->vertices[held], batch[k]);
       c->pending_vertices = assemble(c, held + 1);
     }
   }

@@ -154,7 +154,7 @@ V four(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
 // The flat filler's rows, from the depth gradients; scan(dvdx, dvdy, row) runs the triangle's
 // scan with them.
 template <typename Scan>
-void fill_flat(ZBufferSurface* zb, const Gradient32& gz, uint16_t pixel, Scan&& scan) {
+void fill_flat(ZBufferSurface* zb, const Gradient32 gz, const uint16_t pixel, Scan&& scan) {
   std::optional<raster::LaneSteps> dz;
   const int32_t width = zb->width;
   scan(FlatValues{gz.dx}, FlatValues{gz.dy},
@@ -174,8 +174,8 @@ void fill_flat(ZBufferSurface* zb, const Gradient32& gz, uint16_t pixel, Scan&& 
 
 // The smooth filler's rows, from the gradients of depth and colour (see fill_flat).
 template <typename Scan>
-void fill_smooth(ZBufferSurface* zb, const Gradient32& gz, const Gradient32& gr,
-                 const Gradient32& gg, const Gradient32& gb, Scan&& scan) {
+void fill_smooth(ZBufferSurface* zb, const Gradient32 gz, const Gradient32 gr, const Gradient32 gg,
+                 const Gradient32 gb, Scan&& scan) {
   const uint32_t step = packed_step(static_cast<int32_t>(gr.dx), static_cast<int32_t>(gg.dx),
                                     static_cast<int32_t>(gb.dx));
   std::optional<raster::PackedSteps> da;
@@ -223,17 +223,6 @@ void zbFillTriangleSmooth(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1, 
   fill_smooth(zb, gz, gr, gg, gb, [&](const auto& dx, const auto& dy, auto&& row) {
     raster::scan(zb, t, dx, dy, row);
   });
-}
-
-bool zbTriangleIsNear(const ZBufferSurface* zb, const RasterPoint* p0, const RasterPoint* p1,
-                      const RasterPoint* p2) {
-  for (const RasterPoint* p : {p0, p1, p2}) {
-    if (!raster::near_surface(zb, p)) return false;
-  }
-  // Within the band coordinates fit the set-up; twice the area must fit 32 bits.
-  const int64_t area = (int64_t{p1->x} - p0->x) * (int64_t{p2->y} - p0->y) -
-                       (int64_t{p2->x} - p0->x) * (int64_t{p1->y} - p0->y);
-  return area >= -INT32_MAX && area <= INT32_MAX;
 }
 
 void zbFillFarTriangleFlat(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1, RasterPoint* p2) {

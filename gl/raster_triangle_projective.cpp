@@ -131,8 +131,8 @@ struct PerspectiveGroups {
 
 // The rows of the filler from the gradients of depth, sz and tz (see the flat filler's).
 template <typename Scan>
-void fill_perspective(ZBufferSurface* zb, const raster::Gradient32& gz, const FloatGradient& gs,
-                      const FloatGradient& gt, Scan&& scan) {
+void fill_perspective(ZBufferSurface* zb, const raster::Gradient32 gz, const FloatGradient gs,
+                      const FloatGradient gt, Scan&& scan) {
   const uint16_t* texture = zb->texture;
   const Rows rows{texture,
                   zb->width,

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "gl/raster_triangle.h"
 #include "gl/sll.h"
 #include "gl/zbuffer.h"
 #include "runtime/core/int128.h"
@@ -292,15 +293,6 @@ void scan(ZBufferSurface* zb, const Triangle& t, const V& dvdx, const V& dvdy, R
 // draws meets that triangle without a crack; only edges reaching beyond the band, where the
 // slope's truncation would add up to pixels, are exact.
 
-// Pixels a corner may lie beyond the surface for the set-up's edges: over the rows of the band and
-// the surface the truncation of their slopes adds up to a small fraction of a pixel.
-constexpr int64_t kNearBand = 4096;
-
-inline bool near_surface(const ZBufferSurface* zb, const RasterPoint* p) {
-  return p->x >= -kNearBand && p->x < zb->width + kNearBand && p->y >= -kNearBand &&
-         p->y < zb->height + kNearBand;
-}
-
 inline Int128 magnitude(Int128 v) { return v.negative() ? -v : v; }
 
 // floor(n / d) for d > 0 (by long division on the magnitudes).
@@ -411,7 +403,7 @@ class FarEdge {
       : a_(a),
         dx_(int64_t{b->x} - a->x),
         dy_(int64_t{b->y} - a->y),
-        stepped_(near_surface(zb, a) && near_surface(zb, b)),
+        stepped_(zbNearSurface(zb, a) && zbNearSurface(zb, b)),
         slope_(slope(dx_, dy_)) {}
 
   // x at row y, as the first pixel of a span (rounded up) and as the last (rounded down).
