@@ -213,6 +213,25 @@ struct MadeUnder {
       : lit(c->lighting_on != 0), textured(c->texture_2d_on != 0) {}
 };
 
+// Window position and depth, colour, and texture coordinates of a raster point, those asked for.
+inline void copy_raster(RasterPoint* to, const RasterPoint& from, bool position, bool colour,
+                        bool texture) {
+  if (position) {
+    to->x = from.x;
+    to->y = from.y;
+    to->z = from.z;
+  }
+  if (colour) {
+    to->r = from.r;
+    to->g = from.g;
+    to->b = from.b;
+  }
+  if (texture) {
+    to->s = from.s;
+    to->t = from.t;
+  }
+}
+
 // The fields of a vertex that start_vertex and finish_vertex write under the state `made`,
 // copied from `from`; `inside` tells whether the vertex made lies inside the volume. The others
 // keep what the vertex's slot held before.
@@ -228,21 +247,7 @@ void copy_written_fields(const MadeUnder& made, bool inside, GLPipelineVertex* t
     to->normal = from.normal;
   }
   if (made.textured) to->tex_coord = from.tex_coord;
-  RasterPoint& r = to->raster;
-  if (!made.lit || inside) {
-    r.r = from.raster.r;
-    r.g = from.raster.g;
-    r.b = from.raster.b;
-  }
-  if (inside) {
-    r.x = from.raster.x;
-    r.y = from.raster.y;
-    r.z = from.raster.z;
-    if (made.textured) {
-      r.s = from.raster.s;
-      r.t = from.raster.t;
-    }
-  }
+  copy_raster(&to->raster, from.raster, inside, !made.lit || inside, inside && made.textured);
 }
 
 // The fields of a vertex that it leaves as its slot held them by lying outside the volume (its
@@ -250,20 +255,7 @@ void copy_written_fields(const MadeUnder& made, bool inside, GLPipelineVertex* t
 void copy_fields_left_outside(const MadeUnder& made, GLPipelineVertex* to,
                               const GLPipelineVertex& from) {
   RasterPoint& r = to->raster;
-  if (to->outcode != 0) {
-    r.x = from.raster.x;
-    r.y = from.raster.y;
-    r.z = from.raster.z;
-    if (made.lit) {
-      r.r = from.raster.r;
-      r.g = from.raster.g;
-      r.b = from.raster.b;
-    }
-    if (made.textured) {
-      r.s = from.raster.s;
-      r.t = from.raster.t;
-    }
-  }
+  if (to->outcode != 0) copy_raster(&r, from.raster, true, made.lit, made.textured);
   r.sz = from.raster.sz;
   r.tz = from.raster.tz;
 }
