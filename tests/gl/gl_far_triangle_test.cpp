@@ -186,6 +186,48 @@ TEST_F(GLFarTriangle, FarCornersCoverWhatTheShapeCovers) {
   }
 }
 
+TEST_F(GLFarTriangle, ACornerFarBeyondTheFarPlaneLeavesOnlyWhatLiesBeforeIt) {
+  // Corners a and b at z = 0, c at depth z: what is drawn is the part of the triangle where the
+  // depth is at most 1, the strip along a-b up to the line where c's weight is 1 / z (at 1e30
+  // the format's end, 2^31, stands for z). Nothing may be drawn beyond it.
+  const Window window{0, 0, kWidth, kHeight};
+  const Corners corners = {{{-0.6f, -0.5f}, {0.7f, -0.4f}, {0.1f, 0.8f}}};
+  const Shape whole(window, corners);
+  const Point a{window.x(corners[0].x), window.y(corners[0].y)};
+  const Point b{window.x(corners[1].x), window.y(corners[1].y)};
+  const Point c{window.x(corners[2].x), window.y(corners[2].y)};
+  // c's weight at (x, y), and c's distance from a-b in pixels.
+  const double area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+  auto weight = [&](double x, double y) {
+    return ((b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x)) / area;
+  };
+  const double height = std::fabs(area) / std::hypot(b.x - a.x, b.y - a.y);
+  for (float z : {1e30f, 1e12f, 1e3f, 4.0f, 1.25f}) {
+    draw({corners}, z);
+    const double limit = 1.0 / std::fmin(z, 2147483648.0f);
+    int64_t extra = 0, missing = 0, covered = 0;
+    for (int32_t y = 0; y < kHeight; ++y) {
+      for (int32_t x = 0; x < kWidth; ++x) {
+        const double k = weight(x, y);
+        const bool in = whole.covers(x, y) && k <= limit;
+        covered += in;
+        if (in == drawn(x, y) || whole.near_edge(x, y, kEdgeMargin) ||
+            std::fabs(k - limit) * height <= kEdgeMargin) {
+          continue;
+        }
+        (in ? missing : extra) += 1;
+      }
+    }
+    gl_test::save_picture("far-depth-" + std::to_string(static_cast<int>(std::log10(z))),
+                          picture.pixels.data(), kWidth, kHeight, kWidth);
+    EXPECT_EQ(extra, 0) << z;
+    EXPECT_EQ(missing, 0) << z;
+    if (z < 10) {
+      EXPECT_GT(covered, 5000) << z;
+    }
+  }
+}
+
 TEST_F(GLFarTriangle, AWAtTheEndOfTheFormatKeepsItsClipCode) {
   // w = 2^31 - 128: w x (1 + 1e-5) lies beyond the format; the point at the centre is inside.
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
