@@ -205,34 +205,65 @@ void finish_vertex(GLContext* c, GLPipelineVertex* v, sll iw) {
   if (v->outcode == 0) window_point(c, v, iw);
 }
 
+// What decides which fields of a vertex the pipeline writes: lighting and texturing.
+struct MadeUnder {
+  bool lit, textured;
+
+  explicit MadeUnder(const GLContext* c)
+      : lit(c->lighting_on != 0), textured(c->texture_2d_on != 0) {}
+};
+
+// Window position and depth, colour, and texture coordinates of a raster point, those asked for.
+inline void copy_raster(RasterPoint* to, const RasterPoint& from, bool position, bool colour,
+                        bool texture) {
+  if (position) {
+    to->x = from.x;
+    to->y = from.y;
+    to->z = from.z;
+  }
+  if (colour) {
+    to->r = from.r;
+    to->g = from.g;
+    to->b = from.b;
+  }
+  if (texture) {
+    to->s = from.s;
+    to->t = from.t;
+  }
+}
+
+// The fields of a vertex that start_vertex and finish_vertex write under the state `made`,
+// copied from `from`; `inside` tells whether the vertex made lies inside the volume. The others
+// keep what the vertex's slot held before.
+void copy_written_fields(const MadeUnder& made, bool inside, GLPipelineVertex* to,
+                         const GLPipelineVertex& from) {
+  to->object_pos = from.object_pos;
+  to->clip_pos = from.clip_pos;
+  to->outcode = from.outcode;
+  to->color = from.color;
+  to->edge_flag = from.edge_flag;
+  if (made.lit) {
+    to->eye_pos = from.eye_pos;
+    to->normal = from.normal;
+  }
+  if (made.textured) to->tex_coord = from.tex_coord;
+  copy_raster(&to->raster, from.raster, inside, !made.lit || inside, inside && made.textured);
+}
+
+// The fields of a vertex that it leaves as its slot held them by lying outside the volume (its
+// raster point), and those only the perspective filler writes (sz, tz), copied from `from`.
+void copy_fields_left_outside(const MadeUnder& made, GLPipelineVertex* to,
+                              const GLPipelineVertex& from) {
+  RasterPoint& r = to->raster;
+  if (to->outcode != 0) copy_raster(&r, from.raster, true, made.lit, made.textured);
+  r.sz = from.raster.sz;
+  r.tz = from.raster.tz;
+}
+
 // What start_vertex and finish_vertex write into a vertex, copied from one they made under the
 // same state (the other fields keep what they held, as they do when the vertex is made).
 void copy_made_vertex(const GLContext* c, GLPipelineVertex* v, const GLPipelineVertex& m) {
-  v->object_pos = m.object_pos;
-  v->clip_pos = m.clip_pos;
-  v->outcode = m.outcode;
-  v->color = m.color;
-  v->edge_flag = m.edge_flag;
-  if (c->lighting_on) {
-    v->eye_pos = m.eye_pos;
-    v->normal = m.normal;
-  }
-  if (c->texture_2d_on) v->tex_coord = m.tex_coord;
-  RasterPoint& r = v->raster;
-  if (!c->lighting_on || m.outcode == 0) {
-    r.r = m.raster.r;
-    r.g = m.raster.g;
-    r.b = m.raster.b;
-  }
-  if (m.outcode == 0) {
-    r.x = m.raster.x;
-    r.y = m.raster.y;
-    r.z = m.raster.z;
-    if (c->texture_2d_on) {
-      r.s = m.raster.s;
-      r.t = m.raster.t;
-    }
-  }
+  copy_written_fields(MadeUnder(c), m.outcode == 0, v, m);
 }
 
 bool same(const SllVec4& a, const SllVec4& b) {
@@ -308,9 +339,16 @@ int32_t assemble(GLContext* c, int32_t n) {
       }
       return n;
     case GL_QUAD_STRIP:
+      // The quad's outline is V0-V1, V1-V3, V3-V2 and V2-V0, each with its first corner's flag;
+      // the diagonal V1-V2 is an inner edge of both halves.
       if (n == 4) {
+        const int32_t v1_flag = v[1].edge_flag, v2_flag = v[2].edge_flag;
+        v[1].edge_flag = 0;
         glDrawTriangle(c, &v[0], &v[1], &v[2]);
+        v[1].edge_flag = v1_flag;
+        v[2].edge_flag = 0;
         glDrawTriangle(c, &v[1], &v[3], &v[2]);
+        v[2].edge_flag = v2_flag;
         v[0] = v[2];
         v[1] = v[3];
         return 2;
@@ -378,8 +416,14 @@ struct TriangleRing {
         slot{&c->vertices[0], &c->vertices[1], &c->vertices[2]} {}
 
   void hand_over(GLContext* c, GLPipelineVertex* batch, int32_t n) {
+    const MadeUnder made(c);
     for (int32_t k = 0; k < n; ++k) {
       const int32_t j = next++;
+      // What the pipeline left unwritten because the vertex lies outside, and sz and tz, it keeps
+      // from the slot's last one, whose triangles are all drawn by now. The fields no vertex of
+      // the range writes under its state are not read before the slots are filled, and keep
+      // leaves them as the slots held them.
+      copy_fields_left_outside(made, &batch[k], *slot[j % 3]);
       slot[j % 3] = &batch[k];
       if (strip) {
         // Every other triangle turned round to keep the facing.
@@ -399,10 +443,16 @@ struct TriangleRing {
   }
 
   void keep(GLContext* c) {
+    const MadeUnder made(c);
     for (int32_t s = 0; s < 3; ++s) {
       if (slot[s] != &c->vertices[s]) {
-        c->vertices[s] = *slot[s];
-        slot[s] = &c->vertices[s];
+        // Everything but the fields the range's state writes into none of its vertices; those
+        // outside the volume took the rest of their raster points from the slot's vertex before.
+        GLPipelineVertex* v = &c->vertices[s];
+        copy_written_fields(made, true, v, *slot[s]);
+        v->raster.sz = slot[s]->raster.sz;
+        v->raster.tz = slot[s]->raster.tz;
+        slot[s] = v;
       }
     }
   }
@@ -547,10 +597,11 @@ void glArrayElementsOp(GLContext* c, int32_t first, int32_t count) {
       ring.hand_over(c, batch, n);
       continue;
     }
+    const MadeUnder made(c);
     for (int32_t k = 0; k < n; ++k) {
       const int32_t held = c->pending_vertices;
       ++c->vertex_index;
-      c->vertices[held] = batch[k];
+      copy_written_fields(made, batch[k].outcode == 0, &c->vertices[held], batch[k]);
       c->pending_vertices = assemble(c, held + 1);
     }
   }
@@ -591,7 +642,12 @@ void glUpdateViewport(GLContext* c) {
 }
 
 int32_t glClipCode(const SllVec4& clip) {
-  const sll w = sllMul(clip.w, kClipWFactor);
+  // w' ends at the format's ends, where the product would wrap.
+  constexpr sll kLargestW = static_cast<sll>(
+      int128_quotient(PortableInt128(INT64_MAX) << 32, static_cast<uint64_t>(kClipWFactor)));
+  const sll w = clip.w > kLargestW    ? INT64_MAX
+                : clip.w < -kLargestW ? -INT64_MAX
+                                      : sllMul(clip.w, kClipWFactor);
   const sll minus_w = sllNeg(w);
   return (clip.x < minus_w ? 1 : 0) | (clip.x > w ? 2 : 0) | (clip.y < minus_w ? 4 : 0) |
          (clip.y > w ? 8 : 0) | (clip.z < minus_w ? 16 : 0) | (clip.z > w ? 32 : 0);
