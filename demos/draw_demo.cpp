@@ -29,7 +29,7 @@ constexpr double kOrange = 0x0080FF;
 constexpr double kDeepBlue = 0x802000;
 constexpr double kPi = 3.14159265358979;
 
-__attribute__((constructor(101))) void construct_static_objects() { construct_engine_statics(); }
+__attribute__((constructor(101))) void init_static_objects() { init_engine_globals(); }
 
 // A round ball on the transparent colour, with a highlight, grabbed into its slot.
 void make_ball() {

@@ -18,7 +18,7 @@
 
 namespace {
 
-__attribute__((constructor(101))) void construct_static_objects() { construct_engine_statics(); }
+__attribute__((constructor(101))) void init_static_objects() { init_engine_globals(); }
 
 constexpr int32_t kSceneSlot = 1;
 constexpr int32_t kCubeSlot = 2;

@@ -32,35 +32,35 @@ void Gp2xDisplay::FillRect(int32_t x_in, int32_t y_in, int32_t w_in, int32_t h_i
     h += y;
     y = 0;
   }
-  if (x + w > width) w = width - x;
-  if (y + h > height) h = height - y;
-  if (width <= 0 || height <= 0 || w <= 0 || h <= 0) return;
+  if (x + w > width_) w = width_ - x;
+  if (y + h > height_) h = height_ - y;
+  if (width_ <= 0 || height_ <= 0 || w <= 0 || h <= 0) return;
 
-  if (alpha == 0) {
+  if (alpha_ == 0) {
     blit_fill(static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(w),
               static_cast<int32_t>(h), colour);
     return;
   }
 
   // Moved by the viewport origin; what then lies off the screen is not written.
-  int64_t left = x + viewport_x, top = y + viewport_y;
+  int64_t left = x + viewport_x_, top = y + viewport_y_;
   int64_t right = left + w, bottom = top + h;
   if (left < 0) left = 0;
   if (top < 0) top = 0;
-  if (right > width) right = width;
-  if (bottom > height) bottom = height;
+  if (right > width_) right = width_;
+  if (bottom > height_) bottom = height_;
   if (left >= right || top >= bottom) return;
 
-  const PixelWriteFn write = pixel_write;
+  const PixelWriteFn write = pixel_write_;
   const int64_t count = right - left;
   // The blend and add writers are inlined for the whole rectangle (the same figures as the
   // writers); any other writer is called pixel by pixel.
   if (write == pixel_write_blend || write == pixel_write_add) {
     const bool blend = write == pixel_write_blend;
-    const pixel_math::BlendRow blend_row(colour, alpha);
-    const pixel_math::AddRow add_row(colour, alpha);
+    const pixel_math::BlendRow blend_row(colour, alpha_);
+    const pixel_math::AddRow add_row(colour, alpha_);
     for (int64_t row = top; row < bottom; ++row) {
-      uint16_t* p = back_buffer + row * width + left;
+      uint16_t* p = back_buffer_ + row * width_ + left;
       if (blend) {
         for (int64_t i = 0; i < count; ++i) p[i] = blend_row(p[i]);
       } else {
@@ -70,7 +70,7 @@ void Gp2xDisplay::FillRect(int32_t x_in, int32_t y_in, int32_t w_in, int32_t h_i
     return;
   }
   for (int64_t row = top; row < bottom; ++row) {
-    uint16_t* p = back_buffer + row * width + left;
+    uint16_t* p = back_buffer_ + row * width_ + left;
     int64_t n = count;
     for (; n >= 4; n -= 4, p += 4) {
       write(p, colour);
@@ -90,10 +90,10 @@ void Gp2xDisplay::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint1
   int64_t x = x1, y = y1;
 
   auto plot = [this, colour](int64_t px, int64_t py) {
-    px += viewport_x;
-    py += viewport_y;
-    if (px >= 0 && py >= 0 && px < width && py < height) {
-      pixel_write(back_buffer + py * width + px, colour);
+    px += viewport_x_;
+    py += viewport_y_;
+    if (px >= 0 && py >= 0 && px < width_ && py < height_) {
+      pixel_write_(back_buffer_ + py * width_ + px, colour);
     }
   };
 

@@ -69,24 +69,24 @@ void init_display_globals() {
 void Gp2xDisplay::Open(int32_t mode_value, int32_t screen_width, int32_t screen_height,
                        uint8_t rotated_flag) {
   UpperInit();
-  if (back_buffer != nullptr) {
+  if (back_buffer_ != nullptr) {
     glShutdown();
-    back_buffer = nullptr;
+    back_buffer_ = nullptr;
     // The shutdown closed upper memory; the mappings below need it open.
     UpperInit();
   }
 
-  mode = mode_value;
-  rotated = rotated_flag;
-  width = screen_width;
-  height = screen_height;
-  pixel_count = static_cast<int32_t>(static_cast<uint32_t>(screen_width) *
-                                     static_cast<uint32_t>(screen_height));
-  viewport_x = 0;
-  viewport_y = 0;
-  viewport_width = screen_width;
-  viewport_height = screen_height;
-  front_buffer = nullptr;
+  mode_ = mode_value;
+  rotated_ = rotated_flag;
+  width_ = screen_width;
+  height_ = screen_height;
+  pixel_count_ = static_cast<int32_t>(static_cast<uint32_t>(screen_width) *
+                                      static_cast<uint32_t>(screen_height));
+  viewport_x_ = 0;
+  viewport_y_ = 0;
+  viewport_width_ = screen_width;
+  viewport_height_ = screen_height;
+  front_buffer_ = nullptr;
 
   soc_registers = platform_mem_map(upper_mem_fd, kPhysSystemRegisters, kSystemRegistersSize);
   vsync_polarity = read_soc(kRegVsyncPolarity) & kVsyncPolarityBit;
@@ -100,7 +100,7 @@ void Gp2xDisplay::Open(int32_t mode_value, int32_t screen_width, int32_t screen_
   write_soc(kRegClockEnable, 0xFFFF);
   write_soc(kRegClockControl, static_cast<uint16_t>(read_soc(kRegClockControl) | 0x400u));
 
-  front_buffer =
+  front_buffer_ =
       static_cast<uint16_t*>(platform_mem_map(upper_mem_fd, kPhysFrameBuffer0, kFrameBufferSize));
   uint16_t* second = second_frame_buffer();
 
@@ -109,7 +109,7 @@ void Gp2xDisplay::Open(int32_t mode_value, int32_t screen_width, int32_t screen_
 
   back_phys = kPhysFrameBuffer1;
   front_phys = kPhysFrameBuffer0;
-  back_buffer = second;
+  back_buffer_ = second;
 
   blitter_load_dummy();
   blitter_start();
@@ -118,8 +118,8 @@ void Gp2xDisplay::Open(int32_t mode_value, int32_t screen_width, int32_t screen_
   std::printf("clear bb\n");
   ClearBackBuffer();
 
-  std::printf("BackBuffer is %p (virtual)\n", static_cast<void*>(back_buffer));
-  glCreateDisplayContext(width, height, back_buffer, front_buffer);
+  std::printf("BackBuffer is %p (virtual)\n", static_cast<void*>(back_buffer_));
+  glCreateDisplayContext(width_, height_, back_buffer_, front_buffer_);
   flush_cpu_caches();
 }
 
@@ -127,11 +127,11 @@ void flip_buffers() {
   const uint32_t phys = back_phys;
   back_phys = front_phys;
   front_phys = phys;
-  uint16_t* buffer = display.back_buffer;
-  display.back_buffer = display.front_buffer;
-  display.front_buffer = buffer;
+  uint16_t* buffer = display.back_buffer_;
+  display.back_buffer_ = display.front_buffer_;
+  display.front_buffer_ = buffer;
   // GL drawing follows the back buffer, as 2D drawing does.
-  glMakeDisplayBufferCurrent(display.back_buffer);
+  glMakeDisplayBufferCurrent(display.back_buffer_);
 
   // Vertical sync is a level: wait while the status bit is not the polarity's.
   if (vsync_polarity != 0) {
@@ -146,8 +146,8 @@ void flip_buffers() {
 
 void Gp2xDisplay::Flip() {
   flip_buffers();
-  pixel_write = pixel_write_plain;
-  alpha = 0;
+  pixel_write_ = pixel_write_plain;
+  alpha_ = 0;
 }
 
 void restore_front_buffer() {
@@ -164,44 +164,56 @@ void Gp2xDisplay::SetAlphaMode(int16_t value) {
   int32_t a = value;
   if (a <= -256) a = -255;
   if (a >= 255) a = 255;
-  alpha = a;
+  alpha_ = a;
   if (a == 0) {
-    pixel_write = pixel_write_plain;
+    pixel_write_ = pixel_write_plain;
   } else if (a < 0) {
-    pixel_write = pixel_write_blend;
+    pixel_write_ = pixel_write_blend;
   } else {
-    pixel_write = pixel_write_add;
+    pixel_write_ = pixel_write_add;
   }
 }
 
 uint16_t Gp2xDisplay::GetPixel(int32_t x, int32_t y) const {
-  const int64_t px = static_cast<int64_t>(x) + viewport_x;
-  const int64_t py = static_cast<int64_t>(y) + viewport_y;
-  if (back_buffer == nullptr || px < 0 || py < 0 || px >= width || py >= height) return 0;
-  return back_buffer[py * width + px];
+  const int64_t px = static_cast<int64_t>(x) + viewport_x_;
+  const int64_t py = static_cast<int64_t>(y) + viewport_y_;
+  if (back_buffer_ == nullptr || px < 0 || py < 0 || px >= width_ || py >= height_) return 0;
+  return back_buffer_[py * width_ + px];
 }
 
 void Gp2xDisplay::GetSize(int32_t* out_width, int32_t* out_height) const {
-  if (rotated) {
-    *out_width = height;
-    *out_height = width;
+  if (rotated_) {
+    *out_width = height_;
+    *out_height = width_;
   } else {
-    *out_width = width;
-    *out_height = height;
+    *out_width = width_;
+    *out_height = height_;
   }
 }
 
+void Gp2xDisplay::SetViewport(int32_t x, int32_t y, int32_t w, int32_t h) {
+  const int64_t ox = x > 0 ? x : 0;
+  const int64_t oy = y > 0 ? y : 0;
+  int64_t vw = w, vh = h;
+  if (ox + vw > width_) vw = width_ - ox;
+  if (oy + vh > height_) vh = height_ - oy;
+  viewport_x_ = static_cast<int32_t>(ox);
+  viewport_y_ = static_cast<int32_t>(oy);
+  viewport_width_ = static_cast<int32_t>(vw > 0 ? vw : 0);
+  viewport_height_ = static_cast<int32_t>(vh > 0 ? vh : 0);
+}
+
 void Gp2xDisplay::Close() {
-  if (back_buffer != nullptr) {
+  if (back_buffer_ != nullptr) {
     glShutdown();
-    back_buffer = nullptr;
+    back_buffer_ = nullptr;
   }
 }
 
 Gp2xDisplay::~Gp2xDisplay() {
-  if (back_buffer != nullptr) {
+  if (back_buffer_ != nullptr) {
     glShutdown();
-    back_buffer = nullptr;
+    back_buffer_ = nullptr;
   }
   std::printf("Cleaning up...");
   if (soc_registers != nullptr) {

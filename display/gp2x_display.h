@@ -46,30 +46,57 @@ class Gp2xDisplay {
   void GetSize(int32_t* out_width, int32_t* out_height) const;
   // Shuts the GL renderer down when a back buffer exists and forgets the back buffer.
   void Close();
+  // The viewport the per-pixel primitives and the sprites draw in, from a request: origin
+  // (max(x, 0), max(y, 0)), size w x h cut at the screen's right and bottom edges, and never
+  // below 0 (an origin past an edge leaves nothing to draw into).
+  void SetViewport(int32_t x, int32_t y, int32_t w, int32_t h);
+  // Writes one back-buffer pixel through the pixel writer of the current alpha mode.
+  void WritePixel(uint16_t* pixel, uint16_t colour) const { pixel_write_(pixel, colour); }
 
   // The mode given to Open; stored only.
-  int32_t mode = 0;
+  int32_t mode() const { return mode_; }
   // Rotated flag; only GetSize reads it.
-  uint8_t rotated = 1;
+  uint8_t rotated() const { return rotated_; }
   // Alpha mode, -255..255: 0 plain, negative blend, positive add.
-  int32_t alpha = 0;
+  int32_t alpha() const { return alpha_; }
   // The frame buffer being shown.
-  uint16_t* front_buffer = nullptr;
+  uint16_t* front_buffer() const { return front_buffer_; }
   // Screen size given to Open.
-  int32_t width = 0;
-  int32_t height = 0;
+  int32_t width() const { return width_; }
+  int32_t height() const { return height_; }
   // Clipped viewport origin; the per-pixel primitives draw relative to it.
-  int32_t viewport_x = 0;
-  int32_t viewport_y = 0;
+  int32_t viewport_x() const { return viewport_x_; }
+  int32_t viewport_y() const { return viewport_y_; }
   // Clipped viewport size.
-  int32_t viewport_width = 0;
-  int32_t viewport_height = 0;
+  int32_t viewport_width() const { return viewport_width_; }
+  int32_t viewport_height() const { return viewport_height_; }
   // width x height.
-  int32_t pixel_count = 0;
+  int32_t pixel_count() const { return pixel_count_; }
   // The frame buffer all 2D drawing writes; null while the display is not open.
-  uint16_t* back_buffer = nullptr;
+  uint16_t* back_buffer() const { return back_buffer_; }
   // Pixel writer of the current alpha mode.
-  PixelWriteFn pixel_write = pixel_write_plain;
+  PixelWriteFn pixel_write() const { return pixel_write_; }
+
+ private:
+  // The flip swaps the two buffers (display_internal.h).
+  friend void flip_buffers();
+  // The tests' direct changes of the state (display_test_access.h).
+  friend void display_patch_size(int32_t width, int32_t height);
+  friend void display_patch_rotated(uint8_t rotated);
+
+  int32_t mode_ = 0;
+  uint8_t rotated_ = 1;
+  int32_t alpha_ = 0;
+  uint16_t* front_buffer_ = nullptr;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  int32_t viewport_x_ = 0;
+  int32_t viewport_y_ = 0;
+  int32_t viewport_width_ = 0;
+  int32_t viewport_height_ = 0;
+  int32_t pixel_count_ = 0;
+  uint16_t* back_buffer_ = nullptr;
+  PixelWriteFn pixel_write_ = pixel_write_plain;
 };
 
 // The display. Its clean-up runs as an exit handler once init_display_globals registered it.

@@ -5,9 +5,9 @@
 void pixel_write_plain(uint16_t* pixel, uint16_t colour) { *pixel = colour; }
 
 void pixel_write_blend(uint16_t* pixel, uint16_t colour) {
-  *pixel = pixel_math::blend(colour, *pixel, display.alpha);
+  *pixel = pixel_math::blend(colour, *pixel, display.alpha());
 }
 
 void pixel_write_add(uint16_t* pixel, uint16_t colour) {
-  *pixel = pixel_math::add(colour, *pixel, display.alpha);
+  *pixel = pixel_math::add(colour, *pixel, display.alpha());
 }

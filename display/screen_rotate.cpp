@@ -14,8 +14,8 @@ uint16_t rotate_buffer[kStaticPixels];
 }  // namespace
 
 void rotate_screen_90(uint16_t* picture) {
-  const int64_t w = display.width;
-  const int64_t h = display.height;
+  const int64_t w = display.width();
+  const int64_t h = display.height();
   if (w <= 0 || h <= 0) return;
   const int64_t pixels = w * h;
 

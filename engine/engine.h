@@ -43,7 +43,7 @@ void collect_command_line(int argc, char** argv);
 // Static construction of the engine, before main, in this order, each object registering its
 // exit handler at once: the display, the 2D renderer's polygon list, the command library's
 // globals (init_command_globals), the application name. Later calls do nothing.
-void construct_engine_statics();
+void init_engine_globals();
 // The command library's globals: the external-library tables, the line-file cache, the file
 // channels, the settings-file object and command_line, each with its exit handler.
 void init_command_globals();

@@ -38,15 +38,15 @@ RtString& application_name = application_name_slot.object;
 void destroy_command_line() { command_line_slot.Destroy(); }
 
 void init_command_globals() {
-  construct_external_libraries();
-  construct_line_file_cache();
-  construct_file_channels();
-  construct_settings_file();
+  init_external_libraries();
+  init_line_file_cache();
+  init_file_channels();
+  init_settings_file();
   command_line_slot.Construct();
   std::atexit(destroy_command_line);
 }
 
-void construct_engine_statics() {
+void init_engine_globals() {
   if (constructed) return;
   constructed = true;
   init_display_globals();

@@ -1,4 +1,6 @@
 // The 3D commands of objects: loading, saving, building, drawing and reading their faces.
+#include <cmath>
+
 #include "engine3d/commands_3d.h"
 #include "engine3d/commands_3d_convert.h"
 #include "engine3d/rainbows3d.h"
@@ -16,6 +18,10 @@ const GrowArray<MeshVertex>* frame_vertices(const MeshObjectX& mesh, int32_t fra
   if (frame < 0 || frame >= mesh.frames.used) return nullptr;
   return &mesh.frames[frame].render_vertices;
 }
+
+// A frame position of the tween command: the frame number (saturated), or 0 when it is not a
+// finite number.
+int32_t tween_position(double v) { return std::isfinite(v) ? to_int32(v) : 0; }
 
 void put_face_row(NumArray& array, int32_t row, const MeshVertex& v) {
   const double values[kFaceColumns] = {v.position.x, v.position.y, v.position.z,
@@ -67,8 +73,8 @@ void cmd_draw_object(double slot, double frame) {
 
 void cmd_draw_object_tween(double slot, double a, double b, double factor, double tween) {
   if (scene_3d == nullptr) return;
-  scene_3d->DrawObject(to_int32(slot), to_int32(a), to_int32(b), double_to_float(factor),
-                       tween != 0.0 ? 1 : 0);
+  scene_3d->DrawObject(to_int32(slot), tween_position(a), tween_position(b),
+                       double_to_float(factor), tween != 0.0 ? 1 : 0);
 }
 
 double cmd_get_face_count(double slot) {

@@ -1,10 +1,11 @@
 // MeshObjectX: decoding the frames into render arrays of plain triangles, frame bounds, and
 // emptying with the GL names.
+#include "engine3d/mesh_arrays.h"
+
 #include <GL/gl.h>
 
 #include <cmath>
 
-#include "engine3d/mesh_object.h"
 #include "gfx2d/gl_extensions.h"
 
 namespace {

@@ -3,10 +3,11 @@
 // coordinates).
 //
 // Frames keep their vertices quantised (PackedVertex: one byte per coordinate and per direction
-// index); BuildArrays decodes them into float render arrays of plain triangles for drawing and
-// collision tests. The calling order: source records (object building or the text model
-// reader) -> PackVertices -> optionally BuildNormals -> BuildArrays and ComputeFrameBounds. A
-// binary model load goes straight to the packed form with final normals. Main thread only.
+// index); BuildArrays (MeshObjectX, mesh_arrays.h) decodes them into float render arrays of
+// plain triangles for drawing and collision tests. The calling order: source records (object
+// building or the text model reader) -> PackVertices -> optionally BuildNormals -> BuildArrays
+// and ComputeFrameBounds. A binary model load goes straight to the packed form with final
+// normals. Main thread only.
 //
 // Model files (Load, Save) live in model_file.cpp; drawing, and the GL objects it makes for a
 // mesh, belong to the scene's drawing.
@@ -95,44 +96,6 @@ class MeshObject {
   GrowArray<uint32_t> colours{128, 512};
   // 1 when the packed normal indices are final.
   int32_t normals_built = 0;
-};
-
-// An 8-byte element of MeshObjectX::extra_pairs.
-struct MeshExtraPair {
-  int32_t first = 0;
-  int32_t second = 0;
-};
-
-class MeshObjectX final : public MeshObject {
- public:
-  // The MeshObject part, the GL names, has_colours 0 and the extra arrays empty;
-  // colour_index_scale and the texture indices start at 0 too.
-  MeshObjectX() = default;
-
-  // Decodes every frame into its render vertices (the shortest frame's vertex count for all),
-  // copies frame 0's into work_vertices and sets has_colours.
-  void BuildArrays() override;
-  // Centre and radius of every frame's render vertices.
-  void ComputeFrameBounds();
-  // MeshObject::Clear(release), then the extra arrays are emptied (released with release) and
-  // the GL objects the names refer to are deleted; the names become 0.
-  void Clear(uint8_t release);
-
-  // GL buffer names of drawing's static vertex buffer and buffer path; copies share them.
-  uint32_t gl_buffer_0 = 0;
-  uint32_t gl_buffer_1 = 0;
-  // 1 when the colour table holds an entry that is neither reserved nor 0xFFFFFF.
-  int32_t has_colours = 0;
-  // GL texture bound on the second texture unit by drawing; no operation sets it.
-  uint32_t second_texture = 0;
-  // Factor drawing applies to (colour_index + 0.5) for the special light; no operation sets it.
-  float colour_index_scale = 0.0f;
-  // Created empty, copied, emptied and freed; never filled.
-  GrowArray<MeshExtraPair> extra_pairs{128, 512};
-  GrowArray<uint8_t> extra_bytes{128, 512};
-  // The two texture numbers drawing binds for a mesh of a scene file's object.
-  int32_t texture_index_a = 0;
-  int32_t texture_index_b = 0;
 };
 
 // Reserve n on a mesh array: when its capacity is not above n, its storage is replaced by

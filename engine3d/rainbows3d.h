@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "engine3d/float3.h"
-#include "engine3d/mesh_object.h"
+#include "engine3d/mesh_arrays.h"
 #include "engine3d/scene_cull.h"
 #include "runtime/core/grow_array.h"
 

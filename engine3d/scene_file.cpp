@@ -64,15 +64,10 @@ int32_t load_texture(const char* path) {
   if (image.LoadBmp(path, kSceneKeyColour) == 0 && image.LoadPng(path, kSceneKeyColour) == 0) {
     return 0;
   }
-  int32_t name = 0;
-  {
-    // The surface goes when the block ends; its GL texture stays.
-    SpriteSurface surface;
-    surface.FromRgba(image);
-    name = static_cast<int32_t>(surface.UploadTexture());
-  }
-  image.Clear();
-  return name;
+  // The surface goes on return; its GL texture stays.
+  SpriteSurface surface;
+  surface.FromRgba(image);
+  return static_cast<int32_t>(surface.UploadTexture());
 }
 
 }  // namespace

@@ -7,6 +7,17 @@
 #include "engine3d/rainbows3d.h"
 #include "engine3d/scene_maths.h"
 
+namespace {
+
+// A translation as the GL's fixed-point numbers hold it: they end at +-2^31, so a translation
+// beyond moves no further there.
+float gl_translation(float v) {
+  constexpr float kLimit = 2147483648.0f;
+  return v > kLimit ? kLimit : v < -kLimit ? -kLimit : v;
+}
+
+}  // namespace
+
 void Rainbows3D::PushTransform() {
   // The last level has no level above it: the push is refused.
   if (current_level < 0 || current_level >= kTransformLevels - 1) return;
@@ -70,7 +81,8 @@ void Rainbows3D::MultiplyByTransformStack(float m[16]) const {
   for (int32_t n = 0; n <= current_level && n < kTransformLevels; ++n) {
     const TransformLevel& level = levels[n];
     for (int32_t i = 0; i < level.matrix_count; ++i) matrix_multiply(m, level.matrices[i]);
-    matrix_translate(m, level.translation[0], level.translation[1], level.translation[2]);
+    matrix_translate(m, gl_translation(level.translation[0]), gl_translation(level.translation[1]),
+                     gl_translation(level.translation[2]));
     for (int32_t i = level.rotation_count - 1; i >= 0; --i) {
       const TransformRotation& r = level.rotations[i];
       matrix_rotate(m, r.angle, r.x, r.y, r.z);

@@ -38,9 +38,7 @@ int BitmapFont::Load(const char* name) {
   Clear();
   RgbaImage image;
   if (image.LoadBmp(name, 0) == 0 && image.LoadPng(name, 0) == 0) return 0;
-  const int result = FromImage(image);
-  image.Clear();
-  return result;
+  return FromImage(image);
 }
 
 void BitmapFont::Print(const char* text, int32_t x, int32_t y) const {

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <utility>
 
 #include "gfx2d/rgba_image.h"
 #include "runtime/core/byte_order.h"
@@ -159,8 +161,7 @@ bool read_rows(FILE* f, const BmpLayout& l, int32_t key, uint8_t* rgba) {
 }  // namespace
 
 void RgbaImage::Clear() {
-  delete[] rgba;
-  rgba = nullptr;
+  rgba.reset();
   width = 0;
   height = 0;
 }
@@ -168,7 +169,7 @@ void RgbaImage::Clear() {
 int RgbaImage::LoadBmp(const char* name, int32_t key) {
   FILE* f = name != nullptr ? fopen_case_regular(name) : nullptr;
   uint8_t* info = nullptr;
-  uint8_t* pixels = nullptr;
+  std::unique_ptr<uint8_t[]> pixels;
   BmpLayout layout{};
   bool ok = false;
   do {
@@ -186,10 +187,10 @@ int RgbaImage::LoadBmp(const char* name, int32_t key) {
     if (!parse_info(info, info_bytes, &layout)) break;
     uint64_t data_bytes = layout.row_size * static_cast<uint64_t>(layout.height);
     if (static_cast<uint64_t>(left) - info_bytes < data_bytes) break;
-    pixels = new (std::nothrow)
-        uint8_t[static_cast<uint64_t>(layout.width) * static_cast<uint64_t>(layout.height) * 4];
+    pixels.reset(new (std::nothrow) uint8_t[static_cast<uint64_t>(layout.width) *
+                                            static_cast<uint64_t>(layout.height) * 4]);
     if (pixels == nullptr) break;
-    ok = read_rows(f, layout, key, pixels);
+    ok = read_rows(f, layout, key, pixels.get());
   } while (false);
   if (f != nullptr) std::fclose(f);
 
@@ -197,9 +198,7 @@ int RgbaImage::LoadBmp(const char* name, int32_t key) {
   if (ok) {
     width = layout.width;
     height = layout.height;
-    rgba = pixels;
-  } else {
-    delete[] pixels;
+    rgba = std::move(pixels);
   }
   delete[] info;
   return ok ? 1 : 0;

@@ -2,7 +2,9 @@
 // 128 x 64 RGBA image, each with a dark (8, 8, 8) outline on its free sides. The first two
 // cell rows (codes 0 to 31) and the eighth column of every cell stay transparent.
 #include <cstring>
+#include <memory>
 #include <new>
+#include <utility>
 
 #include "gfx2d/builtin_font_table.h"
 #include "gfx2d/rgba_image.h"
@@ -32,8 +34,9 @@ void put(uint8_t* rgba, int32_t x, int32_t y, uint8_t value) {
 void RgbaImage::MakeBuiltinFont() {
   Clear();
   constexpr int64_t bytes = int64_t{kImageWidth} * kImageHeight * 4;
-  uint8_t* image = new (std::nothrow) uint8_t[bytes];
-  if (image == nullptr) return;
+  std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[bytes]);
+  if (pixels == nullptr) return;
+  uint8_t* image = pixels.get();
   std::memset(image, 0, bytes);
   for (int32_t g = 0; g < kBuiltinFontWordCount; ++g) {
     const uint32_t word = kBuiltinFontWords[g];
@@ -52,7 +55,7 @@ void RgbaImage::MakeBuiltinFont() {
       }
     }
   }
-  rgba = image;
+  rgba = std::move(pixels);
   width = kImageWidth;
   height = kImageHeight;
 }

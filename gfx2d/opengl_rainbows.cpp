@@ -104,23 +104,13 @@ int OpenGLRainbows::ClearActive() {
 
 void OpenGLRainbows::SetViewport(int32_t x, int32_t y, int32_t w, int32_t h) {
   // The display's own size: the frame buffer's. GetSize would swap it for a rotated display.
-  const int32_t dw = display.width, dh = display.height;
   if (w <= 0 || h <= 0) {
-    w = dw;
-    h = dh;
+    w = display.width();
+    h = display.height();
   }
   view_x = x;
   view_y = y;
   view_width = w;
   view_height = h;
-  const int64_t ox = x > 0 ? x : 0;
-  const int64_t oy = y > 0 ? y : 0;
-  int64_t vw = w, vh = h;
-  if (ox + vw > dw) vw = dw - ox;
-  if (oy + vh > dh) vh = dh - oy;
-  // An origin past the screen's edge leaves nothing to draw into.
-  display.viewport_x = static_cast<int32_t>(ox);
-  display.viewport_y = static_cast<int32_t>(oy);
-  display.viewport_width = static_cast<int32_t>(vw > 0 ? vw : 0);
-  display.viewport_height = static_cast<int32_t>(vh > 0 ? vh : 0);
+  display.SetViewport(x, y, w, h);
 }

@@ -9,7 +9,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <utility>
 
 #include "gfx2d/rgba_image.h"
 #include "runtime/files/fopen_case.h"
@@ -185,8 +187,8 @@ int RgbaImage::LoadPng(const char* name, int32_t key) {
   }
   uint8_t** rows = new (std::nothrow) uint8_t*[static_cast<size_t>(h)];
   uint8_t* buffer = new (std::nothrow) uint8_t[row_bytes * static_cast<size_t>(h) + 72];
-  uint8_t* pixels =
-      new (std::nothrow) uint8_t[static_cast<size_t>(w) * static_cast<size_t>(h) * 4]();
+  std::unique_ptr<uint8_t[]> pixels(
+      new (std::nothrow) uint8_t[static_cast<size_t>(w) * static_cast<size_t>(h) * 4]());
   bool ok =
       rows != nullptr && buffer != nullptr && pixels != nullptr && read_png_rows(buffer, rows) == 1;
   close_png_file();
@@ -195,7 +197,7 @@ int RgbaImage::LoadPng(const char* name, int32_t key) {
     const uint32_t key_bits = static_cast<uint32_t>(key);
     for (int32_t y = 0; y < h; ++y) {
       const uint8_t* src = buffer + static_cast<size_t>(y) * row_bytes;
-      uint8_t* dst = pixels + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
+      uint8_t* dst = pixels.get() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
       for (int32_t x = 0; x < w; ++x, dst += 4) {
         if (channels == 4) {
           std::memcpy(dst, src + static_cast<size_t>(x) * 4, 4);
@@ -216,9 +218,7 @@ int RgbaImage::LoadPng(const char* name, int32_t key) {
     }
     width = w;
     height = h;
-    rgba = pixels;
-  } else {
-    delete[] pixels;
+    rgba = std::move(pixels);
   }
   delete[] rows;
   delete[] buffer;

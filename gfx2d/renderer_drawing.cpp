@@ -31,12 +31,8 @@ int OpenGLRainbows::LoadSprite(int32_t slot, const char* name, uint32_t key) {
   ClearSprite(slot);
   RgbaImage image;
   if (!read_image(&image, name, static_cast<int32_t>(key))) return 0;
-  if (image.rgba == nullptr || image.width <= 0 || image.height <= 0) {
-    image.Clear();
-    return 0;
-  }
+  if (image.rgba == nullptr || image.width <= 0 || image.height <= 0) return 0;
   sprites[slot].FromRgba(image);
-  image.Clear();
   if (sprites[slot].pixels == nullptr) return 0;  // out of upper memory: the slot stays empty
   image_widths[slot] = sprite_widths[slot] = sprites[slot].width;
   image_heights[slot] = sprite_heights[slot] = sprites[slot].height;
@@ -150,7 +146,6 @@ int OpenGLRainbows::LoadScreenSurface(int32_t n, const char* name) {
   RgbaImage image;
   if (!read_image(&image, name, kNoColorKey)) return 0;
   screens[n].FromRgba(image);
-  image.Clear();
   return screens[n].pixels != nullptr ? 1 : 0;
 }
 
@@ -160,7 +155,7 @@ void OpenGLRainbows::DrawScreenSurface(int32_t n) {
 
 void OpenGLRainbows::GrabScreenSurface(int32_t n) {
   if (!screen_ok(n)) return;
-  screens[n].GrabFromScreen(0, 0, display.width, display.height);
+  screens[n].GrabFromScreen(0, 0, display.width(), display.height());
 }
 
 void OpenGLRainbows::ClearScreenSurface(int32_t n) {
@@ -169,7 +164,7 @@ void OpenGLRainbows::ClearScreenSurface(int32_t n) {
 
 int OpenGLRainbows::SaveScreenBmp(const char* name) {
   SpriteSurface shot;
-  shot.GrabFromScreen(0, 0, display.width, display.height);
+  shot.GrabFromScreen(0, 0, display.width(), display.height());
   return shot.SaveBmp(name);
 }
 
@@ -185,7 +180,6 @@ void OpenGLRainbows::LoadBuiltinFont(int32_t n) {
   RgbaImage image;
   image.MakeBuiltinFont();
   fonts[n].FromImage(image);
-  image.Clear();
 }
 
 void OpenGLRainbows::PrintText(int32_t n, const char* text, float x, float y) {
@@ -200,13 +194,13 @@ void OpenGLRainbows::GetFontSize(int32_t n, int32_t* width, int32_t* height) con
 // ---- Pixels, lines, rectangles ----
 
 void OpenGLRainbows::SetPixel(float x, float y, uint32_t color) {
-  const int64_t px = int64_t{to_int32(x)} + display.viewport_x;
-  const int64_t py = int64_t{to_int32(y)} + display.viewport_y;
-  if (display.back_buffer == nullptr || px < 0 || py < 0 || px >= display.width ||
-      py >= display.height) {
+  const int64_t px = int64_t{to_int32(x)} + display.viewport_x();
+  const int64_t py = int64_t{to_int32(y)} + display.viewport_y();
+  if (display.back_buffer() == nullptr || px < 0 || py < 0 || px >= display.width() ||
+      py >= display.height()) {
     return;
   }
-  display.pixel_write(display.back_buffer + py * display.width + px, color_to_rgb565(color));
+  display.WritePixel(display.back_buffer() + py * display.width() + px, color_to_rgb565(color));
 }
 
 uint32_t OpenGLRainbows::GetPixel(int32_t x, int32_t y) const {

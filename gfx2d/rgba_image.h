@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 // No key colour: every pixel stays as decoded.
 constexpr int32_t kNoColorKey = -1;
@@ -15,12 +16,13 @@ constexpr int32_t kNoColorKey = -1;
 constexpr int32_t kImageMaxSide = 16384;
 constexpr int64_t kImageMaxPixels = 16 * 1024 * 1024;
 
-// A decoded image. Its users keep it on the stack and free `rgba` with delete[].
+// A decoded image. It owns its bytes: they go with the image (or with Clear, or with the next
+// load into it). Its users keep it on the stack; it moves but is not copied.
 struct RgbaImage {
   int32_t width = 0;
   int32_t height = 0;
   // width x height x 4 bytes (R, G, B, A), or null when empty.
-  uint8_t* rgba = nullptr;
+  std::unique_ptr<uint8_t[]> rgba;
 
   // Reads a BMP file (found with fopen_case; only a regular file is read). 1 and the image
   // filled, or 0 and the image emptied (old bytes freed, sizes 0).

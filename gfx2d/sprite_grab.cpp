@@ -19,10 +19,10 @@ void SpriteSurface::GrabFromScreen(int32_t x1, int32_t y1, int32_t x2, int32_t y
   flush_cpu_caches();
   const int64_t w = x2 > x1 ? int64_t{x2} - x1 : int64_t{x1} - x2;
   const int64_t h = y2 > y1 ? int64_t{y2} - y1 : int64_t{y1} - y2;
-  const int64_t vw = display.viewport_width, vh = display.viewport_height;
+  const int64_t vw = display.viewport_width(), vh = display.viewport_height();
   width = saturate_size(w);
   height = saturate_size(h);
-  if (x1 + w < 0 || x1 >= vw || y1 + h < 0 || y1 >= vh || display.back_buffer == nullptr) return;
+  if (x1 + w < 0 || x1 >= vw || y1 + h < 0 || y1 >= vh || display.back_buffer() == nullptr) return;
 
   pixels = surface_alloc_pixels(w, h);
   color_key = kDefaultColorKey;
@@ -42,8 +42,9 @@ void SpriteSurface::GrabFromScreen(int32_t x1, int32_t y1, int32_t x2, int32_t y
   const int64_t r0 = y1 < 0 ? -int64_t{y1} : 0, r1 = y1 + h > vh ? vh - y1 : h;
   for (int64_t r = r0; r < r1; ++r) {
     // Row start at the first visible column: no pointer is formed outside the back buffer.
-    const uint16_t* src = display.back_buffer + (y1 + r + display.viewport_y) * display.width +
-                          (x1 + c0 + display.viewport_x);
+    const uint16_t* src = display.back_buffer() +
+                          (y1 + r + display.viewport_y()) * display.width() +
+                          (x1 + c0 + display.viewport_x());
     uint16_t* dst = pixels + r * w;
     for (int64_t c = c0; c < c1; ++c) {
       const uint16_t p = src[c - c0];
@@ -58,8 +59,8 @@ void SpriteSurface::GrabFromScreen(int32_t x1, int32_t y1, int32_t x2, int32_t y
 
 void SpriteSurface::GrabWholeScreen() {
   Release();
-  if (display.back_buffer == nullptr) return;
-  const int32_t w = display.width, h = display.height;
+  if (display.back_buffer() == nullptr) return;
+  const int32_t w = display.width(), h = display.height();
   pixels = surface_alloc_pixels(w, h);
   row_has_key = surface_alloc_rows(h);
   if (pixels == nullptr || row_has_key == nullptr) {
@@ -70,5 +71,5 @@ void SpriteSurface::GrabWholeScreen() {
   width = w;
   height = h;
   std::memset(row_has_key, 0, static_cast<size_t>(h));
-  std::memcpy(pixels, display.back_buffer, static_cast<size_t>(w) * static_cast<size_t>(h) * 2);
+  std::memcpy(pixels, display.back_buffer(), static_cast<size_t>(w) * static_cast<size_t>(h) * 2);
 }

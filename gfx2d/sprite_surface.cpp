@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <new>
 
 #include "gfx2d/surface_memory.h"
 
@@ -53,7 +54,7 @@ void SpriteSurface::FromRgba(const RgbaImage& image, ImageRect* rect) {
   for (int32_t y = 0; y < h; ++y) {
     const uint64_t first = static_cast<uint64_t>(r.y0 + y) * static_cast<uint64_t>(image.width) +
                            static_cast<uint64_t>(r.x0);
-    const uint8_t* src = image.rgba + first * 4;
+    const uint8_t* src = image.rgba.get() + first * 4;
     uint16_t* dst = px + static_cast<uint64_t>(y) * static_cast<uint64_t>(w);
     uint8_t flag = 0;
     for (int32_t x = 0; x < w; ++x, src += 4) {
@@ -77,7 +78,6 @@ void SpriteSurface::Load(const char* name, ImageRect* rect) {
     return;
   }
   FromRgba(image, rect);
-  image.Clear();
 }
 
 void SpriteSurface::CopyFrom(const SpriteSurface& other) {
@@ -130,22 +130,25 @@ void SpriteSurface::Transpose() {
 
 void SpriteSurface::MakeTestImage() {
   constexpr int32_t kSide = 14;
-  uint8_t bytes[kSide * kSide * 4];
-  for (int32_t i = 0; i < kSide * kSide; ++i) {
-    bytes[i * 4 + 0] = 0;
-    bytes[i * 4 + 1] = 0;
-    bytes[i * 4 + 2] = 255;
-    bytes[i * 4 + 3] = 255;
-  }
-  for (int32_t row = 4; row <= 9; ++row) {
-    for (int32_t col : {row, 14 - row, 15 - row}) {
-      uint8_t* p = bytes + (row * kSide + col) * 4;
-      p[0] = p[1] = p[2] = p[3] = 255;
+  RgbaImage image;
+  image.rgba.reset(new (std::nothrow) uint8_t[kSide * kSide * 4]);
+  // Without the bytes the image stays empty, and so does the surface.
+  if (image.rgba != nullptr) {
+    image.width = kSide;
+    image.height = kSide;
+    uint8_t* bytes = image.rgba.get();
+    for (int32_t i = 0; i < kSide * kSide; ++i) {
+      bytes[i * 4 + 0] = 0;
+      bytes[i * 4 + 1] = 0;
+      bytes[i * 4 + 2] = 255;
+      bytes[i * 4 + 3] = 255;
+    }
+    for (int32_t row = 4; row <= 9; ++row) {
+      for (int32_t col : {row, 14 - row, 15 - row}) {
+        uint8_t* p = bytes + (row * kSide + col) * 4;
+        p[0] = p[1] = p[2] = p[3] = 255;
+      }
     }
   }
-  RgbaImage image;
-  image.width = kSide;
-  image.height = kSide;
-  image.rgba = bytes;
   FromRgba(image);
 }

@@ -6,7 +6,6 @@
 #include "gl/gl_context.h"
 #include "gl/gl_lighting.h"
 #include "gl/gl_op_builder.h"
-#include "gl/gl_vertex_pipeline.h"
 
 namespace {
 
@@ -125,16 +124,23 @@ void set_pointer(const GLParam* p, const float** pointer, int32_t* size, int32_t
   *pointer = static_cast<const float*>(p[3].p);
 }
 
-// Whether the bytes of elements first to last of an enabled array may overlap [begin, end).
-bool array_meets(const float* pointer, int32_t stride, int64_t packed, int64_t first, int64_t last,
-                 const void* begin, const void* end) {
+// The bytes the reader takes of each element of an array of `size` components: the first
+// `least` floats always, the others up to the fourth while the array has them.
+int64_t read_bytes(int32_t size, int32_t least) {
+  const int32_t floats = size < least ? least : size > 4 ? 4 : size;
+  return packed_bytes(floats);
+}
+
+// Whether the bytes read of elements first to last of an enabled array may overlap [begin, end).
+bool array_meets(const float* pointer, int32_t stride, int64_t packed, int64_t read, int64_t first,
+                 int64_t last, const void* begin, const void* end) {
   const int64_t step = stride != 0 ? stride : packed;
   const auto base = reinterpret_cast<uintptr_t>(pointer);
   // The span between the lowest and the highest byte read, whatever the stride's sign.
   const int64_t a = first * step, b = last * step;
   const uintptr_t low = base + static_cast<uintptr_t>(a < b ? a : b);
   const uintptr_t high =
-      base + static_cast<uintptr_t>(a < b ? b : a) + static_cast<uintptr_t>(packed);
+      base + static_cast<uintptr_t>(a < b ? b : a) + static_cast<uintptr_t>(read);
   return low < reinterpret_cast<uintptr_t>(end) && reinterpret_cast<uintptr_t>(begin) < high;
 }
 
@@ -176,24 +182,19 @@ int glReadArrayElement(GLContext* c, int32_t i, GLParam* vertex_op) {
   return 1;
 }
 
-void glopArrayElement(GLContext* c, GLParam* p) {
-  SllVec4 position;
-  if (glReadArrayElementPosition(c, p[1].i, &position)) {
-    glVertexOp(c, position.x, position.y, position.z, position.w);
-  }
-}
-
 bool glArraysMeet(const GLContext* c, int64_t first, int64_t last, const void* begin,
                   const void* end) {
   const int32_t bits = c->client_state_bits;
-  auto meets = [&](int32_t bit, const float* pointer, int32_t stride, int32_t size) {
-    return (bits & bit) != 0 &&
-           array_meets(pointer, stride, packed_bytes(size), first, last, begin, end);
+  auto meets = [&](int32_t bit, const float* pointer, int32_t stride, int32_t size, int32_t least) {
+    return (bits & bit) != 0 && array_meets(pointer, stride, packed_bytes(size),
+                                            read_bytes(size, least), first, last, begin, end);
   };
-  return meets(kPositionBit, c->vertex_ptr, c->vertex_stride, c->vertex_size) ||
-         meets(kColorBit, c->color_ptr, c->color_stride, c->color_size) ||
-         meets(kNormalBit, c->normal_ptr, c->normal_stride, 3) ||
-         meets(kTexCoordBit, c->tex_coord_ptr, c->tex_coord_stride, c->tex_coord_size);
+  // Positions and texture coordinates are read from two floats up, colours and normals from
+  // three.
+  return meets(kPositionBit, c->vertex_ptr, c->vertex_stride, c->vertex_size, 2) ||
+         meets(kColorBit, c->color_ptr, c->color_stride, c->color_size, 3) ||
+         meets(kNormalBit, c->normal_ptr, c->normal_stride, 3, 3) ||
+         meets(kTexCoordBit, c->tex_coord_ptr, c->tex_coord_stride, c->tex_coord_size, 2);
 }
 
 void glopEnableClientState(GLContext* c, GLParam* p) { c->client_state_bits |= p[1].i; }

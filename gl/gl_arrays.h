@@ -1,5 +1,6 @@
-// Client vertex arrays: the pointer, enable and element ops. The arrays stay the caller's; the
-// context keeps pointers, sizes and strides only and reads the floats when an element op runs.
+// Client vertex arrays: the pointer and enable ops and the reading of an element, which op 44
+// (in the vertex pipeline) runs. The arrays stay the caller's; the context keeps pointers, sizes
+// and strides only and reads the floats when an element op runs.
 // The entry points are in <GL/gl.h>.
 #pragma once
 
@@ -11,10 +12,6 @@
 // Cells of the vertex op an element builds: op, x, y, z, w.
 constexpr int32_t kElementVertexCells = 5;
 
-// Op 44: element cell 1 of the enabled arrays. Nothing at all while the position array is
-// off; otherwise its colour (with colour material), normal and texture coordinates become
-// current, in that order, and its position runs through the vertex op.
-void glopArrayElement(GLContext* c, GLParam* p);
 // Op 45: ORs cell 1 into the enabled-array bits (1 positions, 2 colours, 4 normals, 8 texture
 // coordinates). Op 46: ANDs them with cell 1, the complement of the bit to clear.
 void glopEnableClientState(GLContext* c, GLParam* p);

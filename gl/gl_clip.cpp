@@ -5,10 +5,13 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 #include "gl/gl_context.h"
 #include "gl/gl_select.h"
 #include "gl/gl_vertex_pipeline.h"
 #include "gl/raster_line.h"
+#include "runtime/core/int128.h"
 
 namespace {
 
@@ -63,10 +66,161 @@ void complete_vertex(GLContext* c, GLPipelineVertex* q, const GLPipelineVertex* 
   if (q->outcode == 0) transform_cut_vertex(c, q);
 }
 
-// The cut of edge from-to with plane `plane` into q.
-void cut_edge(GLContext* c, int32_t plane, GLPipelineVertex* q, const GLPipelineVertex* from,
-              const GLPipelineVertex* to) {
-  const sll t = gl_clip_planes[plane](&q->clip_pos, &from->clip_pos, &to->clip_pos);
+// Magnitudes of clip coordinates: differences need 65 bits.
+inline Int128 magnitude(Int128 v) { return v.negative() ? -v : v; }
+
+// -v, the most negative value taken as the one next to it.
+inline sll negated(sll v) { return v == INT64_MIN ? INT64_MAX : sllNeg(v); }
+
+// Whether a comes before b in the order x, y, z, w.
+bool before(const SllVec4& a, const SllVec4& b) {
+  for (int i = 0; i < 4; ++i) {
+    if (a[i] != b[i]) return a[i] < b[i];
+  }
+  return false;
+}
+
+// The value v saturated to 64 bits.
+sll saturated(Int128 v) {
+  if (v > Int128(INT64_MAX)) return INT64_MAX;
+  if (v < Int128(INT64_MIN)) return INT64_MIN;
+  return v.low64();
+}
+
+// from + d num / den rounded to the nearest raw unit (halves away from zero), saturated, for
+// |d| < 2^64, |num| < 2^63 and 0 < den < 2^63.
+sll exact_step(sll from, Int128 d, Int128 num, uint64_t den) {
+  const auto size = static_cast<uint64_t>(magnitude(d).low_bits());
+  const auto n = static_cast<uint64_t>(magnitude(num).low_bits());
+  const Int128 product = Int128::product(size, n) + Int128::from_unsigned(den / 2);
+  // A quotient beyond 64 bits lies beyond the format.
+  if (product.high_bits() >= den) return d.negative() != num.negative() ? INT64_MIN : INT64_MAX;
+  const Int128 q = Int128::from_unsigned(int128_quotient(product, den));
+  return saturated(d.negative() != num.negative() ? Int128(from) - q : Int128(from) + q);
+}
+
+// The cut of edge a-b with plane `plane` made exactly: t = num / den of the plane procedure as
+// the exact ratio, every coordinate formed from it in 128 bits and rounded once, so that nothing
+// wraps whatever the coordinates (what lies beyond the format saturates). Made from the end that
+// comes first in the order of `before`, so that an edge two triangles share is cut at the same
+// point in both. Returns t along a-b; false (nothing written) when the edge runs parallel to the
+// plane.
+bool exact_cut(int32_t plane, const SllVec4& a, const SllVec4& b, SllVec4* result, sll* t) {
+  const int k = plane / 2;
+  const bool positive = (plane & 1) != 0;
+  const bool swap = before(b, a);
+  const SllVec4& p = swap ? b : a;
+  const SllVec4& q = swap ? a : b;
+  // How far each end lies beyond the plane: s k - w.
+  auto beyond = [&](const SllVec4& v) {
+    return positive ? Int128(v[k]) - Int128(v.w) : -Int128(v[k]) - Int128(v.w);
+  };
+  Int128 num = beyond(p);
+  Int128 den = num - beyond(q);
+  if (den == Int128(0)) return false;
+  if (den.negative()) {
+    num = -num;
+    den = -den;
+  }
+  // Below 2^63 for the quotients (the ratio loses nothing that shows).
+  while (den >= Int128(INT64_MAX) || magnitude(num) >= Int128(INT64_MAX)) {
+    num = num >> 1;
+    den = den >> 1;
+  }
+  if (den == Int128(0)) return false;
+  const auto d = static_cast<uint64_t>(den.low_bits());
+  for (int i = 0; i < 4; ++i) {
+    if (i != k) (*result)[i] = exact_step(p[i], Int128(q[i]) - Int128(p[i]), num, d);
+  }
+  (*result)[k] = positive ? result->w : negated(result->w);
+  const sll tp = exact_step(0, Int128(SLL_ONE), num, d);
+  *t = swap ? saturated(Int128(SLL_ONE) - Int128(tp)) : tp;
+  return true;
+}
+
+// What the coordinates of a cut must resolve, as a fraction 2^-shift of its w: 1/16 pixel of the
+// viewport and 1/16 of a depth level (2^-15 of w), or finer.
+int resolution_shift(const GLContext* c) {
+  const sll sx = c->viewport.scale.x, sy = c->viewport.scale.y;
+  const auto pixels = static_cast<uint64_t>(
+      (std::max(sx < 0 ? negated(sx) : sx, sy < 0 ? negated(sy) : sy) >> 32) + 1);
+  // The least shift with 2^shift >= 16 x pixels (pixels is at most 2^31).
+  const int shift = 64 - __builtin_clzll(16 * pixels - 1);
+  return shift > 15 ? shift : 15;
+}
+
+// |v| as an unsigned value.
+inline uint64_t size_of(sll v) {
+  return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+}
+
+// The w a cut's error is measured against: the cut's, or the ends' where the cut lies near w = 0
+// (pieces made of it are cut again before they are drawn).
+uint64_t measure(uint64_t cut_w, const SllVec4& a, const SllVec4& b) {
+  return std::max(cut_w, std::min(size_of(a.w), size_of(b.w)));
+}
+
+// Whether the plane procedure's cuts of the edges between the points (and between points on those
+// edges) are sure to lie within the resolution: for an edge whose largest coordinate difference
+// is d units its error is at most d (8 d + 2) + 2 raw units (its reciprocal lies within
+// 2 + 2^32 / den raw units of the true one), measured against the least |w| of the points, which
+// no point between them goes below while all w are positive. Cheap: the differences' bits ORed
+// together give d within a factor of 2.
+template <size_t kPoints>
+bool surely_close(int shift, const SllVec4* const (&points)[kPoints]) {
+  uint64_t ends = 0, span = 0, least_w = UINT64_MAX;
+  for (size_t p = 0; p < kPoints; ++p) {
+    const SllVec4& a = *points[p];
+    const SllVec4& b = *points[(p + 1) % kPoints];
+    for (int i = 0; i < 4; ++i) {
+      ends |= size_of(a[i]);
+      span |= size_of(static_cast<sll>(static_cast<uint64_t>(b[i]) - static_cast<uint64_t>(a[i])));
+    }
+    least_w = std::min(least_w, size_of(a.w));
+  }
+  // Below 2^62 the differences do not wrap; d below 2^20 units keeps the bound within 64 bits.
+  if ((ends >> 62) != 0 || (span >> 51) != 0) return false;
+  const uint64_t d = 2 * (span >> 32) + 2;
+  const uint64_t error = d * (8 * d + 2) + 2;
+  return error <= least_w >> shift;
+}
+
+// Whether the plane procedure's cut lies within the resolution of the exact one in every
+// coordinate; its products with reciprocals lose precision with the size of the coordinates and
+// wrap beyond the format.
+bool cut_is_close(int shift, const SllVec4& cut, const SllVec4& exact, const SllVec4& a,
+                  const SllVec4& b) {
+  const Int128 w = Int128::from_unsigned(measure(size_of(exact.w), a, b) >> shift);
+  for (int i = 0; i < 4; ++i) {
+    if (magnitude(Int128(cut[i]) - Int128(exact[i])) > w) return false;
+  }
+  return true;
+}
+
+// The exact cut of a-b with the plane into cut and t where the plane procedure's lies farther
+// from it than the resolution. Out of line: cuts that need it are rare.
+[[gnu::noinline]] void make_exact(int32_t plane, int shift, const SllVec4& a, const SllVec4& b,
+                                  SllVec4* cut, sll* t) {
+  SllVec4 exact{};
+  sll exact_t = 0;
+  if (exact_cut(plane, a, b, &exact, &exact_t) && !cut_is_close(shift, *cut, exact, a, b)) {
+    *cut = exact;
+    *t = exact_t;
+  }
+}
+
+// The cut of edge from-to with plane `plane` into q: the plane procedure's, or the exact one
+// where the procedure's is not close to it (not checked when `close`, known for the triangle).
+void cut_edge(GLContext* c, int32_t plane, bool close, GLPipelineVertex* q,
+              const GLPipelineVertex* from, const GLPipelineVertex* to) {
+  sll t = gl_clip_planes[plane](&q->clip_pos, &from->clip_pos, &to->clip_pos);
+  if (!close) {
+    const int shift = resolution_shift(c);
+    const SllVec4* const ends[2] = {&from->clip_pos, &to->clip_pos};
+    if (!surely_close(shift, ends)) {
+      make_exact(plane, shift, from->clip_pos, to->clip_pos, &q->clip_pos, &t);
+    }
+  }
   complete_vertex(c, q, from, to, t);
 }
 
@@ -116,6 +270,56 @@ void draw_visible_line(GLContext* c, const RasterPoint* a, const RasterPoint* b)
   }
 }
 
+// The triangle clip from plane `plane` on, with whether every cut of the triangle's edges is
+// known to be close.
+void clip_triangle(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1, GLPipelineVertex* p2,
+                   int32_t plane, bool close) {
+  const int32_t c0 = p0->outcode, c1 = p1->outcode, c2 = p2->outcode;
+  const int32_t any = c0 | c1 | c2;
+  if (any == 0) {
+    glDrawTriangle(c, p0, p1, p2);
+    return;
+  }
+  if ((c0 & c1 & c2) != 0) return;
+  while (plane < kPlaneCount && (any & (1 << plane)) == 0) ++plane;
+  // Cut vertices a rounding error outside with no plane left to cut.
+  if (plane == kPlaneCount) return;
+  const int32_t mask = 1 << plane;
+  GLPipelineVertex tmp1{}, tmp2{};
+  if (((c0 ^ c1 ^ c2) & mask) != 0) {
+    // One vertex outside: q0, the rotation keeping the cyclic order.
+    GLPipelineVertex *q0 = p2, *q1 = p0, *q2 = p1;
+    if ((c0 & mask) != 0) {
+      q0 = p0, q1 = p1, q2 = p2;
+    } else if ((c1 & mask) != 0) {
+      q0 = p1, q1 = p2, q2 = p0;
+    }
+    cut_edge(c, plane, close, &tmp1, q0, q1);
+    cut_edge(c, plane, close, &tmp2, q0, q2);
+    tmp1.edge_flag = q0->edge_flag;
+    const int32_t q2_flag = q2->edge_flag;
+    q2->edge_flag = 0;
+    clip_triangle(c, &tmp1, q1, q2, plane + 1, close);
+    tmp2.edge_flag = 1;
+    tmp1.edge_flag = 0;
+    q2->edge_flag = q2_flag;
+    clip_triangle(c, &tmp2, &tmp1, q2, plane + 1, close);
+  } else {
+    // Two vertices outside: q0 is the one inside.
+    GLPipelineVertex *q0 = p2, *q1 = p0, *q2 = p1;
+    if ((c0 & mask) == 0) {
+      q0 = p0, q1 = p1, q2 = p2;
+    } else if ((c1 & mask) == 0) {
+      q0 = p1, q1 = p2, q2 = p0;
+    }
+    cut_edge(c, plane, close, &tmp1, q0, q1);
+    cut_edge(c, plane, close, &tmp2, q0, q2);
+    tmp1.edge_flag = 1;
+    tmp2.edge_flag = q2->edge_flag;
+    clip_triangle(c, q0, &tmp1, &tmp2, plane + 1, close);
+  }
+}
+
 }  // namespace
 
 sll glClipXMin(SllVec4* result, const SllVec4* a, const SllVec4* b) {
@@ -142,50 +346,10 @@ const GLClipPlane gl_clip_planes[kPlaneCount] = {glClipXMin, glClipXMax, glClipY
 
 void glDrawTriangleClip(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
                         GLPipelineVertex* p2, int32_t plane) {
-  const int32_t c0 = p0->outcode, c1 = p1->outcode, c2 = p2->outcode;
-  const int32_t any = c0 | c1 | c2;
-  if (any == 0) {
-    glDrawTriangle(c, p0, p1, p2);
-    return;
-  }
-  if ((c0 & c1 & c2) != 0) return;
-  while (plane < kPlaneCount && (any & (1 << plane)) == 0) ++plane;
-  // Cut vertices a rounding error outside with no plane left to cut.
-  if (plane == kPlaneCount) return;
-  const int32_t mask = 1 << plane;
-  GLPipelineVertex tmp1{}, tmp2{};
-  if (((c0 ^ c1 ^ c2) & mask) != 0) {
-    // One vertex outside: q0, the rotation keeping the cyclic order.
-    GLPipelineVertex *q0 = p2, *q1 = p0, *q2 = p1;
-    if ((c0 & mask) != 0) {
-      q0 = p0, q1 = p1, q2 = p2;
-    } else if ((c1 & mask) != 0) {
-      q0 = p1, q1 = p2, q2 = p0;
-    }
-    cut_edge(c, plane, &tmp1, q0, q1);
-    cut_edge(c, plane, &tmp2, q0, q2);
-    tmp1.edge_flag = q0->edge_flag;
-    const int32_t q2_flag = q2->edge_flag;
-    q2->edge_flag = 0;
-    glDrawTriangleClip(c, &tmp1, q1, q2, plane + 1);
-    tmp2.edge_flag = 1;
-    tmp1.edge_flag = 0;
-    q2->edge_flag = q2_flag;
-    glDrawTriangleClip(c, &tmp2, &tmp1, q2, plane + 1);
-  } else {
-    // Two vertices outside: q0 is the one inside.
-    GLPipelineVertex *q0 = p2, *q1 = p0, *q2 = p1;
-    if ((c0 & mask) == 0) {
-      q0 = p0, q1 = p1, q2 = p2;
-    } else if ((c1 & mask) == 0) {
-      q0 = p1, q1 = p2, q2 = p0;
-    }
-    cut_edge(c, plane, &tmp1, q0, q1);
-    cut_edge(c, plane, &tmp2, q0, q2);
-    tmp1.edge_flag = 1;
-    tmp2.edge_flag = q2->edge_flag;
-    glDrawTriangleClip(c, q0, &tmp1, &tmp2, plane + 1);
-  }
+  // The cuts of a triangle whose points all lie ahead of the eye (w > 0) stay between them.
+  const SllVec4* const points[3] = {&p0->clip_pos, &p1->clip_pos, &p2->clip_pos};
+  const bool ahead = p0->clip_pos.w > 0 && p1->clip_pos.w > 0 && p2->clip_pos.w > 0;
+  clip_triangle(c, p0, p1, p2, plane, ahead && surely_close(resolution_shift(c), points));
 }
 
 void glDrawLine(GLContext* c, GLPipelineVertex* p1, GLPipelineVertex* p2) {

@@ -1,6 +1,7 @@
 // The GL context: the one record that holds all GL state, reached through gl_current_context.
 // Every entry point and op handler works on it. It lives from the first render target's creation
-// to the deletion of the last (gl_display_context.h); everything it allocated goes with it.
+// to the deletion of the last (gl_display_context.h); everything it allocated goes with it. It
+// is created and destroyed in gl_context_init.cpp.
 // Internal to gl/: other folders use <GL/gl.h> and gl_display_context.h.
 #pragma once
 

@@ -10,7 +10,6 @@
 #include "gl/gl_select.h"
 #include "gl/gl_textures.h"
 #include "gl/gl_vertex_pipeline.h"
-#include "gl/raster_guard_band.h"
 #include "gl/raster_line.h"
 #include "gl/raster_triangle.h"
 #include "runtime/core/int128.h"
@@ -22,31 +21,6 @@ void draw_edge(GLContext* c, const GLPipelineVertex* a, const GLPipelineVertex* 
     zbLineDepth(c->zb, &a->raster, &b->raster);
   } else {
     zbLine(c->zb, &a->raster, &b->raster);
-  }
-}
-
-// A triangle beyond the triangle set-up's arithmetic, filled as the fan of what is left of it in
-// the surface's guard band. Flat shading keeps the colour the whole triangle has.
-void fill_in_guard_band(GLContext* c, const GLPipelineVertex* p0, const GLPipelineVertex* p1,
-                        const GLPipelineVertex* p2) {
-  RasterPoint corners[kGuardBandCorners];
-  const int32_t n = zbCutToGuardBand(c->zb, &p0->raster, &p1->raster, &p2->raster, corners);
-  if (c->shade_model != GL_SMOOTH) {
-    const RasterPoint colour = *zbFlatColorPoint(&p0->raster, &p1->raster, &p2->raster);
-    for (int32_t i = 0; i < n; ++i) {
-      corners[i].r = colour.r;
-      corners[i].g = colour.g;
-      corners[i].b = colour.b;
-    }
-  }
-  GLPipelineVertex piece[3] = {};
-  piece[0].raster = corners[0];
-  for (int32_t i = 1; i + 1 < n; ++i) {
-    piece[1].raster = corners[i];
-    piece[2].raster = corners[i + 1];
-    if (zbTriangleFitsSetUp(&piece[0].raster, &piece[1].raster, &piece[2].raster)) {
-      glDrawTriangleFill(c, &piece[0], &piece[1], &piece[2]);
-    }
   }
 }
 
@@ -86,11 +60,11 @@ bool glRouteReadsColour(const GLContext* c, GLTriangleDrawer route, const GLPipe
   if (route == glDrawTriangleSelect) return false;
   if (route != glDrawTriangleFill) return true;
   // The fill draws nothing without a surface, and texels as they are where it has an image and
-  // the triangle fits the set-up.
+  // the near filler takes the triangle.
   if (c->zb == nullptr) return false;
   return !c->texture_2d_on || c->bound_texture == nullptr ||
          c->bound_texture->images[0].pixels == nullptr ||
-         !zbTriangleFitsSetUp(&p0->raster, &p1->raster, &p2->raster);
+         !zbTriangleIsNear(c->zb, &p0->raster, &p1->raster, &p2->raster);
 }
 
 void glDrawTriangleClipped(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
@@ -107,22 +81,25 @@ void glDrawTriangleFill(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1
                         GLPipelineVertex* p2) {
   ZBufferSurface* zb = c->zb;
   if (zb == nullptr) return;
-  if (!zbTriangleFitsSetUp(&p0->raster, &p1->raster, &p2->raster)) {
-    fill_in_guard_band(c, p0, p1, p2);
-    return;
-  }
+  RasterPoint* r0 = &p0->raster;
+  RasterPoint* r1 = &p1->raster;
+  RasterPoint* r2 = &p2->raster;
+  // Triangles beyond the set-up's arithmetic or reaching far beyond the surface go to the far
+  // fillers.
+  const bool near = zbTriangleIsNear(zb, r0, r1, r2);
   if (c->texture_2d_on) {
     uint16_t* pixels = c->bound_texture != nullptr ? c->bound_texture->images[0].pixels : nullptr;
     zbSetTexture(zb, pixels);
     if (pixels != nullptr) {
-      zbFillTriangleTexturedPerspective(zb, &p0->raster, &p1->raster, &p2->raster);
+      (near ? zbFillTriangleTexturedPerspective : zbFillFarTriangleTexturedPerspective)(zb, r0, r1,
+                                                                                        r2);
       return;
     }
   }
   if (c->shade_model == GL_SMOOTH) {
-    zbFillTriangleSmooth(zb, &p0->raster, &p1->raster, &p2->raster);
+    (near ? zbFillTriangleSmooth : zbFillFarTriangleSmooth)(zb, r0, r1, r2);
   } else {
-    zbFillTriangleFlat(zb, &p0->raster, &p1->raster, &p2->raster);
+    (near ? zbFillTriangleFlat : zbFillFarTriangleFlat)(zb, r0, r1, r2);
   }
 }
 

@@ -130,7 +130,8 @@ struct RoutedTriangle {
 // Separate triangles and strips of a batch handed over where the batch holds them: the vertex
 // buffer's three slots are only pointed at (slot k of vertex j being j mod 3, as glAssemble fills
 // them), and filled from the batch when it is made anew and at the end, so that they end as
-// glAssemble leaves them. The triangles are routed as glAssemble hands them over, then drawn.
+// glAssemble leaves them. The triangles are first routed, then handed over as glAssemble hands
+// them over.
 struct TriangleRing {
   bool in_use;
   bool strip;
@@ -144,30 +145,58 @@ struct TriangleRing {
         next(0),
         slot{&c->vertices[0], &c->vertices[1], &c->vertices[2]} {}
 
-  // The triangles the batch's n vertices complete, in order; returns how many.
-  int32_t route(const GLContext* c, GLPipelineVertex* batch, int32_t n, RoutedTriangle* out) {
-    int32_t count = 0;
+  // Hands the batch's n vertices to the ring from vertex `next` on (slots and next as given, so
+  // that a pass may run on copies): each first takes from the slot's vertex what it leaves
+  // unwritten (when `take`), then the triangles it completes go to `triangle` in order.
+  template <typename Triangle>
+  static void hand_over(const GLContext* c, bool strip, GLPipelineVertex** slot, int32_t* next,
+                        GLPipelineVertex* batch, int32_t n, bool take, Triangle&& triangle) {
+    const MadeUnder made(c);
     for (int32_t k = 0; k < n; ++k) {
-      const int32_t j = next++;
+      const int32_t j = (*next)++;
+      // What the pipeline left unwritten because the vertex lies outside, and sz and tz, it keeps
+      // from the slot's last one, whose triangles are all drawn by now. The fields no vertex of
+      // the range writes under its state are not read before the slots are filled, and keep
+      // leaves them as the slots held them.
+      if (take) copy_fields_left_outside(made, &batch[k], *slot[j % 3]);
       slot[j % 3] = &batch[k];
       if (strip) {
         // Every other triangle turned round to keep the facing.
         if (j >= 2) {
           if (((j + 1) & 1) == 0) {
-            out[count++] = {{slot[2], slot[1], slot[0]}, nullptr};
+            triangle(slot[2], slot[1], slot[0]);
           } else {
-            out[count++] = {{slot[0], slot[1], slot[2]}, nullptr};
+            triangle(slot[0], slot[1], slot[2]);
           }
         }
       } else if (j % 3 == 2) {
-        out[count++] = {{slot[0], slot[1], slot[2]}, nullptr};
+        triangle(slot[0], slot[1], slot[2]);
       }
     }
-    for (int32_t t = 0; t < count; ++t) {
-      RoutedTriangle& r = out[t];
-      r.route = glTriangleRoute(c, r.p[0], r.p[1], r.p[2]);
-    }
+  }
+
+  // The triangles the batch's n vertices will complete, in order, with their routes; returns
+  // how many. The ring itself is left as it was.
+  int32_t route(const GLContext* c, GLPipelineVertex* batch, int32_t n, RoutedTriangle* out) const {
+    GLPipelineVertex* slots[3] = {slot[0], slot[1], slot[2]};
+    int32_t j = next;
+    int32_t count = 0;
+    hand_over(c, strip, slots, &j, batch, n, false,
+              [&](GLPipelineVertex* a, GLPipelineVertex* b, GLPipelineVertex* d) {
+                out[count++] = {{a, b, d}, glTriangleRoute(c, a, b, d)};
+              });
     return count;
+  }
+
+  // Hands the batch over, drawing its routed triangles.
+  void draw(GLContext* c, GLPipelineVertex* batch, int32_t n, const RoutedTriangle* triangles) {
+    int32_t t = 0;
+    hand_over(c, strip, slot, &next, batch, n, true,
+              [&](GLPipelineVertex* a, GLPipelineVertex* b, GLPipelineVertex* d) {
+                const GLTriangleDrawer drawer = triangles[t++].route;
+                if (drawer != nullptr) drawer(c, a, b, d);
+              });
+    keep(c);
   }
 
   // Whether v is one of the vertex buffer's slots (a vertex of an earlier batch).
@@ -177,16 +206,29 @@ struct TriangleRing {
 
   // The batch is made anew next: the slots take what they point at.
   void keep(GLContext* c) {
+    const MadeUnder made(c);
     for (int32_t s = 0; s < 3; ++s) {
       if (slot[s] != &c->vertices[s]) {
-        c->vertices[s] = *slot[s];
-        slot[s] = &c->vertices[s];
+        // Everything but the fields the range's state writes into none of its vertices; those
+        // outside the volume took the rest of their raster points from the slot's vertex before.
+        GLPipelineVertex* v = &c->vertices[s];
+        copy_written_fields(made, true, v, *slot[s]);
+        v->raster.sz = slot[s]->raster.sz;
+        v->raster.tz = slot[s]->raster.tz;
+        v->colour_pending = slot[s]->colour_pending;
+        slot[s] = v;
       }
     }
   }
 
-  void finish(GLContext* c) {
+  // The end of the range: the slots hold the colours the vertices one by one give them.
+  void finish(GLContext* c, bool lit, RangeLighting* lighting) {
     keep(c);
+    if (lit) {
+      for (GLPipelineVertex* v : slot) {
+        if (v->colour_pending) lighting->colour(c, v);
+      }
+    }
     c->vertex_index = next;
     c->pending_vertices = next % 3;
   }
@@ -247,24 +289,21 @@ void glArrayElementsOp(GLContext* c, int32_t first, int32_t count) {
     if (ring.in_use) {
       const int32_t routed = ring.route(c, b.vertices, n, triangles);
       if (lit) light_read_vertices(c, &b, n, triangles, routed, &lighting);
-      for (int32_t t = 0; t < routed; ++t) {
-        const RoutedTriangle& r = triangles[t];
-        if (r.route != nullptr) r.route(c, r.p[0], r.p[1], r.p[2]);
-      }
-      ring.keep(c);
+      ring.draw(c, b.vertices, n, triangles);
       continue;
     }
     if (lit) {
       for (int32_t k = 0; k < n; ++k) lighting.shade(c, &b.vertices[k]);
     }
+    const MadeUnder made(c);
     for (int32_t k = 0; k < n; ++k) {
       const int32_t held = c->pending_vertices;
       ++c->vertex_index;
-      c->vertices[held] = b.vertices[k];
+      copy_written_fields(made, b.vertices[k].outcode == 0, &c->vertices[held], b.vertices[k]);
       c->pending_vertices = glAssemble(c, held + 1);
     }
   }
-  if (ring.in_use) ring.finish(c);
+  if (ring.in_use) ring.finish(c, lit, &lighting);
   lighting.lookups.finish();
   b.apply_last(c, n);
 }

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "gl/gl_arrays.h"
 #include "gl/gl_assert.h"
 #include "gl/gl_clip.h"
 #include "gl/gl_context.h"
@@ -210,31 +211,7 @@ void finish_vertex(GLContext* c, GLPipelineVertex* v, sll iw) {
 // What start_vertex and finish_vertex write into a vertex, copied from one they made under the
 // same state (the other fields keep what they held, as they do when the vertex is made).
 void copy_made_vertex(const GLContext* c, GLPipelineVertex* v, const GLPipelineVertex& m) {
-  v->object_pos = m.object_pos;
-  v->clip_pos = m.clip_pos;
-  v->outcode = m.outcode;
-  v->color = m.color;
-  v->edge_flag = m.edge_flag;
-  if (c->lighting_on) {
-    v->eye_pos = m.eye_pos;
-    v->normal = m.normal;
-  }
-  if (c->texture_2d_on) v->tex_coord = m.tex_coord;
-  RasterPoint& r = v->raster;
-  if (!c->lighting_on || m.outcode == 0) {
-    r.r = m.raster.r;
-    r.g = m.raster.g;
-    r.b = m.raster.b;
-  }
-  if (m.outcode == 0) {
-    r.x = m.raster.x;
-    r.y = m.raster.y;
-    r.z = m.raster.z;
-    if (c->texture_2d_on) {
-      r.s = m.raster.s;
-      r.t = m.raster.t;
-    }
-  }
+  copy_written_fields(MadeUnder(c), m.outcode == 0, v, m);
 }
 
 bool same(const SllVec4& a, const SllVec4& b) {
@@ -352,6 +329,13 @@ void glVertexCachedOp(GLContext* c, sll x, sll y, sll z, sll w) {
   c->pending_vertices = glAssemble(c, c->pending_vertices + 1);
 }
 
+void glopArrayElement(GLContext* c, GLParam* p) {
+  SllVec4 position;
+  if (glReadArrayElementPosition(c, p[1].i, &position)) {
+    glVertexOp(c, position.x, position.y, position.z, position.w);
+  }
+}
+
 void glStartVertices(GLContext* c, GLPipelineVertex* v, int32_t n, const GLVertexAttributes& a) {
   for (int32_t k = 0; k < n; ++k) {
     start_vertex(c, &v[k], a.normals[k * a.normal_step], a.colors[k * a.color_step],
@@ -429,9 +413,16 @@ int32_t glAssemble(GLContext* c, int32_t n) {
       }
       return n;
     case GL_QUAD_STRIP:
+      // The quad's outline is V0-V1, V1-V3, V3-V2 and V2-V0, each with its first corner's flag;
+      // the diagonal V1-V2 is an inner edge of both halves.
       if (n == 4) {
+        const int32_t v1_flag = v[1].edge_flag, v2_flag = v[2].edge_flag;
+        v[1].edge_flag = 0;
         glDrawTriangle(c, &v[0], &v[1], &v[2]);
+        v[1].edge_flag = v1_flag;
+        v[2].edge_flag = 0;
         glDrawTriangle(c, &v[1], &v[3], &v[2]);
+        v[2].edge_flag = v2_flag;
         v[0] = v[2];
         v[1] = v[3];
         return 2;
@@ -477,7 +468,12 @@ void glUpdateViewport(GLContext* c) {
 }
 
 int32_t glClipCode(const SllVec4& clip) {
-  const sll w = sllMul(clip.w, kClipWFactor);
+  // w' ends at the format's ends, where the product would wrap.
+  constexpr sll kLargestW = static_cast<sll>(
+      int128_quotient(PortableInt128(INT64_MAX) << 32, static_cast<uint64_t>(kClipWFactor)));
+  const sll w = clip.w > kLargestW    ? INT64_MAX
+                : clip.w < -kLargestW ? -INT64_MAX
+                                      : sllMul(clip.w, kClipWFactor);
   const sll minus_w = sllNeg(w);
   return (clip.x < minus_w ? 1 : 0) | (clip.x > w ? 2 : 0) | (clip.y < minus_w ? 4 : 0) |
          (clip.y > w ? 8 : 0) | (clip.z < minus_w ? 16 : 0) | (clip.z > w ? 32 : 0);

@@ -42,6 +42,10 @@ void glVertexOp(GLContext* c, sll x, sll y, sll z, sll w);
 // immediate mode gives a vertex that several primitives share) takes what the pipeline made of
 // it the last time from the context's vertex cache.
 void glVertexCachedOp(GLContext* c, sll x, sll y, sll z, sll w);
+// Op 44: element cell 1 of the enabled arrays. Nothing at all while the position array is
+// off; otherwise its colour (with colour material), normal and texture coordinates become
+// current, in that order, and its position runs through the vertex op.
+void glopArrayElement(GLContext* c, GLParam* p);
 // What op 44 does for the elements first to first + count - 1 (all at most INT32_MAX), one after
 // the other. Where no vertex can change what another one takes, they go through the pipeline a
 // batch at a time (the same results, with the stages of several vertices side by side).
@@ -73,7 +77,8 @@ void glDrawTriangle(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1, GL
 GLTriangleDrawer glTriangleRoute(const GLContext* c, const GLPipelineVertex* p0,
                                  const GLPipelineVertex* p1, const GLPipelineVertex* p2);
 // Whether the route glTriangleRoute gave reads the colours of the triangle's vertices: all but
-// selection and the fill of a textured triangle that the set-up takes as it is.
+// selection and the fill of a textured triangle near the surface (the near filler draws its
+// texels as they are).
 bool glRouteReadsColour(const GLContext* c, GLTriangleDrawer route, const GLPipelineVertex* p0,
                         const GLPipelineVertex* p1, const GLPipelineVertex* p2);
 // The triangle clipped from the first plane on (glDrawTriangleClip).

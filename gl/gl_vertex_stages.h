@@ -33,6 +33,61 @@ void glStartVertices(GLContext* c, GLPipelineVertex* v, int32_t n, const GLVerte
 // The raster points of those of the n vertices inside the volume: window position, depth and
 // texture coordinates (the colour is set apart). Their reciprocals of w run side by side.
 void glWindowPoints(GLContext* c, GLPipelineVertex* v, int32_t n);
+// What decides which fields of a vertex the pipeline writes: lighting and texturing.
+struct MadeUnder {
+  bool lit, textured;
+
+  explicit MadeUnder(const GLContext* c)
+      : lit(c->lighting_on != 0), textured(c->texture_2d_on != 0) {}
+};
+
+// Window position and depth, colour, and texture coordinates of a raster point, those asked for.
+inline void copy_raster(RasterPoint* to, const RasterPoint& from, bool position, bool colour,
+                        bool texture) {
+  if (position) {
+    to->x = from.x;
+    to->y = from.y;
+    to->z = from.z;
+  }
+  if (colour) {
+    to->r = from.r;
+    to->g = from.g;
+    to->b = from.b;
+  }
+  if (texture) {
+    to->s = from.s;
+    to->t = from.t;
+  }
+}
+
+// The fields of a vertex that start_vertex and finish_vertex write under the state `made`,
+// copied from `from`; `inside` tells whether the vertex made lies inside the volume. The others
+// keep what the vertex's slot held before.
+inline void copy_written_fields(const MadeUnder& made, bool inside, GLPipelineVertex* to,
+                                const GLPipelineVertex& from) {
+  to->object_pos = from.object_pos;
+  to->clip_pos = from.clip_pos;
+  to->outcode = from.outcode;
+  to->color = from.color;
+  to->edge_flag = from.edge_flag;
+  if (made.lit) {
+    to->eye_pos = from.eye_pos;
+    to->normal = from.normal;
+  }
+  if (made.textured) to->tex_coord = from.tex_coord;
+  copy_raster(&to->raster, from.raster, inside, !made.lit || inside, inside && made.textured);
+}
+
+// The fields of a vertex that it leaves as its slot held them by lying outside the volume (its
+// raster point), and those only the perspective filler writes (sz, tz), copied from `from`.
+inline void copy_fields_left_outside(const MadeUnder& made, GLPipelineVertex* to,
+                                     const GLPipelineVertex& from) {
+  RasterPoint& r = to->raster;
+  if (to->outcode != 0) copy_raster(&r, from.raster, true, made.lit, made.textured);
+  r.sz = from.raster.sz;
+  r.tz = from.raster.tz;
+}
+
 // Hands the primitive what the new vertex (now n held) completes; returns the vertices held
 // afterwards.
 int32_t glAssemble(GLContext* c, int32_t n);

@@ -126,10 +126,11 @@ inline void write_lanes(uint16_t* pixels, uint16_t* depth, int64_t column, const
 // right of x1 (k a multiple of 8) and next() to the following one, each giving the group's z;
 // colors() gives the current group's colours and kSkipHidden says whether they are worth skipping.
 // A group cut by the surface's left edge goes lane by lane, whole groups as vectors, and the last,
-// shorter one as a masked vector when its eight pixels still lie on the row.
+// shorter one as a masked vector when its eight pixels still lie on the row. Always inlined into
+// the filler's row, whose loop it is (a filler drawing near and far triangles calls it twice).
 template <typename Groups>
-inline void draw_row(uint16_t* pixels, uint16_t* depth, int64_t x1, int64_t x2, int32_t width,
-                     Groups& groups) {
+[[gnu::always_inline]] inline void draw_row(uint16_t* pixels, uint16_t* depth, int64_t x1,
+                                            int64_t x2, int32_t width, Groups& groups) {
   const int64_t first = x1 > 0 ? x1 : 0;
   const int64_t last = x2 < width - 1 ? x2 : int64_t{width} - 1;
   if (last < first) return;

@@ -151,28 +151,66 @@ V four(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
   return v;
 }
 
+// The flat filler's rows, from the depth gradients; scan(dvdx, dvdy, row) runs the triangle's
+// scan with them.
+template <typename Scan>
+void fill_flat(ZBufferSurface* zb, const Gradient32 gz, const uint16_t pixel, Scan&& scan) {
+  std::optional<raster::LaneSteps> dz;
+  const int32_t width = zb->width;
+  scan(FlatValues{gz.dx}, FlatValues{gz.dy},
+       [&](uint16_t* pixels, uint16_t* depth, int64_t x1, int64_t x2, const FlatValues& v) {
+         if (raster::short_row(x1, x2, width)) {
+           uint32_t z = v.z;
+           for (int64_t x = x1; x <= x2; ++x, z += gz.dx) {
+             if (raster::pass_depth(depth + x, z)) pixels[x] = pixel;
+           }
+           return;
+         }
+         if (!dz) make_steps(&dz, gz.dx);
+         FlatGroups groups{*dz, v.z, raster::splat16(pixel), {}};
+         raster::draw_row(pixels, depth, x1, x2, width, groups);
+       });
+}
+
+// The smooth filler's rows, from the gradients of depth and colour (see fill_flat).
+template <typename Scan>
+void fill_smooth(ZBufferSurface* zb, const Gradient32 gz, const Gradient32 gr, const Gradient32 gg,
+                 const Gradient32 gb, Scan&& scan) {
+  const uint32_t step = packed_step(static_cast<int32_t>(gr.dx), static_cast<int32_t>(gg.dx),
+                                    static_cast<int32_t>(gb.dx));
+  std::optional<raster::PackedSteps> da;
+  std::optional<raster::LaneSteps> dz;
+  const int32_t width = zb->width;
+  scan(SmoothValues{gz.dx, gr.dx, gg.dx, gb.dx}, SmoothValues{gz.dy, gr.dy, gg.dy, gb.dy},
+       [&](uint16_t* pixels, uint16_t* depth, int64_t x1, int64_t x2, const SmoothValues& v) {
+         uint32_t acc = packed_color(v.r, v.g, v.b);
+         if (raster::short_row(x1, x2, width)) {
+           // The fields advance on their own, as the lanes' offsets do.
+           uint32_t z = v.z;
+           for (int64_t x = x1; x <= x2; ++x) {
+             if (raster::pass_depth(depth + x, z)) pixels[x] = raster::packed_pixel(acc);
+             z += gz.dx;
+             acc = (acc + step) & raster::kColorFields;
+           }
+           return;
+         }
+         if (!da) {
+           make_steps(&da, step);
+           make_steps(&dz, gz.dx);
+         }
+         SmoothGroups groups{*dz, *da, v.z, acc, {}, {}};
+         raster::draw_row(pixels, depth, x1, x2, width, groups);
+       });
+}
+
 }  // namespace
 
 void zbFillTriangleFlat(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1, RasterPoint* p2) {
   Triangle t;
   if (!raster::set_up(p0, p1, p2, &t) || !raster::touches(zb, t)) return;
   const Gradient32 gz = raster::gradient32(t, t.p0->z, t.p1->z, t.p2->z);
-  const uint16_t pixel = zb_rgb565(t.p2->r, t.p2->g, t.p2->b);
-  std::optional<raster::LaneSteps> dz;
-  const int32_t width = zb->width;
-  raster::scan(zb, t, FlatValues{gz.dx}, FlatValues{gz.dy},
-               [&](uint16_t* pixels, uint16_t* depth, int64_t x1, int64_t x2, const FlatValues& v) {
-                 if (raster::short_row(x1, x2, width)) {
-                   uint32_t z = v.z;
-                   for (int64_t x = x1; x <= x2; ++x, z += gz.dx) {
-                     if (raster::pass_depth(depth + x, z)) pixels[x] = pixel;
-                   }
-                   return;
-                 }
-                 if (!dz) make_steps(&dz, gz.dx);
-                 FlatGroups groups{*dz, v.z, raster::splat16(pixel), {}};
-                 raster::draw_row(pixels, depth, x1, x2, width, groups);
-               });
+  fill_flat(zb, gz, zb_rgb565(t.p2->r, t.p2->g, t.p2->b),
+            [&](const auto& dx, const auto& dy, auto&& row) { raster::scan(zb, t, dx, dy, row); });
 }
 
 void zbFillTriangleSmooth(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1, RasterPoint* p2) {
@@ -182,32 +220,39 @@ void zbFillTriangleSmooth(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1, 
   const Gradient32 gr = raster::gradient32(t, t.p0->r, t.p1->r, t.p2->r);
   const Gradient32 gg = raster::gradient32(t, t.p0->g, t.p1->g, t.p2->g);
   const Gradient32 gb = raster::gradient32(t, t.p0->b, t.p1->b, t.p2->b);
-  const uint32_t step = packed_step(static_cast<int32_t>(gr.dx), static_cast<int32_t>(gg.dx),
-                                    static_cast<int32_t>(gb.dx));
-  std::optional<raster::PackedSteps> da;
-  std::optional<raster::LaneSteps> dz;
-  const int32_t width = zb->width;
-  raster::scan(
-      zb, t, SmoothValues{gz.dx, gr.dx, gg.dx, gb.dx}, SmoothValues{gz.dy, gr.dy, gg.dy, gb.dy},
-      [&](uint16_t* pixels, uint16_t* depth, int64_t x1, int64_t x2, const SmoothValues& v) {
-        uint32_t acc = packed_color(v.r, v.g, v.b);
-        if (raster::short_row(x1, x2, width)) {
-          // The fields advance on their own, as the lanes' offsets do.
-          uint32_t z = v.z;
-          for (int64_t x = x1; x <= x2; ++x) {
-            if (raster::pass_depth(depth + x, z)) pixels[x] = raster::packed_pixel(acc);
-            z += gz.dx;
-            acc = (acc + step) & raster::kColorFields;
-          }
-          return;
-        }
-        if (!da) {
-          make_steps(&da, step);
-          make_steps(&dz, gz.dx);
-        }
-        SmoothGroups groups{*dz, *da, v.z, acc, {}, {}};
-        raster::draw_row(pixels, depth, x1, x2, width, groups);
-      });
+  fill_smooth(zb, gz, gr, gg, gb, [&](const auto& dx, const auto& dy, auto&& row) {
+    raster::scan(zb, t, dx, dy, row);
+  });
+}
+
+void zbFillFarTriangleFlat(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1, RasterPoint* p2) {
+  raster::FarTriangle t;
+  if (!raster::far_set_up(zb, p0, p1, p2, &t)) return;
+  const Gradient32 gz = raster::far_gradient32(t, t.p0->z, t.p1->z, t.p2->z);
+  FlatValues anchor;
+  anchor.z = static_cast<uint32_t>(raster::far_value32(t, t.p0->z, t.p1->z, t.p2->z));
+  fill_flat(zb, gz, zb_rgb565(t.p2->r, t.p2->g, t.p2->b),
+            [&](const auto& dx, const auto& dy, auto&& row) {
+              raster::scan_far(zb, t, dx, dy, anchor, row);
+            });
+}
+
+void zbFillFarTriangleSmooth(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1,
+                             RasterPoint* p2) {
+  raster::FarTriangle t;
+  if (!raster::far_set_up(zb, p0, p1, p2, &t)) return;
+  const Gradient32 gz = raster::far_gradient32(t, t.p0->z, t.p1->z, t.p2->z);
+  const Gradient32 gr = raster::far_gradient32(t, t.p0->r, t.p1->r, t.p2->r);
+  const Gradient32 gg = raster::far_gradient32(t, t.p0->g, t.p1->g, t.p2->g);
+  const Gradient32 gb = raster::far_gradient32(t, t.p0->b, t.p1->b, t.p2->b);
+  auto at_anchor = [&](int32_t RasterPoint::*v) {
+    return static_cast<uint32_t>(raster::far_value32(t, t.p0->*v, t.p1->*v, t.p2->*v));
+  };
+  const SmoothValues anchor{at_anchor(&RasterPoint::z), at_anchor(&RasterPoint::r),
+                            at_anchor(&RasterPoint::g), at_anchor(&RasterPoint::b)};
+  fill_smooth(zb, gz, gr, gg, gb, [&](const auto& dx, const auto& dy, auto&& row) {
+    raster::scan_far(zb, t, dx, dy, anchor, row);
+  });
 }
 
 void zbFillTriangleTextured(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1, RasterPoint* p2) {

@@ -6,6 +6,8 @@
 // one. Points on one line draw nothing; pixels outside the surface are never written.
 #pragma once
 
+#include <cstdint>
+
 #include "gl/zbuffer.h"
 
 // The triangle in the colour of its lowest point.
@@ -18,3 +20,35 @@ void zbFillTriangleTextured(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1
 // each point's sz and tz. Flat, leaving the points as they are, when there is no texture.
 void zbFillTriangleTexturedPerspective(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1,
                                        RasterPoint* p2);
+
+// Pixels a corner of a triangle the fillers above draw may lie beyond the surface: over the rows
+// of this band and the surface the truncation of their edges' 16.16 slopes adds up to a small
+// fraction of a pixel.
+constexpr int64_t kNearBand = 4096;
+
+// Whether a corner lies within kNearBand pixels of the surface.
+inline bool zbNearSurface(const ZBufferSurface* zb, const RasterPoint* p) {
+  return static_cast<uint64_t>(p->x + kNearBand) <
+             static_cast<uint64_t>(zb->width + 2 * kNearBand) &&
+         static_cast<uint64_t>(p->y + kNearBand) <
+             static_cast<uint64_t>(zb->height + 2 * kNearBand);
+}
+
+// Whether the fillers above take the triangle: every corner within kNearBand pixels of the
+// surface (which keeps them within the set-up's coordinates) and twice its area within 32 bits.
+// The far fillers below draw the others.
+inline bool zbTriangleIsNear(const ZBufferSurface* zb, const RasterPoint* p0, const RasterPoint* p1,
+                             const RasterPoint* p2) {
+  if (!zbNearSurface(zb, p0) || !zbNearSurface(zb, p1) || !zbNearSurface(zb, p2)) return false;
+  const int64_t area = (int64_t{p1->x} - p0->x) * (int64_t{p2->y} - p0->y) -
+                       (int64_t{p2->x} - p0->x) * (int64_t{p1->y} - p0->y);
+  return area >= -INT32_MAX && area <= INT32_MAX;
+}
+// The flat, smooth and perspective fillers for triangles with corners anywhere in the 32-bit range:
+// they cover what the triangle's exact edges cover on the surface (where both ends of an edge lie
+// near the surface, what the fillers above cover along it), and interpolate on the planes through
+// the corners.
+void zbFillFarTriangleFlat(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1, RasterPoint* p2);
+void zbFillFarTriangleSmooth(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1, RasterPoint* p2);
+void zbFillFarTriangleTexturedPerspective(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1,
+                                          RasterPoint* p2);

@@ -129,26 +129,11 @@ struct PerspectiveGroups {
   }
 };
 
-}  // namespace
-
-void zbFillTriangleTexturedPerspective(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1,
-                                       RasterPoint* p2) {
+// The rows of the filler from the gradients of depth, sz and tz (see the flat filler's).
+template <typename Scan>
+void fill_perspective(ZBufferSurface* zb, const raster::Gradient32 gz, const FloatGradient gs,
+                      const FloatGradient gt, Scan&& scan) {
   const uint16_t* texture = zb->texture;
-  if (texture == nullptr) {
-    zbFillTriangleFlat(zb, p0, p1, p2);
-    return;
-  }
-  for (RasterPoint* p : {p0, p1, p2}) {
-    p->sz = static_cast<float>(p->s) * static_cast<float>(p->z);
-    p->tz = static_cast<float>(p->t) * static_cast<float>(p->z);
-  }
-  Triangle t;
-  if (!raster::set_up(p0, p1, p2, &t) || !raster::touches(zb, t)) return;
-  const raster::Gradient32 gz = raster::gradient32(t, t.p0->z, t.p1->z, t.p2->z);
-  const FloatFactors f = float_factors(t);
-  const FloatGradient gs = float_gradient(f, t.p0->sz, t.p1->sz, t.p2->sz);
-  const FloatGradient gt = float_gradient(f, t.p0->tz, t.p1->tz, t.p2->tz);
-
   const Rows rows{texture,
                   zb->width,
                   raster::LaneSteps(gz.dx),
@@ -157,25 +142,73 @@ void zbFillTriangleTexturedPerspective(ZBufferSurface* zb, RasterPoint* p0, Rast
                   gt.dx,
                   static_cast<float>(kBlock) * gs.dx,
                   static_cast<float>(kBlock) * gt.dx};
-  raster::scan(
-      zb, t, PerspectiveValues{gz.dx, gs.dx, gt.dx}, PerspectiveValues{gz.dy, gs.dy, gt.dy},
-      [&](uint16_t* pixels, uint16_t* depth, int64_t x1, int64_t x2, const PerspectiveValues& v) {
-        PerspectiveGroups groups{rows, v.z, v.sz, v.tz};
-        if (raster::short_row(x1, x2, rows.width)) {
-          // One block; its coordinates are formed at the first pixel that shows.
-          PerspectiveGroups::Block b{};
-          bool formed = false;
-          uint32_t z = v.z;
-          for (int64_t x = x1; x <= x2; ++x, z += rows.dz.d) {
-            if (!raster::pass_depth(depth + x, z)) continue;
-            if (!formed) {
-              b = groups.block();
-              formed = true;
-            }
-            pixels[x] = b.texel(texture, static_cast<uint32_t>(x - x1));
-          }
-          return;
-        }
-        raster::draw_row(pixels, depth, x1, x2, rows.width, groups);
-      });
+  scan(PerspectiveValues{gz.dx, gs.dx, gt.dx}, PerspectiveValues{gz.dy, gs.dy, gt.dy},
+       [&](uint16_t* pixels, uint16_t* depth, int64_t x1, int64_t x2, const PerspectiveValues& v) {
+         PerspectiveGroups groups{rows, v.z, v.sz, v.tz};
+         if (raster::short_row(x1, x2, rows.width)) {
+           // One block; its coordinates are formed at the first pixel that shows.
+           PerspectiveGroups::Block b{};
+           bool formed = false;
+           uint32_t z = v.z;
+           for (int64_t x = x1; x <= x2; ++x, z += rows.dz.d) {
+             if (!raster::pass_depth(depth + x, z)) continue;
+             if (!formed) {
+               b = groups.block();
+               formed = true;
+             }
+             pixels[x] = b.texel(texture, static_cast<uint32_t>(x - x1));
+           }
+           return;
+         }
+         raster::draw_row(pixels, depth, x1, x2, rows.width, groups);
+       });
+}
+
+// sz = s x z and tz = t x z of each point, stored into it.
+void store_products(RasterPoint* p0, RasterPoint* p1, RasterPoint* p2) {
+  for (RasterPoint* p : {p0, p1, p2}) {
+    p->sz = static_cast<float>(p->s) * static_cast<float>(p->z);
+    p->tz = static_cast<float>(p->t) * static_cast<float>(p->z);
+  }
+}
+
+}  // namespace
+
+void zbFillTriangleTexturedPerspective(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1,
+                                       RasterPoint* p2) {
+  if (zb->texture == nullptr) {
+    zbFillTriangleFlat(zb, p0, p1, p2);
+    return;
+  }
+  store_products(p0, p1, p2);
+  Triangle t;
+  if (!raster::set_up(p0, p1, p2, &t) || !raster::touches(zb, t)) return;
+  const raster::Gradient32 gz = raster::gradient32(t, t.p0->z, t.p1->z, t.p2->z);
+  const FloatFactors f = float_factors(t);
+  const FloatGradient gs = float_gradient(f, t.p0->sz, t.p1->sz, t.p2->sz);
+  const FloatGradient gt = float_gradient(f, t.p0->tz, t.p1->tz, t.p2->tz);
+  fill_perspective(zb, gz, gs, gt, [&](const auto& dx, const auto& dy, auto&& row) {
+    raster::scan(zb, t, dx, dy, row);
+  });
+}
+
+void zbFillFarTriangleTexturedPerspective(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1,
+                                          RasterPoint* p2) {
+  if (zb->texture == nullptr) {
+    zbFillFarTriangleFlat(zb, p0, p1, p2);
+    return;
+  }
+  store_products(p0, p1, p2);
+  raster::FarTriangle t;
+  if (!raster::far_set_up(zb, p0, p1, p2, &t)) return;
+  const raster::Gradient32 gz = raster::far_gradient32(t, t.p0->z, t.p1->z, t.p2->z);
+  const raster::FarFloatPlane s = raster::far_float_plane(t, t.p0->sz, t.p1->sz, t.p2->sz);
+  const raster::FarFloatPlane tt = raster::far_float_plane(t, t.p0->tz, t.p1->tz, t.p2->tz);
+  const PerspectiveValues anchor{
+      static_cast<uint32_t>(raster::far_value32(t, t.p0->z, t.p1->z, t.p2->z)), s.at_anchor,
+      tt.at_anchor};
+  fill_perspective(zb, gz, FloatGradient{s.dx, s.dy}, FloatGradient{tt.dx, tt.dy},
+                   [&](const auto& dx, const auto& dy, auto&& row) {
+                     raster::scan_far(zb, t, dx, dy, anchor, row);
+                   });
 }

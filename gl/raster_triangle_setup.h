@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "gl/raster_triangle.h"
 #include "gl/sll.h"
 #include "gl/zbuffer.h"
 #include "runtime/core/int128.h"
@@ -279,6 +280,193 @@ void scan(ZBufferSurface* zb, const Triangle& t, const V& dvdx, const V& dvdy, R
       right.advance(1);
     }
     row = last;
+  }
+}
+
+// ---- Far triangles ----
+//
+// A triangle the set-up does not take (a coordinate beyond kMaxCoordinate, twice its area beyond
+// 32 bits) or with a corner farther than kNearBand pixels from the surface is drawn from its own
+// corners however far they lie: its rows and spans are those of its exact edges, found in closed
+// form for the rows on the surface, and its quantities follow the planes through its corners,
+// each formed exactly at an anchor pixel in the surface's middle with the gradients the exact
+// ratios give. An edge whose two corners both lie within the band steps as the set-up's edges do
+// (its 16.16 slope from its upper corner), so that a triangle that shares it with one the set-up
+// draws meets that triangle without a crack; only edges reaching beyond the band, where the
+// slope's truncation would add up to pixels, are exact.
+
+inline Int128 magnitude(Int128 v) { return v.negative() ? -v : v; }
+
+// floor(n / d) for d > 0 (by long division on the magnitudes).
+inline Int128 floor_divide(Int128 n, Int128 d) {
+  const bool negative = n.negative();
+  const Int128 m = magnitude(n);
+  Int128 q(0), r(0);
+  for (int bit = 127; bit >= 0; --bit) {
+    r = (r << 1) + Int128(static_cast<int64_t>((m >> bit).low_bits() & 1));
+    q = q << 1;
+    if (r >= d) {
+      r = r - d;
+      q = q + Int128(1);
+    }
+  }
+  // Toward minus infinity for a negative quotient with a remainder.
+  if (negative) q = r != Int128(0) ? -q - Int128(1) : -q;
+  return q;
+}
+
+// The sorted corners, their differences and twice the area, exact, and the anchor.
+struct FarTriangle {
+  RasterPoint* p0;
+  RasterPoint* p1;
+  RasterPoint* p2;
+  int64_t dx1, dy1, dx2, dy2;
+  Int128 area;
+  int64_t ax, ay;
+};
+
+// Sorts the corners as set_up does and forms the rest; false when nothing of the triangle lies on
+// the surface.
+inline bool far_set_up(const ZBufferSurface* zb, RasterPoint* a, RasterPoint* b, RasterPoint* c,
+                       FarTriangle* t) {
+  RasterPoint* upper = b->y < a->y ? b : a;
+  RasterPoint* lower = b->y < a->y ? a : b;
+  if (c->y < upper->y) {
+    *t = {c, upper, lower, 0, 0, 0, 0, Int128(0), 0, 0};
+  } else if (c->y < lower->y) {
+    *t = {upper, c, lower, 0, 0, 0, 0, Int128(0), 0, 0};
+  } else {
+    *t = {upper, lower, c, 0, 0, 0, 0, Int128(0), 0, 0};
+  }
+  t->dx1 = int64_t{t->p1->x} - t->p0->x;
+  t->dy1 = int64_t{t->p1->y} - t->p0->y;
+  t->dx2 = int64_t{t->p2->x} - t->p0->x;
+  t->dy2 = int64_t{t->p2->y} - t->p0->y;
+  t->area = Int128(t->dx1) * t->dy2 - Int128(t->dx2) * t->dy1;
+  t->ax = zb->width / 2;
+  t->ay = zb->height / 2;
+  if (t->area == Int128(0) || t->p2->y < 0 || t->p0->y >= zb->height) return false;
+  const int32_t xs[3] = {t->p0->x, t->p1->x, t->p2->x};
+  int32_t lo = xs[0], hi = xs[0];
+  for (int32_t x : xs) {
+    lo = x < lo ? x : lo;
+    hi = x > hi ? x : hi;
+  }
+  return hi >= 0 && lo < zb->width;
+}
+
+// The gradients of a 32-bit quantity on the triangle's plane: floor of the exact ratios, the low
+// 32 bits (wrapping values, as the set-up's).
+inline Gradient32 far_gradient32(const FarTriangle& t, int32_t v0, int32_t v1, int32_t v2) {
+  const Int128 d1 = Int128(v1) - Int128(v0), d2 = Int128(v2) - Int128(v0);
+  const Int128 nx = d1 * t.dy2 - d2 * t.dy1, ny = d2 * t.dx1 - d1 * t.dx2;
+  const Int128 area = magnitude(t.area);
+  const bool flip = t.area.negative();
+  return {static_cast<uint32_t>(floor_divide(flip ? -nx : nx, area).low_bits()),
+          static_cast<uint32_t>(floor_divide(flip ? -ny : ny, area).low_bits())};
+}
+
+// A 32-bit quantity on the triangle's plane at the anchor, rounded down (wrapping).
+inline int32_t far_value32(const FarTriangle& t, int32_t v0, int32_t v1, int32_t v2) {
+  const Int128 d1 = Int128(v1) - Int128(v0), d2 = Int128(v2) - Int128(v0);
+  const Int128 nx = d1 * t.dy2 - d2 * t.dy1, ny = d2 * t.dx1 - d1 * t.dx2;
+  const Int128 n = nx * (t.ax - t.p0->x) + ny * (t.ay - t.p0->y);
+  const Int128 area = magnitude(t.area);
+  const Int128 q = floor_divide(t.area.negative() ? -n : n, area);
+  return static_cast<int32_t>(static_cast<uint32_t>((Int128(v0) + q).low_bits()));
+}
+
+// A float quantity's plane (the perspective filler's sz and tz): its gradients and its value at
+// the anchor, formed in double.
+struct FarFloatPlane {
+  float dx, dy, at_anchor;
+};
+
+inline FarFloatPlane far_float_plane(const FarTriangle& t, float v0, float v1, float v2) {
+  auto as_double = [](Int128 v) {
+    return static_cast<double>(static_cast<int64_t>(v.high_bits())) * 18446744073709551616.0 +
+           static_cast<double>(v.low_bits());
+  };
+  const double area = as_double(t.area);
+  const double d1 = static_cast<double>(v1) - v0, d2 = static_cast<double>(v2) - v0;
+  const double dy1 = static_cast<double>(t.dy1), dy2 = static_cast<double>(t.dy2);
+  const double dx1 = static_cast<double>(t.dx1), dx2 = static_cast<double>(t.dx2);
+  const double gx = (d1 * dy2 - d2 * dy1) / area, gy = (d2 * dx1 - d1 * dx2) / area;
+  const double at =
+      v0 + gx * static_cast<double>(t.ax - t.p0->x) + gy * static_cast<double>(t.ay - t.p0->y);
+  return {static_cast<float>(gx), static_cast<float>(gy), static_cast<float>(at)};
+}
+
+// One edge of a far triangle from its upper corner a to its lower corner b: the first and the
+// last pixel of row y of a span on its right and on its left (x rounded up and down).
+class FarEdge {
+ public:
+  FarEdge(const ZBufferSurface* zb, const RasterPoint* a, const RasterPoint* b)
+      : a_(a),
+        dx_(int64_t{b->x} - a->x),
+        dy_(int64_t{b->y} - a->y),
+        stepped_(zbNearSurface(zb, a) && zbNearSurface(zb, b)),
+        slope_(slope(dx_, dy_)) {}
+
+  // x at row y, as the first pixel of a span (rounded up) and as the last (rounded down).
+  void at(int64_t y, int64_t* first, int64_t* last) const {
+    const int64_t rows = y - a_->y;
+    if (dy_ <= 0 || rows <= 0) {
+      *first = *last = a_->x;
+      return;
+    }
+    if (stepped_) {
+      // The set-up's edges: x advances by rows x slope / 2^16, its left end rounded up, its right
+      // end down. Within the band the product fits 64 bits.
+      const int64_t step = rows * slope_;
+      *last = a_->x + (step >> 16);
+      *first = a_->x + ((step + kEdgeOne - 1) >> 16);
+      return;
+    }
+    // rows x dx / dy: below 2^65 over below 2^33, a quotient of at most |dx|.
+    const Int128 along = Int128(rows) * dx_;
+    const auto dy = static_cast<uint64_t>(dy_);
+    const uint64_t q = int128_quotient(magnitude(along), dy);
+    const bool exact = Int128::product(q, dy) == magnitude(along);
+    const int64_t down =
+        along.negative() ? -static_cast<int64_t>(q) - (exact ? 0 : 1) : static_cast<int64_t>(q);
+    *last = a_->x + down;
+    *first = *last + (exact ? 0 : 1);
+  }
+
+ private:
+  const RasterPoint* a_;
+  int64_t dx_, dy_;
+  bool stepped_;
+  int64_t slope_;
+};
+
+// Scans a far triangle as scan does, over the rows on the surface only and each span cut to the
+// surface: row(picture row, depth row, first, last, values at first) with the values formed from
+// those at the anchor and the gradients.
+template <typename V, typename Row>
+void scan_far(ZBufferSurface* zb, const FarTriangle& t, const V& dvdx, const V& dvdy,
+              const V& anchor, Row&& row_of) {
+  const bool long_edge_left = !t.area.negative();
+  const FarEdge long_edge(zb, t.p0, t.p2), top(zb, t.p0, t.p1), bottom(zb, t.p1, t.p2);
+  const int64_t first_row = t.p0->y > 0 ? t.p0->y : 0;
+  const int64_t end_row = t.p2->y < zb->height - 1 ? int64_t{t.p2->y} : int64_t{zb->height} - 1;
+  const int64_t width = zb->width;
+  for (int64_t y = first_row; y <= end_row; ++y) {
+    const FarEdge& other = y < t.p1->y ? top : bottom;
+    const FarEdge& left = long_edge_left ? long_edge : other;
+    const FarEdge& right = long_edge_left ? other : long_edge;
+    int64_t x1, x2, unused;
+    left.at(y, &x1, &unused);
+    right.at(y, &unused, &x2);
+    x1 = x1 > 0 ? x1 : 0;
+    x2 = x2 < width - 1 ? x2 : width - 1;
+    if (x2 < x1) continue;
+    V v = anchor;
+    v.add_times(dvdx, x1 - t.ax);
+    v.add_times(dvdy, y - t.ay);
+    row_of(reinterpret_cast<uint16_t*>(zb->picture + y * zb->line_size), zb->depth + y * width, x1,
+           x2, v);
   }
 }
 

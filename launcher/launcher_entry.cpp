@@ -10,8 +10,8 @@ namespace {
 
 // Runs before main, ahead of the C++ initialisers of every other file, so the order of the
 // objects and of their exit handlers is the one above and not the linker's.
-__attribute__((constructor(101))) void construct_static_objects() {
-  construct_engine_statics();
+__attribute__((constructor(101))) void init_static_objects() {
+  init_engine_globals();
   init_launcher_globals();
 }
 

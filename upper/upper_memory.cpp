@@ -20,19 +20,40 @@ namespace {
 // static storage, and clearing it would only page in 128 KB of zeros.
 bool block_table_written = false;
 
-// Runs kept out of allocation from UpperInit on, written in this order: an unused 32 KB stretch
-// at 0x3600000, an unused 512 KB stretch at 0x3000000, and the two frame buffers (0x3381000,
-// the back buffer at open, and 0x3101000, the buffer shown at open), 150 blocks each.
+// Two stretches that nothing uses; they are only kept out of allocation.
+constexpr uint32_t kPhysUnusedSmall = 0x03600000u;
+constexpr uint32_t kUnusedSmallSize = 32u * 1024u;
+constexpr uint32_t kPhysUnusedLarge = 0x03000000u;
+constexpr uint32_t kUnusedLargeSize = 512u * 1024u;
+
+// A run of blocks that allocation never hands out.
 struct ReservedRun {
   int32_t first_block;
   int32_t length;
 };
+
+// The run of whole blocks that covers size bytes from physical address phys.
+constexpr ReservedRun reserved_run(uint32_t phys, uint32_t size) {
+  const uint32_t offset = phys - kUpperPhysBase;
+  const uint32_t block = static_cast<uint32_t>(kUpperBlockSize);
+  return ReservedRun{static_cast<int32_t>(offset / block),
+                     static_cast<int32_t>((offset % block + size + block - 1u) / block)};
+}
+
+// Runs kept out of allocation from UpperInit on, written in this order: the two unused
+// stretches, then the two frame buffers (the back buffer at open, then the buffer shown at
+// open).
 constexpr ReservedRun kReservedRuns[] = {
-    {22528, 32},
-    {16384, 512},
-    {19972, 150},
-    {17412, 150},
+    reserved_run(kPhysUnusedSmall, kUnusedSmallSize),
+    reserved_run(kPhysUnusedLarge, kUnusedLargeSize),
+    reserved_run(kPhysFrameBuffer1, kFrameBufferSize),
+    reserved_run(kPhysFrameBuffer0, kFrameBufferSize),
 };
+static_assert(kReservedRuns[0].first_block == 22528 && kReservedRuns[0].length == 32 &&
+                  kReservedRuns[1].first_block == 16384 && kReservedRuns[1].length == 512 &&
+                  kReservedRuns[2].first_block == 19972 && kReservedRuns[2].length == 150 &&
+                  kReservedRuns[3].first_block == 17412 && kReservedRuns[3].length == 150,
+              "the reserved runs of the GP2X's layout");
 
 [[noreturn]] void mmuhack_failed() {
   std::printf("MMU hack failed\n");
@@ -77,7 +98,7 @@ void UpperInit() {
 
 void* UpperMalloc(uint32_t size) {
   // Unsigned on purpose: size 0 asks for 4,194,304 blocks, which never fit.
-  const uint32_t n = ((size - 1u) >> 10) + 1u;
+  const uint32_t n = (size - 1u) / kUpperBlockSize + 1u;
   if (upper_base != nullptr) {
     int64_t i = 0;
     while (i < kUpperBlockCount) {
@@ -98,7 +119,7 @@ void* UpperMalloc(uint32_t size) {
         continue;
       }
       upper_block_table[i] = static_cast<int32_t>(n);
-      return upper_base + 1024 * i;
+      return upper_base + kUpperBlockSize * i;
     }
   }
   std::printf("UpperMalloc out of mem!");
@@ -119,8 +140,8 @@ void UpperFree(void* pointer) {
     std::fprintf(stderr, "UpperFree of not UpperMalloced mem: %p\n", pointer);
     return;
   }
-  if (d % 1024 != 0) std::fprintf(stderr, "delete error: %p\n", pointer);
-  upper_block_table[d / 1024] = 0;
+  if (d % kUpperBlockSize != 0) std::fprintf(stderr, "delete error: %p\n", pointer);
+  upper_block_table[d / kUpperBlockSize] = 0;
 }
 
 void glMemFree(void* pointer) { UpperFree(pointer); }
@@ -131,7 +152,7 @@ int32_t GetUpperSize(void* pointer) {
     std::fprintf(stderr, "GetUpperSize of not UpperMalloced mem: %p\n", pointer);
     return -1;
   }
-  return upper_block_table[d / 1024] * 1024;
+  return upper_block_table[d / kUpperBlockSize] * kUpperBlockSize;
 }
 
 uint32_t UpperPhysAddr(const void* pointer) {

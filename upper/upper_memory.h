@@ -12,8 +12,10 @@
 constexpr uint32_t kUpperWindowSize = kUpperMemorySize;
 // Physical address of the window's first byte.
 constexpr uint32_t kUpperPhysBase = kPhysUpperMemory;
-// Number of 1 KB blocks in the window.
-constexpr int32_t kUpperBlockCount = static_cast<int32_t>(kUpperMemorySize / 1024u);
+// Bytes of one block, the unit of allocation.
+constexpr int32_t kUpperBlockSize = 1024;
+// Number of blocks in the window.
+constexpr int32_t kUpperBlockCount = static_cast<int32_t>(kUpperMemorySize / kUpperBlockSize);
 static_assert(kUpperBlockCount == 32768, "the block table covers 32 MB");
 
 // Virtual address of the mapped window; null while upper memory is not initialised.

@@ -14,7 +14,7 @@
 
 #include "bench/ratio_report.h"
 #include "display/gp2x_display.h"
-#include "platform/host/host_model_test_access.h"
+#include "tests/support/host_display.h"
 #include "upper/upper_memory.h"
 
 namespace {
@@ -25,9 +25,7 @@ void open_display() {
   static bool opened = false;
   if (opened) return;
   opened = true;
-  HostModelConfig config;
-  config.vsync = HostVsyncMode::kInstant;
-  host_model_reset(config);
+  reset_host_model_instant_vsync();
   display.Open(0, 320, 240, 0);
 }
 

@@ -21,9 +21,10 @@
 
 #include "bench/keep_freed_memory.h"
 #include "bench/ratio_report.h"
+#include "engine3d/mesh_arrays.h"
 #include "engine3d/mesh_normals.h"
-#include "engine3d/mesh_object.h"
 #include "tests/engine3d/plain_nearest_normal.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -74,9 +75,8 @@ struct Files {
   std::vector<uint8_t> binary_bytes;
 
   Files() {
-    char pattern[] = "/tmp/zt_mesh_bench_XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
-    dir = pattern;
+    dir = make_short_test_folder("mesh-bench");
+    if (dir.empty()) std::abort();
     text = dir + "/wave.txt";
     binary = dir + "/wave.qmd";
     const std::string t = model_text();

@@ -22,6 +22,7 @@
 #include "runtime/files/media_pack.h"
 #include "runtime/files/pack_stream.h"
 #include "tests/support/pack_writer.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -57,9 +58,8 @@ struct PackFixture {
   MediaPack* pack = nullptr;
 
   PackFixture() {
-    char pattern[] = "/tmp/zt_files_bench_XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
-    dir = pattern;
+    dir = make_short_test_folder("files-bench");
+    if (dir.empty()) std::abort();
     pack_path = dir + "/big.pak";
     PackWriter writer(true);
     writer.AddEntry(entry, data);

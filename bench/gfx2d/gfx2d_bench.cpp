@@ -25,6 +25,8 @@
 #include "gfx2d/rgba_image.h"
 #include "gfx2d/sprite_surface.h"
 #include "platform/host/host_model_test_access.h"
+#include "tests/support/host_display.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -49,10 +51,8 @@ void remove_bench_files() {
 
 std::string folder() {
   if (bench_dir.empty()) {
-    char pattern[] = "/tmp/zt_gfx2d_bench_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (made == nullptr) std::abort();
-    bench_dir = made;
+    bench_dir = make_short_test_folder("gfx2d-bench");
+    if (bench_dir.empty()) std::abort();
     std::atexit(remove_bench_files);
   }
   return bench_dir;
@@ -168,9 +168,7 @@ void open_display() {
   static bool opened = false;
   if (opened) return;
   opened = true;
-  HostModelConfig config;
-  config.vsync = HostVsyncMode::kInstant;
-  host_model_reset(config);
+  reset_host_model_instant_vsync();
   display.Open(0, kW, kH, 0);
 }
 
@@ -182,23 +180,21 @@ bool sprite_key(int x, int y) {
 uint16_t sprite_colour(int x, int y) { return static_cast<uint16_t>(0x4208 + x * 33 + y * 2048); }
 
 void build_sprite(SpriteSurface* s) {
-  std::vector<uint8_t> rgba(kSprite * kSprite * 4);
+  RgbaImage image;
+  image.width = kSprite;
+  image.height = kSprite;
+  image.rgba.reset(new uint8_t[kSprite * kSprite * 4]);
   for (int y = 0; y < kSprite; ++y) {
     for (int x = 0; x < kSprite; ++x) {
       const uint16_t p = sprite_colour(x, y);
-      uint8_t* d = &rgba[(y * kSprite + x) * 4];
+      uint8_t* d = &image.rgba[(y * kSprite + x) * 4];
       d[0] = static_cast<uint8_t>((p >> 11) << 3);
       d[1] = static_cast<uint8_t>(((p >> 5) & 0x3F) << 2);
       d[2] = static_cast<uint8_t>((p & 0x1F) << 3);
       d[3] = sprite_key(x, y) ? 0 : 255;
     }
   }
-  RgbaImage image;
-  image.width = kSprite;
-  image.height = kSprite;
-  image.rgba = rgba.data();
   s->FromRgba(image);
-  image.rgba = nullptr;
 }
 
 // The engine's draw of the sprite in the alpha mode, at a place that moves with every draw.

@@ -17,6 +17,7 @@
 #include "gfx2d/opengl_rainbows.h"
 #include "gfx2d/renderer_clock.h"
 #include "platform/host/host_model_test_access.h"
+#include "tests/support/host_display.h"
 
 namespace {
 
@@ -26,9 +27,7 @@ static_assert(sizeof(kLine) == 41, "a 40-character line");
 OpenGLRainbows* bench_renderer() {
   static OpenGLRainbows* r = nullptr;
   if (r == nullptr) {
-    HostModelConfig config;
-    config.vsync = HostVsyncMode::kInstant;
-    host_model_reset(config);
+    reset_host_model_instant_vsync();
     r = new (std::nothrow) OpenGLRainbows();
     renderer_2d = r;
     r->InitScreen(0, 320, 240, 0, 60, 0);

@@ -16,6 +16,7 @@
 
 #include "bench/ratio_report.h"
 #include "runtime/files/ini_file.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -37,9 +38,8 @@ struct Fixture {
 const Fixture& fixture() {
   static Fixture f = [] {
     Fixture made;
-    char dir[] = "/tmp/settings-bench-XXXXXX";
-    if (mkdtemp(dir) == nullptr) std::abort();
-    made.dir = dir;
+    made.dir = make_short_test_folder("settings-bench");
+    if (made.dir.empty()) std::abort();
     made.path = made.dir + "/bench.ini";
     std::FILE* out = std::fopen(made.path.c_str(), "wb");
     if (out == nullptr) std::abort();

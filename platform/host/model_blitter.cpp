@@ -9,9 +9,12 @@
 // written. An operation that would touch memory outside upper memory is refused and reported.
 // The operations the display issues (plain and keyed copies, fills, the dummy blit) take paths
 // of their own, whole rows or eight pixels at a time, beside the general pixel-by-pixel one.
+#include "platform/host/model_blitter.h"
+
 #include <cstring>
 
 #include "platform/host/host_model.h"
+#include "platform/host/model_state.h"
 
 namespace {
 

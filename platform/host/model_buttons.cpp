@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/host/host_model.h"
+#include "platform/host/model_state.h"
 #include "platform/platform.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // "/dev/i2c-0" in the model: the identification EEPROM at bus address 0x50, with two address
 // bytes that set its read position and reads that advance it. The identification text lies at
 // position 0x20, padded with zero bytes to 24; the rest of the EEPROM reads as erased (0xFF).
-#include <cstring>
-
+// The model's reset fills it so (model_state.cpp).
 #include "platform/host/host_model.h"
+#include "platform/host/model_state.h"
 #include "platform/platform.h"
 
 namespace {
@@ -11,18 +11,6 @@ namespace {
 constexpr uint16_t kEepromBusAddress = 0x50;
 
 }  // namespace
-
-void host_eeprom_reset() {
-  HostModel& model = host_model();
-  std::memset(model.eeprom, 0xFF, sizeof model.eeprom);
-  std::memset(model.eeprom + kHostEepromIdOffset, 0, kHostDeviceIdLength);
-  size_t n = model.config.device_id.size();
-  if (n > kHostDeviceIdLength) {
-    n = kHostDeviceIdLength;
-  }
-  std::memcpy(model.eeprom + kHostEepromIdOffset, model.config.device_id.data(), n);
-  model.eeprom_position = 0;
-}
 
 int platform_i2c_open() {
   if (!host_model().config.i2c_present) {

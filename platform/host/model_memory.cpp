@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "platform/host/host_model.h"
+#include "platform/host/model_blitter.h"
+#include "platform/host/model_state.h"
 #include "platform/platform.h"
 
 namespace {

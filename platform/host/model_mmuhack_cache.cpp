@@ -2,6 +2,7 @@
 // loadable (the insmod command, answered here and never run, makes it present) or missing; the
 // cache operations have nothing to do on the host and are only counted.
 #include "platform/host/host_model.h"
+#include "platform/host/model_state.h"
 #include "platform/platform.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/host/host_model.h"
+#include "platform/host/model_state.h"
 
 namespace {
 

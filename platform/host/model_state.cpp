@@ -1,5 +1,7 @@
 // The host model's lifetime: first use, reset, model descriptors, error reports, and the test
 // access that reads or changes state without side effects.
+#include "platform/host/model_state.h"
+
 #include <sys/mman.h>
 
 #include <chrono>
@@ -36,6 +38,19 @@ void reset_window() {
   if (madvise(g_model.window, kUpperMemorySize, MADV_DONTNEED) != 0) {
     std::memset(g_model.window, 0, kUpperMemorySize);
   }
+}
+
+// The EEPROM as it comes for the configured identification: erased (0xFF) but for the
+// identification field, the text padded with zero bytes; read from position 0.
+void reset_eeprom() {
+  std::memset(g_model.eeprom, 0xFF, sizeof g_model.eeprom);
+  std::memset(g_model.eeprom + kHostEepromIdOffset, 0, kHostDeviceIdLength);
+  size_t n = g_model.config.device_id.size();
+  if (n > kHostDeviceIdLength) {
+    n = kHostDeviceIdLength;
+  }
+  std::memcpy(g_model.eeprom + kHostEepromIdOffset, g_model.config.device_id.data(), n);
+  g_model.eeprom_position = 0;
 }
 
 }  // namespace
@@ -98,7 +113,7 @@ void host_model_reset(const HostModelConfig& config) {
   g_model.vsync_epoch_ns = host_clock_ns();
   g_model.descriptors.clear();
   g_model.next_fd = kFirstModelFd;
-  host_eeprom_reset();
+  reset_eeprom();
   g_model.blit_log.clear();
   g_model.counters = HostModelCounters();
   g_model.reported_buttons_file = false;

@@ -1,6 +1,7 @@
 // The system register block of the model: stored 16-bit registers, the LCD scan-out address that
 // latches when its last half is written, and the vertical-sync status computed when it is read.
 #include "platform/host/host_model.h"
+#include "platform/host/model_state.h"
 
 namespace {
 

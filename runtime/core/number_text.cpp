@@ -68,6 +68,8 @@ RtString RtString::FromDouble(double value) {
   return s;
 }
 
+RtString RtString::FromFloat(float value) { return FromDouble(static_cast<double>(value)); }
+
 RtString& RtString::AssignInt(int32_t value) {
   char* buffer = Buffer(kNumberReserve);
   if (buffer == nullptr) return *this;

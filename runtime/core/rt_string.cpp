@@ -52,8 +52,6 @@ RtString RtString::FromString(const RtString& other) { return RtString(other); }
 
 RtString RtString::FromCString(const char* text) { return RtString(text); }
 
-RtString RtString::FromFloat(float value) { return FromDouble(static_cast<double>(value)); }
-
 RtString& RtString::operator=(const RtString& other) { return Assign(other); }
 
 RtString& RtString::operator=(RtString&& other) noexcept {

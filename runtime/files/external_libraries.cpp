@@ -19,7 +19,7 @@ StaticSlot<GrowArray<RtString>> names_slot;
 GrowArray<void*>& library_handles = handles_slot.object;
 GrowArray<RtString>& library_names = names_slot.object;
 
-void construct_external_libraries() {
+void init_external_libraries() {
   if (handles_slot.built) return;
   // The engine's growth steps, 128 and a first allocation of 512, are GrowArray's own.
   names_slot.Construct();

@@ -15,7 +15,7 @@ extern GrowArray<RtString>& library_names;
 
 // Builds both tables empty and registers destroy_external_libraries as their exit handler
 // (atexit). Later calls do nothing.
-void construct_external_libraries();
+void init_external_libraries();
 // Exit handler: dlclose of every handle in use, then both tables emptied and freed.
 void destroy_external_libraries();
 

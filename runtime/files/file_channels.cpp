@@ -140,7 +140,7 @@ bool FileChannelTable::Close(int n) {
   return std::fclose(stream) == 0 && flushed;
 }
 
-void construct_file_channels() { channels_slot.ConstructOnce(destroy_file_channels); }
+void init_file_channels() { channels_slot.ConstructOnce(destroy_file_channels); }
 
 void destroy_file_channels() { channels_slot.DestroyOnce(); }
 

@@ -48,13 +48,13 @@ class FileChannelTable {
   uint8_t writing[kFileChannels];
 };
 
-// The channels of the channel commands. They exist once construct_file_channels has run (the
+// The channels of the channel commands. They exist once init_file_channels has run (the
 // command library's static construction calls it, before main).
 extern FileChannelTable& file_channels;
 
 // Builds file_channels empty and registers destroy_file_channels as its exit handler (atexit).
 // Later calls do nothing.
-void construct_file_channels();
+void init_file_channels();
 // The exit handler of file_channels: FileChannelTable::~FileChannelTable.
 void destroy_file_channels();
 // Flushes the open channels of file_channels when it exists.

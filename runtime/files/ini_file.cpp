@@ -50,10 +50,15 @@ struct RecordList {
   size_t room = 0;
 };
 
-// A pair as read: key and value are terminated texts inside the file's bytes.
+// A pair as read: key and value are terminated texts inside the file's bytes; the value's bytes
+// after a NUL inside it are kept[0, kept_size), whose first byte the value's terminator took
+// and kept_first still holds.
 struct ReadPair {
   const char* key;
   const char* value;
+  const char* kept;
+  size_t kept_size;
+  char kept_first;
 };
 
 // A section as read: its pairs are pairs[first .. first + count).
@@ -79,11 +84,11 @@ struct ReadState {
     first = pairs.count;
   }
 
-  void AddPair(const char* key, const char* value, uint32_t hash) {
+  void AddPair(const ReadPair& pair, uint32_t hash) {
     // A section longer than an array index can count keeps its first pairs.
     if (pairs.count - first >= static_cast<size_t>(INT32_MAX)) {
       ok = false;
-    } else if (!pairs.Push(ReadPair{key, value})) {
+    } else if (!pairs.Push(pair)) {
       ok = false;
     } else if (!key_hashes.Push(hash)) {
       --pairs.count;
@@ -92,8 +97,9 @@ struct ReadState {
   }
 };
 
-// Reads one line (terminated where its line break was) into the state.
-void parse_line(char* text, ReadState& state) {
+// Reads one line of length bytes (terminated where its line break was) into the state.
+void parse_line(char* text, uint64_t length, ReadState& state) {
+  unsigned char* line_end = reinterpret_cast<unsigned char*>(text) + length;
   unsigned char* p = skip_blanks(reinterpret_cast<unsigned char*>(text));
   if (*p == '\0' || *p == ';') return;
 
@@ -123,13 +129,19 @@ void parse_line(char* text, ReadState& state) {
     if (*p != '=') return;
   }
   unsigned char* value = skip_blanks(p + 1);
-  size_t length = std::strlen(reinterpret_cast<char*>(value));
-  while (length > 0 && value[length - 1] < 32) --length;
-  if (length == 0) return;
-  value[length] = '\0';
+  size_t value_length = std::strlen(reinterpret_cast<char*>(value));
+  while (value_length > 0 && value[value_length - 1] < 32) --value_length;
+  if (value_length == 0) return;
+  // What the line holds after a NUL in the value, up to its trailing control characters.
+  unsigned char* kept_end = line_end;
+  while (kept_end > value + value_length && kept_end[-1] < 32) --kept_end;
+  unsigned char* kept = value + value_length;
+  ReadPair pair = {reinterpret_cast<char*>(key), reinterpret_cast<char*>(value),
+                   reinterpret_cast<char*>(kept), static_cast<size_t>(kept_end - kept),
+                   static_cast<char>(*kept)};
+  *kept = '\0';
   *key_end = '\0';
-  state.AddPair(reinterpret_cast<char*>(key), reinterpret_cast<char*>(value),
-                IniIndex::HashFinish(hash));
+  state.AddPair(pair, IniIndex::HashFinish(hash));
 }
 
 // Capacity of a list of n elements grown one element at a time by the GrowArray rule.
@@ -190,9 +202,11 @@ bool store_section(const ReadSection& from, const ReadPair* pairs, IniSection& t
   to.pairs.capacity = static_cast<int32_t>(from.count);
   for (size_t j = 0; j < from.count; ++j) {
     const ReadPair& pair = pairs[from.first + j];
-    if (!store_exact(stored[j].key, pair.key) || !store_exact(stored[j].value, pair.value)) {
+    if (!store_exact(stored[j].key, pair.key) || !store_exact(stored[j].value, pair.value) ||
+        !stored[j].kept.Assign(pair.kept, pair.kept_size)) {
       return false;
     }
+    if (pair.kept_size > 0) stored[j].kept.data()[0] = pair.kept_first;
     to.pairs.used = static_cast<int32_t>(j + 1);
   }
   return true;
@@ -235,7 +249,7 @@ bool IniFile::Parse(char* text, uint64_t size) {
   TextLines lines(text, size);
   char* line = nullptr;
   uint64_t length = 0;
-  while (lines.Next(&line, &length)) parse_line(line, state);
+  while (lines.Next(&line, &length)) parse_line(line, length, state);
   state.EndSection();
 
   const size_t count = state.sections.count;
@@ -309,7 +323,8 @@ bool IniFile::WriteSections(std::FILE* stream) const {
     for (int32_t j = 0; j < section.pairs.used; ++j) {
       const IniPair& pair = section.pairs[j];
       if (std::fputs(pair.key.CStr(), stream) < 0 || std::fputs("=", stream) < 0 ||
-          std::fputs(pair.value.CStr(), stream) < 0 || std::fputs("\r\n", stream) < 0) {
+          std::fputs(pair.value.CStr(), stream) < 0 || !pair.kept.WriteTo(stream) ||
+          std::fputs("\r\n", stream) < 0) {
         return false;
       }
     }
@@ -366,10 +381,12 @@ void IniFile::Put(const RtString& section, const RtString& key, const RtString& 
     IniPair& pair = target.pairs[target.pairs.used];
     pair.key = key;
     pair.value = value;
+    pair.kept.Clear();
     ++target.pairs.used;
     index_.PairAppended(sections, s);
   } else if (value.Length() > 0) {
     target.pairs[p].value = value;
+    target.pairs[p].kept.Clear();
   } else {
     // The last pair moves into the gap.
     const int32_t last = target.pairs.used - 1;
@@ -381,7 +398,7 @@ void IniFile::Put(const RtString& section, const RtString& key, const RtString& 
 
 namespace {
 
-// Storage of settings_file: built explicitly by construct_settings_file, so that its place in
+// Storage of settings_file: built explicitly by init_settings_file, so that its place in
 // the order of static construction and exit handlers is the command library's to choose.
 StaticSlot<IniFile> settings_slot;
 
@@ -389,7 +406,7 @@ StaticSlot<IniFile> settings_slot;
 
 IniFile& settings_file = settings_slot.object;
 
-void construct_settings_file() { settings_slot.ConstructOnce(destroy_settings_file); }
+void init_settings_file() { settings_slot.ConstructOnce(destroy_settings_file); }
 
 void destroy_settings_file() { settings_slot.DestroyOnce(); }
 

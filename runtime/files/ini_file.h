@@ -16,11 +16,16 @@
 #include "runtime/core/grow_array.h"
 #include "runtime/core/rt_string.h"
 #include "runtime/files/ini_index.h"
+#include "runtime/files/text_file.h"
 
 // One key/value pair of a section.
 struct IniPair {
   RtString key;
   RtString value;
+  // A value read from the file ends at a NUL inside it; its bytes from there to the line's end
+  // (trailing control characters removed) are kept here and saved after it until a put sets
+  // the value.
+  KeptBytes kept;
 };
 
 // A named section and its pairs, in the order of the file.
@@ -85,13 +90,13 @@ class IniFile {
   IniIndex index_;
 };
 
-// The settings-file object of the settings commands. It exists once construct_settings_file
+// The settings-file object of the settings commands. It exists once init_settings_file
 // has run (the command library's static construction calls it, before main).
 extern IniFile& settings_file;
 
 // Builds settings_file empty and registers destroy_settings_file as its exit handler (atexit).
 // Later calls do nothing.
-void construct_settings_file();
+void init_settings_file();
 
 // The exit handler of settings_file: IniFile::~IniFile (saves when changed, then frees).
 void destroy_settings_file();

@@ -55,6 +55,7 @@ LineFileCache::~LineFileCache() {
 
 void LineFileCache::Clear() {
   for (RtString& line : lines) line = RtString();
+  for (KeptBytes& kept : kept_) kept.Clear();
   last_line = 0;
   changed = 0;
   file_name = RtString();
@@ -76,7 +77,7 @@ void LineFileCache::WriteBack() {
       const RtString& line = lines[i];
       written = (line.Length() == 0 ||
                  std::fwrite(line.CStr(), static_cast<size_t>(line.Length()), 1, stream) == 1) &&
-                std::fwrite("\r\n", 2, 1, stream) == 1;
+                kept_[i].WriteTo(stream) && std::fwrite("\r\n", 2, 1, stream) == 1;
     }
     if (written && rest_size_ > 0) {
       written = std::fwrite(rest_, static_cast<size_t>(rest_size_), 1, stream) == 1;
@@ -118,6 +119,10 @@ bool LineFileCache::Switch(const char* name) {
     uint64_t length = 0;
     for (int32_t i = 0; i < kLineFileLines && reader.Next(&line, &length); ++i) {
       if (!store_text(lines[i], line, length)) complete = false;
+      const char* nul = static_cast<const char*>(std::memchr(line, 0, static_cast<size_t>(length)));
+      if (nul != nullptr && !kept_[i].Assign(nul, static_cast<uint64_t>(line + length - nul))) {
+        complete = false;
+      }
       last_line = i;
     }
     if (reader.RestSize() > 0) {
@@ -138,7 +143,15 @@ bool LineFileCache::Switch(const char* name) {
   return false;
 }
 
-void construct_line_file_cache() { cache_slot.ConstructOnce(destroy_line_file_cache); }
+bool LineFileCache::SetLine(int32_t index, const char* text) {
+  if (!store_text(lines[index], text, std::strlen(text))) return false;
+  kept_[index].Clear();
+  if (index > last_line) last_line = index;
+  changed = 1;
+  return true;
+}
+
+void init_line_file_cache() { cache_slot.ConstructOnce(destroy_line_file_cache); }
 
 void destroy_line_file_cache() { cache_slot.DestroyOnce(); }
 
@@ -153,12 +166,7 @@ double line_file_put(const char* name, uint32_t index, const char* text) {
   }
   LineFileCache& cache = line_file_cache;
   cache.Switch(name);
-  if (!store_text(cache.lines[index], text, std::strlen(text))) {
-    set_runtime_error(3.0);
-    return 0.0;
-  }
-  if (static_cast<int32_t>(index) > cache.last_line) cache.last_line = static_cast<int32_t>(index);
-  cache.changed = 1;
+  if (!cache.SetLine(static_cast<int32_t>(index), text)) set_runtime_error(3.0);
   return 0.0;
 }
 

@@ -4,7 +4,9 @@
 // switches files, before the process is handed over and at exit.
 //
 // Reading: lines end with LF or CR LF and are read whole whatever their length; at most 256
-// lines are cached (the text after them is kept as it stands and written back after them).
+// lines are cached (the text after them is kept as it stands and written back after them). A
+// line's text ends at a NUL inside it; the bytes from there on are kept and written back with
+// the line for as long as the program does not set it.
 // Only a regular file of at most kMaxTextFileBytes is read; anything else (a FIFO, a device, a
 // folder, a larger file) is a file that cannot be read.
 // Writing: lines 0 to last_line, each followed by CR LF, replacing the file atomically (a
@@ -18,6 +20,7 @@
 #include <cstdint>
 
 #include "runtime/core/rt_string.h"
+#include "runtime/files/text_file.h"
 
 // Number of lines a line file holds.
 constexpr int kLineFileLines = 256;
@@ -40,6 +43,10 @@ class LineFileCache {
   // Writes the cache back when it is changed and holds a file. On success changed is cleared;
   // on failure prints "can't write to file: <name>" and records runtime error 3.
   void WriteBack();
+  // Makes text line `index` (below kLineFileLines): the line's bytes the file held go, last_line
+  // grows to the index, changed is set. False, with nothing changed, when the text cannot be
+  // stored.
+  bool SetLine(int32_t index, const char* text);
 
   // The cached file's name as the program gave it; empty when no file is cached.
   RtString file_name;
@@ -56,6 +63,9 @@ class LineFileCache {
 
   // Where the write-back goes: the absolute path built from file_name when it was named.
   RtString save_path_;
+  // For each line read from the file, its bytes from a NUL inside it on, which the line's text
+  // does not hold; written back after the text while the program has not set the line.
+  KeptBytes kept_[kLineFileLines];
   // The file's bytes after its 256th line (malloc'd), written back as they stand.
   char* rest_;
   uint64_t rest_size_;
@@ -63,13 +73,13 @@ class LineFileCache {
   bool load_incomplete_;
 };
 
-// The cache of the line-file commands. It exists once construct_line_file_cache has run (the
+// The cache of the line-file commands. It exists once init_line_file_cache has run (the
 // command library's static construction calls it, before main).
 extern LineFileCache& line_file_cache;
 
 // Builds line_file_cache empty and registers destroy_line_file_cache as its exit handler
 // (atexit). Later calls do nothing.
-void construct_line_file_cache();
+void init_line_file_cache();
 // The exit handler of line_file_cache: LineFileCache::~LineFileCache.
 void destroy_line_file_cache();
 // Writes line_file_cache back when it exists and is changed (before a hand-over).

@@ -15,6 +15,7 @@
 
 #include "runtime/core/byte_order.h"
 #include "runtime/core/rt_string.h"
+#include "runtime/files/file_replace.h"
 #include "runtime/files/fopen_case.h"
 #include "runtime/files/name_compare.h"
 #include "runtime/files/pack_stream.h"
@@ -134,16 +135,15 @@ PackStream* unpack_entry(FILE* pack, const PackEntry& entry) {
   return stream;
 }
 
-// Creates path as a new file of this process (never through a link) and writes the bytes.
-// On failure nothing of this process stays at path.
-bool write_temp_file(const char* path, const uint8_t* bytes, size_t count) {
-  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
-  int fd = open(path, flags | O_CLOEXEC, 0600);
-  if (fd < 0 && errno == EEXIST) {
-    // A file left by an earlier run (or anything planted there): drop the name once, retry.
-    unlink(path);
-    fd = open(path, flags | O_CLOEXEC, 0600);
-  }
+// Writes the bytes into a new file of this process beside path (named as a save's temporary
+// file) and renames it onto path once whole: whoever opens path finds a whole file, and what
+// was there (a file of an earlier run or of another process, a link planted there) is
+// replaced, never followed. *published receives the new file's status. On failure nothing of
+// this process stays and path is as it was.
+bool publish_temp_file(const char* path, const uint8_t* bytes, size_t count,
+                       struct stat* published) {
+  RtString temp;
+  const int fd = create_save_temporary(RtString(path), 0600, &temp);
   if (fd < 0) return false;
   bool ok = true;
   size_t done = 0;
@@ -156,16 +156,24 @@ bool write_temp_file(const char* path, const uint8_t* bytes, size_t count) {
     }
     done += static_cast<size_t>(n);
   }
-  if (close(fd) != 0) ok = false;
-  if (!ok) unlink(path);
+  ok = fstat(fd, published) == 0 && ok;
+  ok = close(fd) == 0 && ok;
+  ok = ok && std::rename(temp.CStr(), path) == 0;
+  if (!ok) unlink(temp.CStr());
   return ok;
 }
 
+// Removes the record's temporary file when the file at its path is still the one the record
+// put there, and forgets it either way.
 void remove_temp_file(MediaPack* pack) {
-  if (pack->temp_path[0] != '\0') {
-    std::remove(pack->temp_path);
-    pack->temp_path[0] = '\0';
+  if (pack->temp_path[0] == '\0') return;
+  struct stat info;
+  if (lstat(pack->temp_path, &info) == 0 &&
+      static_cast<uint64_t>(info.st_dev) == pack->temp_device &&
+      static_cast<uint64_t>(info.st_ino) == pack->temp_inode) {
+    unlink(pack->temp_path);
   }
+  pack->temp_path[0] = '\0';
 }
 
 void store_path(char* field, const char* path) {
@@ -183,6 +191,8 @@ MediaPack* create_media_pack() {
   pack->enabled = 1;
   pack->pack_path[0] = '\0';
   pack->temp_path[0] = '\0';
+  pack->temp_device = 0;
+  pack->temp_inode = 0;
   return pack;
 }
 
@@ -277,8 +287,9 @@ int resolve_media_file(MediaPack* pack, const char* name, char* result) {
   temp_path[kTempPrefixLength] = temp_letter(entry.offset);
   temp_path[kTempPrefixLength + 1] = temp_letter(entry.size);
   std::memcpy(temp_path + kTempPrefixLength + 2, entry.name, name_length + 1);
-  bool written =
-      write_temp_file(temp_path, stream->output, static_cast<size_t>(stream->output_length));
+  struct stat published;
+  bool written = publish_temp_file(temp_path, stream->output,
+                                   static_cast<size_t>(stream->output_length), &published);
   delete stream;
   if (!written) {
     std::printf("can't write to file: %s\n", temp_path);
@@ -286,6 +297,8 @@ int resolve_media_file(MediaPack* pack, const char* name, char* result) {
     return 0;
   }
   std::memcpy(pack->temp_path, temp_path, sizeof temp_path);
+  pack->temp_device = static_cast<uint64_t>(published.st_dev);
+  pack->temp_inode = static_cast<uint64_t>(published.st_ino);
   std::memcpy(result, temp_path, std::strlen(temp_path) + 1);
   return 1;
 }

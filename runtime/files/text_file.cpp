@@ -95,3 +95,50 @@ bool store_text(RtString& to, const char* text, uint64_t length) {
   to = std::move(stored);
   return true;
 }
+
+KeptBytes::KeptBytes(const KeptBytes& other) { Assign(other.data_, other.size_); }
+
+KeptBytes& KeptBytes::operator=(const KeptBytes& other) {
+  if (this != &other) Assign(other.data_, other.size_);
+  return *this;
+}
+
+KeptBytes::KeptBytes(KeptBytes&& other) noexcept : data_(other.data_), size_(other.size_) {
+  other.data_ = nullptr;
+  other.size_ = 0;
+}
+
+KeptBytes& KeptBytes::operator=(KeptBytes&& other) noexcept {
+  if (this != &other) {
+    std::free(data_);
+    data_ = other.data_;
+    size_ = other.size_;
+    other.data_ = nullptr;
+    other.size_ = 0;
+  }
+  return *this;
+}
+
+KeptBytes::~KeptBytes() { std::free(data_); }
+
+bool KeptBytes::Assign(const char* data, uint64_t size) {
+  char* copy = nullptr;
+  if (size > 0) {
+    copy = size <= SIZE_MAX ? static_cast<char*>(std::malloc(static_cast<size_t>(size))) : nullptr;
+    if (copy != nullptr) std::memcpy(copy, data, static_cast<size_t>(size));
+  }
+  std::free(data_);
+  data_ = copy;
+  size_ = copy != nullptr ? size : 0;
+  return copy != nullptr || size == 0;
+}
+
+void KeptBytes::Clear() {
+  std::free(data_);
+  data_ = nullptr;
+  size_ = 0;
+}
+
+bool KeptBytes::WriteTo(std::FILE* stream) const {
+  return size_ == 0 || std::fwrite(data_, static_cast<size_t>(size_), 1, stream) == 1;
+}

@@ -40,3 +40,30 @@ class TextLines {
 // to := the first length bytes of text, up to the first NUL among them. False, with to
 // unchanged, when the text cannot be stored.
 bool store_text(RtString& to, const char* text, uint64_t length);
+
+// The bytes of a line that its text string does not hold (from a NUL inside it on), kept beside
+// the string so that a write-back gives a line the program did not change back as it was read.
+// Empty for a line without such bytes.
+class KeptBytes {
+ public:
+  KeptBytes() = default;
+  // A copy that cannot be allocated is empty.
+  KeptBytes(const KeptBytes& other);
+  KeptBytes& operator=(const KeptBytes& other);
+  KeptBytes(KeptBytes&& other) noexcept;
+  KeptBytes& operator=(KeptBytes&& other) noexcept;
+  ~KeptBytes();
+
+  // Holds a copy of the size bytes at data (nothing for 0); false, empty, when the copy cannot
+  // be allocated.
+  bool Assign(const char* data, uint64_t size);
+  void Clear();
+  char* data() const { return data_; }
+  uint64_t size() const { return size_; }
+  // Writes the bytes into the stream; false when the write fails.
+  bool WriteTo(std::FILE* stream) const;
+
+ private:
+  char* data_ = nullptr;
+  uint64_t size_ = 0;
+};

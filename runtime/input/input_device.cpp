@@ -114,7 +114,3 @@ uint8_t InputDevice::ReadKeyChar() {
   last_key_char = c;
   return c;
 }
-
-bool quit_combination_down(const JoystickState& state) {
-  return state.buttons[7] != 0 && state.buttons[8] != 0;
-}

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "runtime/input/button_source.h"
+#include "runtime/input/joystick_state.h"
 
 // Bits of the button word (GP2X numbering); every other bit is ignored.
 enum Gp2xButtonBit : uint32_t {
@@ -31,25 +32,6 @@ enum Gp2xButtonBit : uint32_t {
   kGp2xVolumeUp = 16,
   kGp2xVolumeDown = 17,
   kGp2xStick = 18,
-};
-
-// Full scale of a joystick axis.
-constexpr int32_t kJoystickAxisMax = 32767;
-// The value of a hat that points nowhere (not 0, 9000, 18000 or 27000).
-constexpr int32_t kHatCentered = -1;
-
-// One decoded joystick. Axes run from -32767 to 32767 with 0 centred; hats are in hundredths
-// of a degree (0 up, 9000 right, 18000 down, 27000 left); buttons are 1 while down.
-struct JoystickState {
-  int32_t x;
-  int32_t y;
-  int32_t z;
-  int32_t rx;
-  int32_t ry;
-  int32_t rz;
-  int32_t sliders[2];
-  int32_t hats[4];
-  uint8_t buttons[32];
 };
 
 // Mouse buttons (left, right, middle) and axes (x, y, wheel).
@@ -118,9 +100,6 @@ extern uint8_t quit_combination_enabled;
 extern uint8_t last_key_char;
 // Mouse x, mouse y, button 0 and button 1 as wait_any_input saw them last.
 extern double last_mouse_values[4];
-
-// True when joystick buttons 7 and 8 (volume down and volume up) are both down.
-bool quit_combination_down(const JoystickState& state);
 
 // Waits up to 8 passes of 5 ms for any input: an emulated key, a mouse change, a joystick
 // button, axis or hat. Ends the program on the quit combination or when the renderer asks.

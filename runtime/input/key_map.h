@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "runtime/input/input_device.h"
+#include "runtime/input/joystick_state.h"
 
 // The condition under which a scan code counts as down.
 enum class KeyRule : uint8_t {

@@ -10,6 +10,7 @@
 #include "runtime/net/hawknl_sockets.h"
 #include "runtime/net/http_body.h"
 #include "runtime/net/http_target.h"
+#include "runtime/net/net_game.h"
 
 namespace {
 
@@ -22,7 +23,8 @@ enum class HttpEnd : uint8_t {
   kClosed,
   // A read failed otherwise.
   kBroken,
-  // No data came for kHttpReadWaitMs.
+  // No data came for kHttpReadWaitMs, or the header had not ended kHttpHeaderWaitMs after the
+  // connection.
   kStalled,
   // The header went on past kHttpHeaderLimit bytes.
   kHeaderTooLong,
@@ -49,10 +51,18 @@ bool write_request(NLsocket socket, const char* request, int32_t length) {
   return true;
 }
 
-// Reads the answer into buffer, read by read, until it ends; hands every read to body.
-HttpEnd read_answer(NLsocket socket, uint8_t* buffer, HttpBodyWriter* body) {
+// Reads the answer into buffer, read by read, until it ends; hands every read to body. The
+// header must have ended by header_deadline (ms of the monotonic clock).
+HttpEnd read_answer(NLsocket socket, uint8_t* buffer, HttpBodyWriter* body,
+                    int64_t header_deadline) {
   for (;;) {
-    if (!wait_readable(socket, kHttpReadWaitMs)) return HttpEnd::kStalled;
+    int64_t wait = kHttpReadWaitMs;
+    if (!body->header_ended()) {
+      const int64_t left = header_deadline - net_now_ms();
+      if (left <= 0) return HttpEnd::kStalled;
+      if (left < wait) wait = left;
+    }
+    if (!wait_readable(socket, static_cast<int32_t>(wait))) return HttpEnd::kStalled;
     const NLint got = nlRead(socket, buffer, kHttpReadSize);
     if (got < 0) return nlGetError() == NL_MESSAGE_END ? HttpEnd::kClosed : HttpEnd::kBroken;
     // A read of nothing is repeated.
@@ -63,6 +73,7 @@ HttpEnd read_answer(NLsocket socket, uint8_t* buffer, HttpBodyWriter* body) {
 
 // Everything after the connection: the file, the request, the answer and the result.
 int32_t transfer(NLsocket socket, char* buffer, int32_t request_length, const char* file_name) {
+  const int64_t header_deadline = net_now_ms() + kHttpHeaderWaitMs;
   HttpTarget target;
   if (!http_target_open(&target, file_name)) {
     std::printf("can't write to file: %s\n", file_name);
@@ -72,9 +83,10 @@ int32_t transfer(NLsocket socket, char* buffer, int32_t request_length, const ch
     return 0;
   }
   HttpBodyWriter body(target.file);
-  const HttpEnd end = read_answer(socket, reinterpret_cast<uint8_t*>(buffer), &body);
+  const HttpEnd end =
+      read_answer(socket, reinterpret_cast<uint8_t*>(buffer), &body, header_deadline);
   if (target.file == nullptr || end != HttpEnd::kClosed || !body.header_ended() ||
-      !body.written()) {
+      !body.written() || !body.body_complete()) {
     http_target_discard(&target);
     return 0;
   }

@@ -13,12 +13,15 @@ constexpr int32_t kHttpBufferSize = 4096;
 constexpr int32_t kHttpReadSize = kHttpBufferSize - 1;
 // A read that waits this long without any data ends the download as failed.
 constexpr int32_t kHttpReadWaitMs = 30000;
+// The whole header must have arrived this long after the connection, else the download fails.
+constexpr int32_t kHttpHeaderWaitMs = 30000;
 
 // Sends "GET <path> HTTP/1.0" with the headers "Host:<host>" (no blank), "Accept: */*" and
 // "User-Agent: Zintara game" to host (a name or a.b.c.d) on port (cut to 16 bits) and saves
 // the body of the answer as file_name. 1 when the server closed the connection after the
-// header's end and the whole body was saved, which replaces the old file; 0 otherwise (a
-// header that has not ended within its first 64 KiB stops the download at once), with the old
+// header's end and the whole body was saved (at least the Content-Length the header gives),
+// which replaces the old file; 0 otherwise (a header that has not ended within its first
+// 64 KiB, or kHttpHeaderWaitMs after the connection, stops the download there), with the old
 // file untouched and no new file left. A file that cannot be written is reported on
 // standard output ("can't write to file: <name>") and the answer read to its end all the same.
 // Host and path too long for the request buffer give 0 before any connection. The layer is

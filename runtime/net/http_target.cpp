@@ -85,17 +85,14 @@ bool http_target_open(HttpTarget* target, const char* name) {
     release(target);
     return false;
   }
-  if (exists && !S_ISREG(status.st_mode)) {
-    // Nothing of a device or pipe can be kept by writing beside it.
-    target->file = std::fopen(target->path, "wbe");
-  } else {
-    const int fd = make_temporary(target->path, exists, status.st_mode & 0777, &target->temporary);
-    if (fd >= 0) {
-      target->file = fdopen(fd, "wb");
-      if (target->file == nullptr) {
-        close(fd);
-        unlink(target->temporary);
-      }
+  // Whatever the target is (a regular file, a FIFO, a device), the body goes beside it and
+  // replaces it, as a save does: the target is never opened for writing, which could wait.
+  const int fd = make_temporary(target->path, exists, status.st_mode & 0777, &target->temporary);
+  if (fd >= 0) {
+    target->file = fdopen(fd, "wb");
+    if (target->file == nullptr) {
+      close(fd);
+      unlink(target->temporary);
     }
   }
   if (target->file == nullptr) {
@@ -111,12 +108,10 @@ bool http_target_commit(HttpTarget* target) {
     return false;
   }
   bool saved = std::fflush(target->file) == 0;
-  if (target->temporary != nullptr) saved = fsync(fileno(target->file)) == 0 && saved;
+  saved = fsync(fileno(target->file)) == 0 && saved;
   saved = std::fclose(target->file) == 0 && saved;
-  if (target->temporary != nullptr) {
-    saved = saved && std::rename(target->temporary, target->path) == 0;
-    if (!saved) unlink(target->temporary);
-  }
+  saved = saved && std::rename(target->temporary, target->path) == 0;
+  if (!saved) unlink(target->temporary);
   release(target);
   return saved;
 }

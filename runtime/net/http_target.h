@@ -1,9 +1,9 @@
 // Where the web download saves a body. The target is the file fopen_case finds for the name
-// (in any letter case, through symbolic links), else the name itself. A regular target is never
+// (in any letter case, through symbolic links), else the name itself. The target is never
 // written in place: the body goes to a new temporary file in the target's folder (named as a
 // save's, file_replace.h), which replaces the target only once the whole body is in, so a
-// failed download leaves the old file as it was. A target that is no regular file (a device, a
-// pipe) is opened and written directly; a folder cannot be a target.
+// failed download leaves the old file as it was. A target that is no regular file (a FIFO, a
+// device) is replaced the same way, as a saved model replaces it; a folder cannot be a target.
 #pragma once
 
 #include <cstdio>
@@ -13,7 +13,7 @@ struct HttpTarget {
   FILE* file;
   // The file the body replaces (malloc'd).
   char* path;
-  // The temporary file (malloc'd); null when the target is written directly.
+  // The temporary file (malloc'd) that replaces the target.
   char* temporary;
 };
 

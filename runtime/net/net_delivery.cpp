@@ -29,28 +29,54 @@ NetPlayer* registered_on(const NetGame* game, int32_t id, NLsocket socket) {
   return nullptr;
 }
 
-// Writes the packet on the socket with the mutex released around the write; false when the
-// write failed.
-bool write_unlocked(NetGame* game, NLsocket socket, uint8_t* packet) {
+// Writes the packet on the socket with the mutex released around the write.
+NetWrite write_unlocked(NetGame* game, NLsocket socket, uint8_t* packet,
+                        int32_t wait_ms = kNetWriteWaitMs) {
   htMutexUnlock(&game->mutex);
-  const bool written = net_write_packet(socket, packet) != 0;
+  const NetWrite write = net_send_packet(socket, packet, wait_ms);
   htMutexLock(&game->mutex);
-  return written;
+  return write;
 }
 
-// Writes the packet on one of the host's connections. A write that fails because the peer is
-// gone (the error may surface here rather than on a read, and the write takes it) marks the
-// connection to be dropped once the pass's packets are handled.
-void write_to_connection(NetGame* game, NetConnections* connections, NLsocket socket,
-                         uint8_t* packet) {
-  if (write_unlocked(game, socket, packet) || !net_peer_gone()) return;
+// The connection's index in the list, or -1.
+int32_t connection_index(const NetConnections* connections, NLsocket socket) {
+  for (int32_t i = 0; i < connections->count; ++i) {
+    if (connections->sockets[i] == socket) return i;
+  }
+  return -1;
+}
+
+// Marks the connection to be dropped once the pass's packets are handled.
+void mark_gone(NetConnections* connections, int32_t index) {
+  const NLsocket socket = connections->sockets[index];
   for (int32_t i = 0; i < connections->gone_count; ++i) {
     if (connections->gone[i] == socket) return;
   }
-  for (int32_t i = 0; i < connections->count; ++i) {
-    if (connections->sockets[i] != socket) continue;
-    connections->gone[connections->gone_count++] = socket;
-    return;
+  connections->gone[connections->gone_count++] = socket;
+}
+
+// Writes the packet on one of the host's connections. A write that fails because the peer is
+// gone (the error may surface here rather than on a read, and the write takes it), or that
+// finds the connection's writes without progress for kNetStallLimitMs, marks the connection
+// gone. A packet the connection does not take is dropped; once stalled, the connection gets no
+// wait, so that it holds up nobody else.
+void write_to_connection(NetGame* game, NetConnections* connections, NLsocket socket,
+                         uint8_t* packet) {
+  const int32_t i = connection_index(connections, socket);
+  const bool stalled = i >= 0 && connections->stalled_since_ms[i] != 0;
+  const NetWrite write = write_unlocked(game, socket, packet, stalled ? 0 : kNetWriteWaitMs);
+  if (i < 0) return;
+  if (write == NetWrite::kWritten) {
+    connections->stalled_since_ms[i] = 0;
+  } else if (write == NetWrite::kStalled) {
+    const int64_t now = net_now_ms();
+    if (!stalled) {
+      connections->stalled_since_ms[i] = now;
+    } else if (now - connections->stalled_since_ms[i] >= kNetStallLimitMs) {
+      mark_gone(connections, i);
+    }
+  } else if (net_peer_gone()) {
+    mark_gone(connections, i);
   }
 }
 

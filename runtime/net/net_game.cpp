@@ -99,18 +99,37 @@ bool net_start_thread(NetGame* game) {
   return false;
 }
 
-int32_t net_write_packet(NLsocket socket, uint8_t* buffer) {
+NetWrite net_send_packet(NLsocket socket, uint8_t* buffer, int32_t wait_ms) {
   net_store_tag(buffer);
   const int32_t length = net_length(buffer);
-  if (length < 0 || length > kNetMaxPayload) return 0;
+  if (length < 0 || length > kNetMaxPayload) return NetWrite::kFailed;
   const int32_t total = length + kNetPacketOverhead;
   int32_t written = 0;
+  // Set by the first write that makes no progress.
+  int64_t give_up_at = -1;
   while (written < total) {
     const NLint sent = nlWrite(socket, buffer + written, total - written);
-    if (sent == NL_INVALID) return 0;
-    written += sent;
+    if (sent == NL_INVALID) return NetWrite::kFailed;
+    if (sent > 0) {
+      written += sent;
+      continue;
+    }
+    const int64_t now = net_now_ms();
+    if (give_up_at < 0) give_up_at = now + wait_ms;
+    if (now >= give_up_at) return NetWrite::kStalled;
+    htThreadSleep(1);
   }
-  return 1;
+  return NetWrite::kWritten;
+}
+
+int32_t net_write_packet(NLsocket socket, uint8_t* buffer) {
+  return net_send_packet(socket, buffer, kNetWriteWaitMs) == NetWrite::kWritten ? 1 : 0;
+}
+
+int64_t net_now_ms() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 NLsocket net_game_socket(NetGame* game) {

@@ -14,6 +14,7 @@
 
 #include "runtime/net/hawknl.h"
 #include "runtime/net/net_packet.h"
+#include "runtime/net/net_records.h"
 
 // Player id states (ids of registered players are 101 and up).
 constexpr int32_t kNetWaitingToJoin = -1;
@@ -34,46 +35,9 @@ constexpr int32_t kNetReadsPerPass = 256;
 constexpr int32_t kNetPollCount = 250;
 constexpr int32_t kNetPollSleepMs = 4;
 constexpr int32_t kNetPassSleepMs = 10;
-
-// One queued packet.
-struct NetQueueNode {
-  NetQueueNode* previous;
-  NetQueueNode* next;
-  uint8_t packet[kNetPacketBufferSize];
-  // The socket the packet arrived on; NL_INVALID for packets made here.
-  NLsocket arrival;
-};
-
-// A queue of packets, oldest at head.
-struct NetQueue {
-  NetQueueNode* head;
-  NetQueueNode* tail;
-  int32_t count;
-};
-
-// One player, local or registered.
-struct NetPlayer {
-  NetPlayer* previous;
-  NetPlayer* next;
-  // Host side: the connection the player registered through; -1 for a local player.
-  int32_t socket;
-  // 101 and up, or kNetWaitingToJoin, kNetJoinSent, kNetToDelete.
-  int32_t id;
-  // 1 for the player a request registers by itself; hidden players are not counted.
-  uint8_t hidden;
-  // Up to 127 characters, always terminated.
-  char name[kNetNameSize];
-  uint8_t reserved;
-  // Text messages delivered to this player.
-  NetQueue messages;
-};
-
-// A doubly linked list of players.
-struct NetPlayerList {
-  NetPlayer* head;
-  NetPlayer* tail;
-  int32_t count;
-};
+// A packet whose write makes no progress (the socket takes nothing) is tried again, a
+// millisecond apart, for at most this long; then it is dropped: datagrams may be lost anyway.
+constexpr int32_t kNetWriteWaitMs = 20;
 
 // The game object.
 struct NetGame {
@@ -129,10 +93,26 @@ void* net_thread_main(void* game);
 // player first when own_id is not known. 1 with an answer, 0 without.
 int32_t net_request(NetGame* game, uint8_t* buffer);
 
+// How the write of a packet ended.
+enum class NetWrite {
+  kWritten,
+  // The socket took nothing for the wait given: the packet is dropped.
+  kStalled,
+  // A write failed (the error is set), or L is outside 0 to kNetMaxPayload.
+  kFailed,
+};
+
 // Stores the tag and writes L + 20 bytes of the buffer (kNetPacketBufferSize bytes) with nlWrite,
-// again after partial writes, until all are written or a write fails. 1 when all were written,
-// 0 when a write failed or L is outside 0 to kNetMaxPayload.
+// again after partial writes, until all are written or a write fails. A write that makes no
+// progress is tried again a millisecond apart until wait_ms have passed since the first such
+// write (a wait of 0: one try).
+NetWrite net_send_packet(NLsocket socket, uint8_t* buffer, int32_t wait_ms);
+
+// net_send_packet with the wait kNetWriteWaitMs: 1 when all was written, 0 otherwise.
 int32_t net_write_packet(NLsocket socket, uint8_t* buffer);
+
+// Milliseconds of the monotonic clock.
+int64_t net_now_ms();
 
 // `socket` read under the mutex (the thread clears it after a fatal accept error).
 NLsocket net_game_socket(NetGame* game);

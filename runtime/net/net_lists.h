@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "runtime/net/net_game.h"
+#include "runtime/net/net_records.h"
 
 // A zeroed node with arrival NL_INVALID, or null when it cannot be allocated.
 NetQueueNode* net_new_node();

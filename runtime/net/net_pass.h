@@ -17,6 +17,8 @@
 
 // A connection that has no registered player is reclaimed after this long without a datagram.
 constexpr int64_t kNetSilenceLimitMs = 5000;
+// A connection whose writes have made no progress for this long is dropped as a gone peer is.
+constexpr int64_t kNetStallLimitMs = 5000;
 
 // The host's accepted connections: the poll group and the connections in accepting order.
 struct NetConnections {
@@ -25,9 +27,12 @@ struct NetConnections {
   // For each connection, when its silence began (ms of the monotonic clock): its accept, its
   // latest datagram, or the latest time it was found to carry a player.
   int64_t quiet_since_ms[kNetMaxConnections];
+  // For each connection, when its writes stopped making progress (ms of the monotonic clock);
+  // 0 while they make progress. A stalled connection gets one try per packet, without waiting.
+  int64_t stalled_since_ms[kNetMaxConnections];
   int32_t count;
-  // Connections whose peer a write of this pass found gone; dropped once the pass's packets
-  // are handled.
+  // Connections whose peer a write of this pass found gone (or stalled for kNetStallLimitMs);
+  // dropped once the pass's packets are handled.
   NLsocket gone[kNetMaxConnections];
   int32_t gone_count;
 };

@@ -1,10 +1,8 @@
 // The network thread: its body and the first three steps of a pass (joins sent, the own
 // socket read, the host's connections accepted and read). Steps 4 to 7 are in
-// net_delivery.cpp.
+// net_delivery.cpp, the dropping of a connection that both use in net_connections.cpp.
 #include <arpa/inet.h>
-#include <errno.h>
 #include <sys/socket.h>
-#include <time.h>
 
 #include <cstdio>
 #include <cstring>
@@ -47,12 +45,6 @@ Read read_one(NetGame* game, NLsocket socket, NetQueueNode** spare) {
     return Read::kQueued;
   }
   return kind == NetDatagram::kForeign ? Read::kForeign : Read::kBadLength;
-}
-
-int64_t now_ms() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 // The port of the socket's own address, or of its peer's; 0 when it has none.
@@ -137,12 +129,6 @@ void close_game_sockets(NetGame* game) {
 
 }  // namespace
 
-bool net_peer_gone() {
-  const NLenum error = nlGetError();
-  return error == NL_SOCK_DISCONNECT || error == NL_MESSAGE_END ||
-         (error == NL_SYSTEM_ERROR && nlGetSystemError() == ECONNREFUSED);
-}
-
 NetDatagram net_queue_datagram(NetGame* game, NetQueueNode* node, int32_t size, NLsocket arrival) {
   const NetDatagram kind = net_check_datagram(node->packet, size);
   if (kind != NetDatagram::kPacket) return kind;
@@ -182,28 +168,6 @@ void net_read_own_socket(NetGame* game) {
   delete spare;
 }
 
-void net_drop_connection(NetGame* game, NetConnections* connections, NLsocket socket) {
-  nlGroupDeleteSocket(connections->group, socket);
-  nlClose(socket);
-  for (int32_t i = 0; i < connections->count; ++i) {
-    if (connections->sockets[i] != socket) continue;
-    for (int32_t j = i + 1; j < connections->count; ++j) {
-      connections->sockets[j - 1] = connections->sockets[j];
-      connections->quiet_since_ms[j - 1] = connections->quiet_since_ms[j];
-    }
-    --connections->count;
-    break;
-  }
-  htMutexLock(&game->mutex);
-  NetPlayer* player = game->registered_players.head;
-  while (player != nullptr) {
-    NetPlayer* next = player->next;
-    if (player->socket == socket) net_player_delete(&game->registered_players, player);
-    player = next;
-  }
-  htMutexUnlock(&game->mutex);
-}
-
 bool net_serve_connections(NetGame* game, NetConnections* connections) {
   const NLsocket accepted = nlAcceptConnection(game->listen_socket);
   if (accepted == NL_INVALID &&
@@ -212,11 +176,12 @@ bool net_serve_connections(NetGame* game, NetConnections* connections) {
     std::puts("Cannot Accept connection");
     return false;
   }
-  const int64_t now = now_ms();
+  const int64_t now = net_now_ms();
   if (accepted != NL_INVALID) {
     if ((connections->count < kNetMaxConnections || make_room(game, connections)) &&
         nlGroupAddSocket(connections->group, accepted)) {
       connections->quiet_since_ms[connections->count] = now;
+      connections->stalled_since_ms[connections->count] = 0;
       connections->sockets[connections->count++] = accepted;
     } else {
       nlClose(accepted);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -18,11 +19,12 @@ int32_t bits_for_cells(int64_t cells) {
 }
 
 // The float value of a map cell, or kBlockedCell when the cell is blocked. Finite values
-// beyond the float range are a huge cost, the largest float, not a wall.
+// beyond the float range are a huge cost, the largest float, not a wall; positive values too
+// small for a float are the smallest positive float, not a wall either.
 float cell_value(double v) {
   if (!(v > 0.0) || std::isinf(v)) return kBlockedCell;  // NaN too
   const float f = v >= static_cast<double>(FLT_MAX) ? FLT_MAX : static_cast<float>(v);
-  return f > 0.0f ? f : kBlockedCell;
+  return f > 0.0f ? f : std::numeric_limits<float>::denorm_min();
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ double cmd_sound_playing(double play_id);
 void cmd_stop_all_sounds();
 // Replaces the current music with file_name (its plain path) and plays it looping at full
 // volume; prints "PLAYMUSIC:" and the mixer's error when it does not load. A name that opens as
-// no regular file (a FIFO, a device, a folder) fails as one that does not open.
+// no regular file (a FIFO, a device, a folder), or a RIFF/WAVE file whose chunk sizes run past
+// its end, fails as one that does not open.
 void cmd_play_music(const RtString& file_name);
 // Frees the current music.
 void cmd_stop_music();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "display/display_internal.h"
+#include "display/display_test_access.h"
 #include "display/gp2x_display.h"
 #include "platform/host/host_model_test_access.h"
 #include "tests/display/display_fixture.h"
@@ -151,8 +152,7 @@ TEST_F(Gp2xBlitter, CacheFlushCleansEveryEntry) {
 
 TEST_F(Gp2xBlitter, RotationTurnsCounterClockwise) {
   // A 3 x 2 picture [a b c / d e f] becomes 2 wide and 3 high: [c f / b e / a d].
-  display.width = 3;
-  display.height = 2;
+  display_patch_size(3, 2);
   uint16_t small[6] = {'a', 'b', 'c', 'd', 'e', 'f'};
   rotate_screen_90(small);
   const uint16_t turned[6] = {'c', 'f', 'b', 'e', 'a', 'd'};
@@ -162,8 +162,7 @@ TEST_F(Gp2xBlitter, RotationTurnsCounterClockwise) {
   // pixels than that buffer holds and gets its own.
   for (int side : {0, 280}) {
     const int w = side ? side : kW, h = side ? side : kH;
-    display.width = w;
-    display.height = h;
+    display_patch_size(w, h);
     std::vector<uint16_t> picture(static_cast<size_t>(w) * h);
     for (int r = 0; r < h; ++r)
       for (int c = 0; c < w; ++c) picture[r * w + c] = static_cast<uint16_t>(r * 331 + c);
@@ -175,8 +174,7 @@ TEST_F(Gp2xBlitter, RotationTurnsCounterClockwise) {
     EXPECT_EQ(picture[(w - 1) * h + h - 1], static_cast<uint16_t>((h - 1) * 331));
     EXPECT_EQ(picture[h - 1], static_cast<uint16_t>((h - 1) * 331 + w - 1));
   }
-  display.width = kW;
-  display.height = kH;
+  display_patch_size(kW, kH);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "display/display_test_access.h"
 #include "display/gp2x_display.h"
 #include "platform/host/host_model_test_access.h"
 #include "tests/display/display_fixture.h"
@@ -45,12 +46,12 @@ TEST(PixelWrite, FiguresOfTheThreeModes) {
   };
   // clang-format on
   for (const auto& c : cases) {
-    display.alpha = c.alpha;
+    display.SetAlphaMode(static_cast<int16_t>(c.alpha));
     uint16_t pixel = c.dst;
     c.write(&pixel, c.src);
     EXPECT_EQ(pixel, c.want) << c.alpha << " " << c.src << " over " << c.dst;
   }
-  display.alpha = 0;
+  display.SetAlphaMode(0);
 }
 
 TEST(Gp2xDisplayAlpha, ModeIsClampedAndPicksTheWriter) {
@@ -65,8 +66,8 @@ TEST(Gp2xDisplayAlpha, ModeIsClampedAndPicksTheWriter) {
                {-32768, -255, pixel_write_blend}, {32767, 255, pixel_write_add}};
   for (const auto& c : cases) {
     display.SetAlphaMode(c.value);
-    EXPECT_EQ(display.alpha, c.stored) << c.value;
-    EXPECT_EQ(display.pixel_write, c.write) << c.value;
+    EXPECT_EQ(display.alpha(), c.stored) << c.value;
+    EXPECT_EQ(display.pixel_write(), c.write) << c.value;
   }
   display.SetAlphaMode(0);
 }
@@ -110,8 +111,7 @@ TEST_F(Gp2xDisplayDraw, PlainRectanglesGoToTheBlitterAndAreClipped) {
 }
 
 TEST_F(Gp2xDisplayDraw, PlainRectanglesIgnoreTheViewportOrigin) {
-  display.viewport_x = 50;
-  display.viewport_y = 20;
+  display.SetViewport(50, 20, kW, kH);
   display.FillRect(1, 2, 3, 4, 0x07E0);
   expect_back_buffer(with_rect(Frame(kW * kH, 0), 1, 2, 3, 5, 0x07E0));
 }
@@ -134,8 +134,7 @@ TEST_F(Gp2xDisplayDraw, AlphaRectanglesUseTheWriterAndTheViewport) {
   // The clipped rectangle moves by the viewport origin; what leaves the screen is dropped.
   paint(back_phys, 0);
   display.SetAlphaMode(255);
-  display.viewport_x = 315;
-  display.viewport_y = 237;
+  display.SetViewport(315, 237, kW, kH);
   display.FillRect(-4, 0, 10, 10, 0xFFFF);
   expect_back_buffer(with_rect(Frame(kW * kH, 0), 315, 237, 319, 239, 0xF7DE));
 }
@@ -150,12 +149,12 @@ TEST_F(Gp2xDisplayDraw, AlphaRectanglesMatchTheWritersEverywhere) {
     if (a == 0) continue;
     seed = seed * 1103515245u + 12345u;
     const uint16_t colour = (a % 50 == 0) ? 0xFFFF : (a % 51 == 0) ? 0 : uint16_t(seed >> 16);
-    uint16_t* back = display.back_buffer;
+    uint16_t* back = display.back_buffer();
     std::copy(dst.begin(), dst.end(), back);
     display.SetAlphaMode(static_cast<int16_t>(a));
     display.FillRect(0, 0, kW, kH, colour);
     Frame want = dst;
-    for (uint16_t& p : want) display.pixel_write(&p, colour);
+    for (uint16_t& p : want) display.WritePixel(&p, colour);
     ASSERT_TRUE(std::equal(want.begin(), want.end(), back))
         << "alpha " << a << " colour " << colour;
   }
@@ -190,8 +189,7 @@ TEST_F(Gp2xDisplayDraw, LinesFollowBresenham) {
 }
 
 TEST_F(Gp2xDisplayDraw, LinesMoveWithTheViewportAndUseTheAlphaMode) {
-  display.viewport_x = 10;
-  display.viewport_y = 20;
+  display.SetViewport(10, 20, kW, kH);
   display.SetAlphaMode(-128);
   display.DrawLine(0, 0, 3, 1, 0xFFFF);
   Frame want(kW * kH, 0);
@@ -205,12 +203,12 @@ TEST_F(Gp2xDisplayDraw, LinesMoveWithTheViewportAndUseTheAlphaMode) {
 }
 
 TEST_F(Gp2xDisplayDraw, NothingIsDrawnOnAScreenOfSizeZero) {
-  display.width = 0;
+  display_patch_size(0, kH);
   display.FillRect(0, 0, 10, 10, 0xFFFF);
   display.SetAlphaMode(10);
   display.FillRect(0, 0, 10, 10, 0xFFFF);
   display.DrawLine(0, 0, 5, 5, 0xFFFF);
-  display.width = kW;
+  display_patch_size(kW, kH);
   expect_back_buffer(Frame(kW * kH, 0));
 }
 

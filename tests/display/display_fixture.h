@@ -10,6 +10,7 @@
 
 #include "display/gp2x_display.h"
 #include "platform/host/host_model_test_access.h"
+#include "tests/support/captured_output.h"
 #include "tests/support/host_display.h"
 #include "upper/upper_memory.h"
 
@@ -61,9 +62,9 @@ class DisplayTest : public ::testing::Test {
   void SetUp() override {
     reset_host_model_instant_vsync();
     paint(kBackAtOpen, 0x1234);
-    testing::internal::CaptureStdout();
+    capture_stdout();
     display.Open(0, kW, kH, 0);
-    open_output = testing::internal::GetCapturedStdout();
+    open_output = captured_stdout();
     // The alpha mode outlives an open; start every test with plain drawing.
     display.SetAlphaMode(0);
   }

@@ -7,6 +7,7 @@
 #include "gl/gl_context.h"
 #include "gl/gl_display_context.h"
 #include "tests/display/display_fixture.h"
+#include "tests/support/captured_output.h"
 #include "upper/upper_memory.h"
 
 namespace {
@@ -42,7 +43,7 @@ TEST_F(DisplayGlContext, DrawsIntoTheBackBufferOfEveryFrame) {
   for (int frame = 0; frame < 4; ++frame) {
     display.Flip();
     const Frame shown = frame_at(front_phys);
-    ASSERT_EQ(c->zb->picture, reinterpret_cast<uint8_t*>(display.back_buffer));
+    ASSERT_EQ(c->zb->picture, reinterpret_cast<uint8_t*>(display.back_buffer()));
     zbClear(c->zb, 1, 0, 1, components[frame][0], components[frame][1], components[frame][2]);
     EXPECT_TRUE(differences(frame_at(back_phys), Frame(kW * kH, colours[frame])).empty());
     EXPECT_TRUE(differences(frame_at(front_phys), shown).empty()) << frame;
@@ -57,14 +58,14 @@ TEST_F(DisplayGlContext, CloseFreesItAllAndASecondOpenStartsAfresh) {
   EXPECT_EQ(gl_render_target_count, 0);
   EXPECT_EQ(runs_beyond_the_reserved(), 0);
 
-  testing::internal::CaptureStdout();
+  capture_stdout();
   display.Open(0, kW, kH, 0);
-  testing::internal::GetCapturedStdout();
+  captured_stdout();
   GLContext* c = gl_current_context;
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->shade_model, 0x1D01);
   EXPECT_EQ(glMat4IsIdentity(c->matrix_stack_ptr[0]), 1);
-  EXPECT_EQ(c->zb->picture, reinterpret_cast<uint8_t*>(display.back_buffer));
+  EXPECT_EQ(c->zb->picture, reinterpret_cast<uint8_t*>(display.back_buffer()));
   zbClear(c->zb, 0, 0, 1, 0, 0, 0xFFFF);
   EXPECT_TRUE(differences(frame_at(kBackAtOpen), Frame(kW * kH, 0x001F)).empty());
 }

@@ -9,11 +9,13 @@
 #include <cstdlib>
 
 #include "display/display_internal.h"
+#include "display/display_test_access.h"
 #include "display/gl_shutdown.h"
 #include "gl/gl_context.h"
 #include "gl/gl_display_context.h"
 #include "platform/host/host_model_test_access.h"
 #include "tests/display/display_fixture.h"
+#include "tests/support/captured_output.h"
 #include "tests/support/host_display.h"
 #include "upper/upper_memory.h"
 
@@ -30,25 +32,25 @@ TEST_F(Gp2xDisplayOpen, SetsRegistersShowsBufferZeroAndClearsTheBackBuffer) {
   EXPECT_EQ(host_model_shown_address(), kShownAtOpen);
   EXPECT_EQ(back_phys, kBackAtOpen);
   EXPECT_EQ(front_phys, kShownAtOpen);
-  EXPECT_EQ(display.back_buffer, buffer_at(kBackAtOpen));
-  EXPECT_EQ(display.front_buffer, buffer_at(kShownAtOpen));
+  EXPECT_EQ(display.back_buffer(), buffer_at(kBackAtOpen));
+  EXPECT_EQ(display.front_buffer(), buffer_at(kShownAtOpen));
   EXPECT_TRUE(differences(frame_at(kBackAtOpen), Frame(kW * kH, 0)).empty());
 
-  EXPECT_EQ(display.width, kW);
-  EXPECT_EQ(display.height, kH);
-  EXPECT_EQ(display.pixel_count, kW * kH);
-  EXPECT_EQ(display.viewport_x, 0);
-  EXPECT_EQ(display.viewport_y, 0);
-  EXPECT_EQ(display.viewport_width, kW);
-  EXPECT_EQ(display.viewport_height, kH);
-  EXPECT_EQ(display.rotated, 0);
+  EXPECT_EQ(display.width(), kW);
+  EXPECT_EQ(display.height(), kH);
+  EXPECT_EQ(display.pixel_count(), kW * kH);
+  EXPECT_EQ(display.viewport_x(), 0);
+  EXPECT_EQ(display.viewport_y(), 0);
+  EXPECT_EQ(display.viewport_width(), kW);
+  EXPECT_EQ(display.viewport_height(), kH);
+  EXPECT_EQ(display.rotated(), 0);
 
   char expected[256];
   std::snprintf(expected, sizeof expected,
                 "Got /dev/mem at %p\nGot blitter at: %p\ndummy blit\nclear bb\n"
                 "BackBuffer is %p (virtual)\n",
                 static_cast<void*>(upper_base), const_cast<BlitterRegisters*>(blitter_registers),
-                static_cast<void*>(display.back_buffer));
+                static_cast<void*>(display.back_buffer()));
   EXPECT_EQ(open_output, expected);
 
   // The dummy blit at once, then the clear with its own dummy blit.
@@ -83,12 +85,12 @@ TEST_F(Gp2xDisplayOpen, BuildsTheGlRenderTargetOnBothFrameBuffers) {
   EXPECT_EQ(gl_render_target->count, 2);
   EXPECT_EQ(gl_render_target->width, kW);
   EXPECT_EQ(gl_render_target->height, kH);
-  EXPECT_EQ(gl_render_target->frame_buffers[0], display.back_buffer);
-  EXPECT_EQ(gl_render_target->frame_buffers[1], display.front_buffer);
+  EXPECT_EQ(gl_render_target->frame_buffers[0], display.back_buffer());
+  EXPECT_EQ(gl_render_target->frame_buffers[1], display.front_buffer());
   EXPECT_EQ(gl_current_context->zb, gl_render_target->surfaces[0]);
 
   display.Close();
-  EXPECT_EQ(display.back_buffer, nullptr);
+  EXPECT_EQ(display.back_buffer(), nullptr);
   EXPECT_EQ(gl_render_target, nullptr);
   EXPECT_EQ(upper_base, nullptr);
   EXPECT_EQ(glShutdown(), 1);  // nothing left to shut down
@@ -98,34 +100,34 @@ TEST_F(Gp2xDisplayOpen, ASecondOpenStartsAfresh) {
   display.SetAlphaMode(-40);
   display.Flip();
   paint(kBackAtOpen, 0x4321);
-  testing::internal::CaptureStdout();
+  capture_stdout();
   display.Open(0, kW, kH, 1);
-  testing::internal::GetCapturedStdout();
+  captured_stdout();
   ASSERT_NE(upper_base, nullptr);
   EXPECT_EQ(host_model_shown_address(), kShownAtOpen);
   EXPECT_EQ(back_phys, kBackAtOpen);
-  EXPECT_EQ(display.back_buffer, buffer_at(kBackAtOpen));
+  EXPECT_EQ(display.back_buffer(), buffer_at(kBackAtOpen));
   EXPECT_TRUE(differences(frame_at(kBackAtOpen), Frame(kW * kH, 0)).empty());
   EXPECT_EQ(host_model_peek_system(0x0910), 0x5904);
   ASSERT_NE(gl_render_target, nullptr);
-  EXPECT_EQ(gl_render_target->frame_buffers[0], display.back_buffer);
-  EXPECT_EQ(display.rotated, 1);
+  EXPECT_EQ(gl_render_target->frame_buffers[0], display.back_buffer());
+  EXPECT_EQ(display.rotated(), 1);
 }
 
 TEST_F(Gp2xDisplayOpen, TwoFlipsAlternateTheBuffersAndResetTheAlphaMode) {
   const uint64_t flips_at_open = host_model_counters().flips;
-  uint16_t* first_back = display.back_buffer;
-  uint16_t* first_front = display.front_buffer;
+  uint16_t* first_back = display.back_buffer();
+  uint16_t* first_front = display.front_buffer();
 
   display.SetAlphaMode(-128);
   display.Flip();
   EXPECT_EQ(host_model_shown_address(), kBackAtOpen);
   EXPECT_EQ(back_phys, kShownAtOpen);
   EXPECT_EQ(front_phys, kBackAtOpen);
-  EXPECT_EQ(display.back_buffer, first_front);
-  EXPECT_EQ(display.front_buffer, first_back);
-  EXPECT_EQ(display.alpha, 0);
-  EXPECT_EQ(display.pixel_write, &pixel_write_plain);
+  EXPECT_EQ(display.back_buffer(), first_front);
+  EXPECT_EQ(display.front_buffer(), first_back);
+  EXPECT_EQ(display.alpha(), 0);
+  EXPECT_EQ(display.pixel_write(), &pixel_write_plain);
   EXPECT_GT(host_model_counters().vsync_polls, 0u);
 
   // Drawing now lands in the buffer at 0x3101000.
@@ -138,9 +140,9 @@ TEST_F(Gp2xDisplayOpen, TwoFlipsAlternateTheBuffersAndResetTheAlphaMode) {
   display.Flip();
   EXPECT_EQ(host_model_shown_address(), kShownAtOpen);
   EXPECT_EQ(back_phys, kBackAtOpen);
-  EXPECT_EQ(display.back_buffer, first_back);
-  EXPECT_EQ(display.alpha, 0);
-  EXPECT_EQ(display.pixel_write, &pixel_write_plain);
+  EXPECT_EQ(display.back_buffer(), first_back);
+  EXPECT_EQ(display.alpha(), 0);
+  EXPECT_EQ(display.pixel_write(), &pixel_write_plain);
   EXPECT_EQ(host_model_counters().flips, flips_at_open + 2);
   EXPECT_EQ(host_model_peek_system(0x2912), 0x1000);
   EXPECT_EQ(host_model_peek_system(0x290E), 0x1000);
@@ -156,9 +158,9 @@ void reopen(HostVsyncMode vsync, uint16_t polarity) {
   config.vsync = vsync;
   host_model_reset(config);
   host_model_poke_system(0x2920, polarity);
-  testing::internal::CaptureStdout();
+  capture_stdout();
   display.Open(0, kW, kH, 0);
-  testing::internal::GetCapturedStdout();
+  captured_stdout();
 }
 
 // With instant vertical sync the blank is always there, so a flip that waits for the level its
@@ -193,7 +195,7 @@ TEST_F(Gp2xDisplayOpen, RestoreFrontBufferShowsBufferZeroAgain) {
   EXPECT_EQ(host_model_counters().flips, flips);
   display.SetAlphaMode(9);
   flip_buffers();
-  EXPECT_EQ(display.alpha, 9);  // the plain flip keeps the alpha mode
+  EXPECT_EQ(display.alpha(), 9);  // the plain flip keeps the alpha mode
   EXPECT_EQ(host_model_shown_address(), kBackAtOpen);
   restore_front_buffer();
   EXPECT_EQ(host_model_shown_address(), kShownAtOpen);
@@ -217,7 +219,7 @@ TEST_F(Gp2xDisplayOpen, SizeIsSwappedWhenRotated) {
   display.GetSize(&w, &h);
   EXPECT_EQ(w, kW);
   EXPECT_EQ(h, kH);
-  display.rotated = 1;
+  display_patch_rotated(1);
   display.GetSize(&w, &h);
   EXPECT_EQ(w, kH);
   EXPECT_EQ(h, kW);

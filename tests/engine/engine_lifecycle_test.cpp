@@ -216,6 +216,33 @@ TEST_F(EngineLifecycle, TheProgramStartedInheritsNoOpenChannel) {
   EXPECT_EQ(descriptors.find("in.txt"), std::string::npos) << descriptors;
 }
 
+// A PCM WAV file (16-bit stereo, 44100 Hz) of a tenth of a second of silence.
+std::string silent_wav() {
+  const uint32_t data = 4410 * 4;
+  auto le = [](uint32_t v, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>(v >> (8 * i));
+    return out;
+  };
+  return "RIFF" + le(36 + data, 4) + "WAVE" + "fmt " + le(16, 4) + le(1, 2) + le(2, 2) +
+         le(44100, 4) + le(44100 * 4, 4) + le(4, 2) + le(16, 2) + "data" + le(data, 4) +
+         std::string(data, '\0');
+}
+
+// The mixer keeps the music file open while it plays; a shell command's children must not
+// inherit it.
+TEST_F(EngineLifecycle, ShellCommandsInheritNotThePlayingMusicFile) {
+  write_file(dir.at("tune.wav"), silent_wav());
+  const ProcessResult result =
+      run({"music:tune.wav", "shell:ls -l /proc/$$/fd > fds.txt", "print:body", "end"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(lines_among(result.out, {"music playing", "no music", "body"}),
+            (std::vector<std::string>{"music playing", "body"}));
+  const std::string descriptors = read_file(dir.at("fds.txt"));
+  ASSERT_NE(descriptors.find(" 0 -> "), std::string::npos) << descriptors;
+  EXPECT_EQ(descriptors.find("tune.wav"), std::string::npos) << descriptors;
+}
+
 TEST_F(EngineLifecycle, ExitHandlersRunInTheOrderOfConstruction) {
   // Write-backs into a missing folder fail and say so, which shows when each handler ran.
   const std::string settings = "can't write to file: missing/s.ini";

@@ -6,7 +6,8 @@
 // two volume buttons into the button file), quit-off, debug, line:N, ini:NAME, put:S:K:V,
 // line-put:FILE:N:TEXT (a line-file write), channel-open:N:FILE (for writing),
 // channel-read:N:FILE (opened for reading), channel-line:N:TEXT, library:PATH:NAME (loads a shared
-// library into the external-library tables), run:PATH, end, exit:N, shutdown, command-line,
+// library into the external-library tables), music:FILE (plays it, printing "music playing" or
+// "no music"), shell:COMMAND (waits for it), run:PATH, end, exit:N, shutdown, command-line,
 // print:TEXT, frame-state (upsets the per-frame drawing state, runs one frame step and prints what
 // it left; the GL ops the step issues are printed on standard error), random (prints one random
 // integer of 0 to 1000000); and late-end as the first step: an exit handler registered before
@@ -32,10 +33,11 @@
 #include "runtime/files/ini_file.h"
 #include "runtime/files/line_file.h"
 #include "runtime/input/input_device.h"
+#include "runtime/sound/sound_commands.h"
 
 namespace {
 
-__attribute__((constructor(101))) void construct_static_objects() { construct_engine_statics(); }
+__attribute__((constructor(101))) void init_static_objects() { init_engine_globals(); }
 
 void end_from_exit_handler() {
   std::puts("late end");
@@ -111,6 +113,13 @@ void run_step(const std::string& step) {
     const std::string path = take_field(rest);
     library_handles.Append(dlopen(path.c_str(), RTLD_NOW));
     library_names.Append(RtString(rest.c_str()));
+  } else if (starts(step, "music:")) {
+    cmd_play_music(RtString(after(step, 6).c_str()));
+    std::puts(current_music != nullptr ? "music playing" : "no music");
+  } else if (starts(step, "shell:")) {
+    RtString command(after(step, 6).c_str());
+    double status = 0;
+    cmd_shell_command(command, 1.0, 0.0, status);
   } else if (starts(step, "run:")) {
     cmd_run_program(RtString(after(step, 4).c_str()));
   } else if (step == "end") {
@@ -134,10 +143,11 @@ void run_step(const std::string& step) {
     glSetOpPrinting(0);
     const bool timers = previous_frame_time == before && frame_time >= previous_frame_time &&
                         start_time <= previous_frame_time;
-    std::printf("alpha=%d factor=%g view=%d,%d,%d,%d texture=%d flag=%d timers=%d\n", display.alpha,
-                static_cast<double>(renderer_2d->color_factor), display.viewport_x,
-                display.viewport_y, display.viewport_width, display.viewport_height,
-                second_texture_mode, scene_3d->state_flag, timers ? 1 : 0);
+    std::printf("alpha=%d factor=%g view=%d,%d,%d,%d texture=%d flag=%d timers=%d\n",
+                display.alpha(), static_cast<double>(renderer_2d->color_factor),
+                display.viewport_x(), display.viewport_y(), display.viewport_width(),
+                display.viewport_height(), second_texture_mode, scene_3d->state_flag,
+                timers ? 1 : 0);
   } else if (step == "random") {
     std::printf("random %.0f\n", cmd_random_int(1000000.0));
   } else if (starts(step, "print:")) {

@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "runtime/net/net_game.h"
 #include "tests/runtime/net/udp_pair.h"
+#include "tests/support/captured_output.h"
 
 namespace {
 
@@ -67,9 +68,9 @@ TEST(EngineShutdownNet, StopsTheThreadThenSendsLeavePacketsAndCloses) {
     htMutexUnlock(&game->mutex);
   });
 
-  testing::internal::CaptureStdout();
+  capture_stdout();
   engine_shutdown();
-  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string out = captured_stdout();
   EXPECT_TRUE(thread_done);
   thread.join();
   EXPECT_FALSE(sent_before_stop);
@@ -85,9 +86,9 @@ TEST(EngineShutdownNet, StopsTheThreadThenSendsLeavePacketsAndCloses) {
   EXPECT_EQ(nlClose(pair.sender), NL_FALSE);
   EXPECT_EQ(nlClose(listener.sender), NL_FALSE);
 
-  testing::internal::CaptureStdout();
+  capture_stdout();
   engine_shutdown();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "shutdown\n");
+  EXPECT_EQ(captured_stdout(), "shutdown\n");
 }
 
 }  // namespace

@@ -177,6 +177,49 @@ TEST_F(Commands3D, ArgumentConversions) {
   EXPECT_EQ(renderer->bound_slot, -1);
 }
 
+TEST_F(Commands3D, TweenPositionsThatAreNotFiniteAreFrameZero) {
+  // Four frames of one triangle at depths 0, 4, 8 and 12; a tween between them fills the work
+  // array with the frames it mixes.
+  MeshObjectX& mesh = *[&] {
+    ObjectSlot& s = scene->object_slots[6];
+    EXPECT_TRUE(s.ResizeMeshes(1));
+    s.meshes.used = 1;
+    s.loaded = 1;
+    return &s.meshes[0];
+  }();
+  mesh.colours.Append(kColourWhite);
+  for (uint8_t z : {0, 4, 8, 12}) {
+    mesh_test::add_packed_frame(mesh, {mesh_test::packed(0, 0, z, 0), mesh_test::packed(4, 0, z, 0),
+                                       mesh_test::packed(0, 4, z, 0)});
+  }
+  for (float u : {0.0f, 1.0f, 0.0f}) mesh.tex_u.Append(u);
+  for (float v : {0.0f, 0.0f, 1.0f}) mesh.tex_v.Append(v);
+  mesh.BuildArrays();
+  mesh.ComputeFrameBounds();
+  const auto depths = [&](double a, double b) {
+    cmd_draw_object_tween(6, a, b, 0.5, 1);
+    std::vector<float> z;
+    for (int32_t i = 0; i < mesh.work_vertices.used; ++i) {
+      z.push_back(mesh.work_vertices[i].position.z);
+    }
+    return z;
+  };
+  const double inf = INFINITY, nan = std::nan("");
+  // From 0 to 3 at 0.5 is halfway between frames 1 and 2: depth 6.
+  ASSERT_EQ(depths(0, 3), (std::vector<float>{6, 6, 6}));
+  for (double p : {inf, -inf, nan}) {
+    EXPECT_EQ(depths(p, 3), depths(0, 3)) << p;
+    EXPECT_EQ(depths(3, p), depths(3, 0)) << p;
+  }
+  // A finite position beyond the range still saturates: past the frames, the last one, drawn
+  // straight from its render array.
+  const Strings rows = printed_ops([] { cmd_draw_object_tween(6, 1e12, 1e13, 0.5, 1); });
+  ASSERT_GT(rows.size(), 2u);
+  EXPECT_EQ(rows[2], printed_ops([&] {
+              glVertexPointer(3, GL_FLOAT, 88, mesh.frames[3].render_vertices.items);
+            })[0]);
+}
+
 TEST_F(Commands3D, MultiplyMatrixTakesOnlySixteenElementsInOneDimension) {
   NumArray square, flat, longer;
   square.Dimension(4, 4, 0, 0);

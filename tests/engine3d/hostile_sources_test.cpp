@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine3d/mesh_object.h"
+#include "engine3d/mesh_arrays.h"
 #include "engine3d/rainbows3d.h"
 #include "gfx2d/bitmap_font.h"
 #include "gfx2d/rgba_image.h"
@@ -99,7 +99,7 @@ TEST_F(HostileSources, EveryReaderTakesItsFailureRoadWithoutWaiting) {
   const Reader readers[] = {
       {"settings",
        [](const std::string& source) {
-         construct_settings_file();
+         init_settings_file();
          cmd_ini_open(RtString(source.c_str()));
          const int32_t sections = settings_file.sections.used;
          // Something there that could not be read is never replaced.
@@ -113,7 +113,7 @@ TEST_F(HostileSources, EveryReaderTakesItsFailureRoadWithoutWaiting) {
         "0 sections; can't write to file: zero; link"}},
       {"line file",
        [](const std::string& source) {
-         construct_line_file_cache();
+         init_line_file_cache();
          RtString line;
          const double result = line_file_get(source.c_str(), 0, line);
          line_file_put(source.c_str(), 0, "x");
@@ -126,7 +126,7 @@ TEST_F(HostileSources, EveryReaderTakesItsFailureRoadWithoutWaiting) {
         "3 NO_FILE; can't write to file: zero; link"}},
       {"channel read",
        [](const std::string& source) {
-         construct_file_channels();
+         init_file_channels();
          if (cmd_file_open(0, RtString(source.c_str()), 1) == 0.0) return std::string("not open");
          RtString line;
          cmd_file_read_line(0, line);
@@ -135,7 +135,7 @@ TEST_F(HostileSources, EveryReaderTakesItsFailureRoadWithoutWaiting) {
        {kEndsWithError3, kEndsWithError3, kEndsWithError3}},
       {"channel write",
        [](const std::string& source) {
-         construct_file_channels();
+         init_file_channels();
          double opened = 0.0;
          const std::string printed =
              stdout_of([&] { opened = cmd_file_open(1, RtString(source.c_str()), 0); });

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine3d/mesh_arrays.h"
 #include "engine3d/mesh_normals.h"
 #include "gfx2d/gl_extensions.h"
 #include "tests/engine3d/mesh_test_support.h"

@@ -12,6 +12,7 @@
 
 #include "engine3d/mesh_normals.h"
 #include "engine3d/mesh_object.h"
+#include "tests/support/captured_output.h"
 
 namespace mesh_test {
 
@@ -109,10 +110,10 @@ class ModelBytes {
 template <typename Body>
 std::string stdout_of(Body body) {
   std::fflush(stdout);
-  testing::internal::CaptureStdout();
+  capture_stdout();
   body();
   std::fflush(stdout);
-  return testing::internal::GetCapturedStdout();
+  return captured_stdout();
 }
 
 // Expects every stored field of the two meshes to be equal (render arrays aside).

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine3d/mesh_object.h"
+#include "engine3d/mesh_arrays.h"
 #include "tests/engine3d/mesh_test_support.h"
 #include "tests/support/process_runner.h"
 

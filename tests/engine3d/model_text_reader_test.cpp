@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine3d/mesh_arrays.h"
 #include "engine3d/mesh_normals.h"
 #include "engine3d/mesh_object.h"
 #include "runtime/core/number_convert.h"

@@ -15,6 +15,7 @@
 #include "gfx2d/scene_link.h"
 #include "tests/engine3d/mesh_test_support.h"
 #include "tests/engine3d/scene_test_support.h"
+#include "tests/support/captured_output.h"
 #include "tests/support/process_runner.h"
 
 namespace {
@@ -234,9 +235,9 @@ TEST_F(ObjectBuilder, StartDeletesTheSlotsSceneTexturesAndKeepsTheirStorage) {
 TEST_F(ObjectBuilder, LoadingOverTheObjectBeingBuiltEndsTheBuilding) {
   scene->StartObject(6, 1);
   scene->AddVertex(0, 0, 0, 0, 0, 0xFFFFFF);
-  testing::internal::CaptureStdout();
+  capture_stdout();
   EXPECT_EQ(scene->LoadObject("no-such-model.qmd", 6), 0);
-  testing::internal::GetCapturedStdout();
+  captured_stdout();
   EXPECT_EQ(building_slot, -1);
   scene->AddVertex(0, 0, 0, 0, 0, 0xFFFFFF);
   scene->EndObject();

@@ -382,6 +382,26 @@ TEST_F(ViewCull, TheWholeTransformAndTheCameraPlaceTheSphere) {
   EXPECT_TRUE(Drawn(21));
 }
 
+TEST_F(ViewCull, TranslationsEndWhereTheGLsFixedPointRangeEnds) {
+  // A triangle 2^31 units to the left of its slot's origin, 10 ahead of the camera (decoding
+  // turns x and z round): moved 3e9 to the right, the GL moves it only to the end of its range,
+  // 2^31, and draws it in front of the camera; so the cull must keep it.
+  MeshObjectX& mesh = Meshes(21, 1);
+  mesh.colours.Append(kColourWhite);
+  add_packed_frame(mesh, {packed(0, 0, 0, 0), packed(0, 2, 0, 0), packed(0, 0, 2, 0)});
+  mesh.frames[0].offset = Float3{2147483648.0f, 0.0f, 10.0f};
+  mesh.BuildArrays();
+  mesh.ComputeFrameBounds();
+  scene->Begin3D(1.0f, 1000.0f, 30.0f);
+  scene->SetCamera(0, 0, 0, 0, 0, -1);
+  for (float x : {2147483648.0f, 3e9f, 1e30f}) {
+    scene->Translate(x, 0, 0);
+    EXPECT_TRUE(Drawn(21)) << x;
+  }
+  scene->Translate(-1e30f, 0, 0);
+  EXPECT_FALSE(Drawn(21));
+}
+
 TEST_F(ViewCull, OrthographicViewsKeepWhatTheBoxHolds) {
   scene->Begin3D(-50.0f, 50.0f, -20.0f);
   scene->SetCamera(0, 0, 0, 0, 0, -1);

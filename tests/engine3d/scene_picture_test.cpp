@@ -35,6 +35,7 @@
 #include "tests/gl/pipeline_model.h"
 #include "tests/gl/pipeline_test_support.h"
 #include "tests/gl/raster_model.h"
+#include "tests/support/captured_output.h"
 #include "tests/support/host_display.h"
 #include "tests/support/png_file_writer.h"
 #include "tests/support/test_folder.h"
@@ -188,9 +189,9 @@ class ScenePicture : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_host_model_instant_vsync();
-    testing::internal::CaptureStdout();
+    capture_stdout();
     display.Open(0, kW, kH, 0);
-    testing::internal::GetCapturedStdout();
+    captured_stdout();
     c = gl_current_context;
     ASSERT_NE(c, nullptr);
     renderer = std::make_unique<OpenGLRainbows>();

@@ -134,8 +134,8 @@ void fuzz_channels(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz_support::silence_stdout();
   fuzz_support::set_input_file("/tmp/zt_fuzz_lines_", ".txt");
-  construct_line_file_cache();
-  construct_file_channels();
+  init_line_file_cache();
+  init_file_channels();
   return 0;
 }
 

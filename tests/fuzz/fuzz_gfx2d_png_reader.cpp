@@ -80,6 +80,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t key = (data[0] & 2) ? 0x8000FF : kNoColorKey;
   const int result = image.LoadPng(fuzz_support::input_path().c_str(), key);
   fuzz_support::check_loaded_image(image, result);
-  image.Clear();
   return 0;
 }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine3d/mesh_object.h"
+#include "engine3d/mesh_arrays.h"
 
 namespace fuzz_support {
 

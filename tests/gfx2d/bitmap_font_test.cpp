@@ -24,10 +24,10 @@ RgbaImage coded_image(int32_t w, int32_t h) {
   RgbaImage image;
   image.width = w;
   image.height = h;
-  image.rgba = new uint8_t[static_cast<size_t>(w) * h * 4];
+  image.rgba.reset(new uint8_t[static_cast<size_t>(w) * h * 4]);
   for (int32_t y = 0; y < h; ++y) {
     for (int32_t x = 0; x < w; ++x) {
-      uint8_t* p = image.rgba + (static_cast<size_t>(y) * w + x) * 4;
+      uint8_t* p = &image.rgba[(static_cast<size_t>(y) * w + x) * 4];
       p[0] = static_cast<uint8_t>(x);
       p[1] = static_cast<uint8_t>(y);
       p[2] = 77;
@@ -59,7 +59,6 @@ TEST(BuiltinFont, ImageMatchesTheTableExactly) {
     }
   }
   EXPECT_EQ(wrong, 0);
-  image.Clear();
 }
 
 TEST(BuiltinFont, BlankIsTransparentAndTheLetterAHasItsOutline) {
@@ -82,7 +81,6 @@ TEST(BuiltinFont, BlankIsTransparentAndTheLetterAHasItsOutline) {
   EXPECT_EQ(pixel_at(image, ax + 3, ay + 2), outline);  // the hole of the A
   EXPECT_EQ(pixel_at(image, ax + 3, ay + 6), clear);  // row 6 is empty, and not next to row 5's gap
   for (int row = 1; row <= 5; ++row) EXPECT_EQ(pixel_at(image, ax + 2, ay + row), white);
-  image.Clear();
 }
 
 struct GridCase {
@@ -118,7 +116,6 @@ TEST_P(FontGrid, CutsOneGlyphPerCell) {
     EXPECT_EQ(s.pixels[c.cell_w * c.cell_h - 1], rgb565(x0 + c.cell_w - 1, y0 + c.cell_h - 1, 77));
   }
   for (int32_t g = c.count; g < kFontGlyphSlots; ++g) EXPECT_EQ(font.glyphs[g].pixels, nullptr);
-  image.Clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FontGrid,
@@ -135,10 +132,8 @@ TEST_F(FontCut, RefusesCellsSmallerThanOnePixel) {
   EXPECT_EQ(font.FromImage(image), 0);
   EXPECT_EQ(font.glyph_width, 0);
   EXPECT_EQ(font.glyphs[0].pixels, nullptr);
-  image.Clear();
   RgbaImage flat = coded_image(160, 7);  // 10 x 0
   EXPECT_EQ(font.FromImage(flat), 0);
-  flat.Clear();
 }
 
 TEST_F(FontCut, RecuttingReleasesTheOldGlyphs) {
@@ -149,8 +144,6 @@ TEST_F(FontCut, RecuttingReleasesTheOldGlyphs) {
   ASSERT_EQ(font.FromImage(wide), 1);
   EXPECT_EQ(font.glyph_count, 128);
   EXPECT_EQ(font.glyphs[200].pixels, nullptr);
-  tall.Clear();
-  wide.Clear();
 }
 
 class FontPrint : public Render2D {};

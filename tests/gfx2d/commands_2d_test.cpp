@@ -13,6 +13,7 @@
 #include "runtime/core/rt_string.h"
 #include "tests/gfx2d/image_fixtures.h"
 #include "tests/gfx2d/render2d_test_support.h"
+#include "tests/support/captured_output.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ TEST_F(Commands2D, AlphaModeFigures) {
                {std::nan(""), 0, 1.0f}};
   for (const auto& c : cases) {
     cmd_set_alpha_mode(c.v);
-    EXPECT_EQ(display.alpha, c.alpha) << c.v;
+    EXPECT_EQ(display.alpha(), c.alpha) << c.v;
     EXPECT_EQ(r->color_factor, c.factor) << c.v;
   }
   cmd_set_alpha_mode(0);
@@ -123,11 +124,11 @@ TEST_F(Commands2D, AlphaModeFigures) {
 
 TEST_F(Commands2D, TheColourFactorBecomesTheGlColour) {
   glSetOpPrinting(1);
-  testing::internal::CaptureStderr();
+  capture_stderr();
   cmd_set_alpha_mode(0.5);
   cmd_set_alpha_mode(-0.25);
   glSetOpPrinting(0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(captured_stderr(),
             "glColor \"0.5 0.5 0.5 0.5 32768 32768 32768\"\n"
             "glColor \"0.25 0.25 0.25 0.25 16896 16640 16896\"\n");
   cmd_set_alpha_mode(0);
@@ -184,13 +185,13 @@ TEST_F(Commands2D, LoadSpriteOfAMissingFileLeavesTheSlotEmpty) {
 TEST_F(Commands2D, ViewportClearsTheSceneFlagFirst) {
   cmd_set_viewport(10, 20, 0, 0);
   EXPECT_EQ(scene_flag_clears, 1);
-  EXPECT_EQ(display.viewport_width, 310);
+  EXPECT_EQ(display.viewport_width(), 310);
   EXPECT_EQ(r->view_width, 320);
   cmd_set_viewport(-10.7, -10, 100, 100);
   EXPECT_EQ(scene_flag_clears, 2);
-  EXPECT_EQ(display.viewport_x, 0);
+  EXPECT_EQ(display.viewport_x(), 0);
   EXPECT_EQ(r->view_x, -10);
-  EXPECT_EQ(display.viewport_width, 100);
+  EXPECT_EQ(display.viewport_width(), 100);
 }
 
 TEST_F(Commands2D, ScreenSizeAndModeAndActiveFlag) {

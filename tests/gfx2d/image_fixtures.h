@@ -103,6 +103,6 @@ inline std::string make_temp_dir() { return make_test_folder("gfx2d"); }
 // The pixel at (x, y) of a decoded image.
 template <typename Image>
 Rgba pixel_at(const Image& image, int32_t x, int32_t y) {
-  const uint8_t* p = image.rgba + (static_cast<size_t>(y) * image.width + x) * 4;
+  const uint8_t* p = &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
   return Rgba{p[0], p[1], p[2], p[3]};
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "display/display_test_access.h"
 #include "gfx2d/commands_2d.h"
 #include "gfx2d/engine_link.h"
 #include "runtime/core/rt_string.h"
@@ -214,24 +215,24 @@ TEST_F(FramePacing, PeriodsBelowTheClockPrecisionDoNotHang) {
 
 TEST_F(Render2D, ViewportIsClippedToTheScreen) {
   r->SetViewport(10, 20, 0, 0);
-  EXPECT_EQ(display.viewport_x, 10);
-  EXPECT_EQ(display.viewport_y, 20);
-  EXPECT_EQ(display.viewport_width, 310);
-  EXPECT_EQ(display.viewport_height, 220);
+  EXPECT_EQ(display.viewport_x(), 10);
+  EXPECT_EQ(display.viewport_y(), 20);
+  EXPECT_EQ(display.viewport_width(), 310);
+  EXPECT_EQ(display.viewport_height(), 220);
   EXPECT_EQ(r->view_x, 10);
   EXPECT_EQ(r->view_y, 20);
   EXPECT_EQ(r->view_width, 320);
   EXPECT_EQ(r->view_height, 240);
 
   r->SetViewport(-10, -10, 100, 100);
-  EXPECT_EQ(display.viewport_x, 0);
-  EXPECT_EQ(display.viewport_y, 0);
-  EXPECT_EQ(display.viewport_width, 100);
-  EXPECT_EQ(display.viewport_height, 100);
+  EXPECT_EQ(display.viewport_x(), 0);
+  EXPECT_EQ(display.viewport_y(), 0);
+  EXPECT_EQ(display.viewport_width(), 100);
+  EXPECT_EQ(display.viewport_height(), 100);
 
   r->SetViewport(400, 0, 50, 50);  // wholly off the screen: nothing to draw into
-  EXPECT_EQ(display.viewport_x, 400);
-  EXPECT_EQ(display.viewport_width, 0);
+  EXPECT_EQ(display.viewport_x(), 400);
+  EXPECT_EQ(display.viewport_width(), 0);
   r->SetPixel(1, 1, 0xFFFFFF);
   r->PrintText(0, "A", 0, 0);
   r->SetViewport(0, 0, 0, 0);
@@ -243,9 +244,9 @@ TEST_F(Render2D, ViewportIsClippedToTheScreen) {
 // buffer's 240 rows.
 TEST_F(Render2D, RotatedDisplayKeepsTheViewportOnTheFrameBuffer) {
   struct Unrotate {
-    ~Unrotate() { display.rotated = 0; }
+    ~Unrotate() { display_patch_rotated(0); }
   } unrotate;
-  display.rotated = 1;  // as an open with rotated 1 leaves it
+  display_patch_rotated(1);  // as an open with rotated 1 leaves it
 
   const struct {
     const char* label;
@@ -257,8 +258,8 @@ TEST_F(Render2D, RotatedDisplayKeepsTheViewportOnTheFrameBuffer) {
   };
   for (const auto& c : settings) {
     c.set(r);
-    EXPECT_EQ(display.viewport_width, kTestScreenW - display.viewport_x) << c.label;
-    EXPECT_EQ(display.viewport_height, kTestScreenH - display.viewport_y) << c.label;
+    EXPECT_EQ(display.viewport_width(), kTestScreenW - display.viewport_x()) << c.label;
+    EXPECT_EQ(display.viewport_height(), kTestScreenH - display.viewport_y()) << c.label;
     EXPECT_EQ(r->view_width, kTestScreenW) << c.label;
     EXPECT_EQ(r->view_height, kTestScreenH) << c.label;
   }

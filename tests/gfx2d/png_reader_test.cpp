@@ -7,6 +7,7 @@
 
 #include "gfx2d/rgba_image.h"
 #include "image_fixtures.h"
+#include "tests/support/captured_output.h"
 
 namespace {
 
@@ -160,9 +161,9 @@ TEST_F(PngReader, GrayWithAlphaIsRefusedSilently) {
   f.width = 1;
   f.color_type = PNG_COLOR_TYPE_GRAY_ALPHA;
   f.rows = {Bytes{10, 20}};
-  testing::internal::CaptureStdout();
+  capture_stdout();
   EXPECT_EQ(load(f), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(captured_stdout(), "");
   EXPECT_EQ(image_.rgba, nullptr);
 
   // A gray image with a transparency colour becomes gray with alpha, and is refused too.
@@ -291,7 +292,6 @@ TEST(PngWriter, RgbaWrittenFromBgraWordsReadsBack) {
   EXPECT_EQ(pixel_at(image, 2, 0), (Rgba{0, 0, 0, 0}));
   EXPECT_EQ(pixel_at(image, 0, 1), (Rgba{0, 0, 0xFF, 0xFF}));
   EXPECT_EQ(pixel_at(image, 2, 1), (Rgba{0xFF, 0, 0, 0x7F}));
-  image.Clear();
   EXPECT_EQ(write_png_rgba((dir + "/no/such/dir.png").c_str(), pixels, 3, 2), 0);
   EXPECT_EQ(write_png_rgba(path.c_str(), pixels, 0, 2), 0);
 }

@@ -106,7 +106,7 @@ TEST_F(SpriteDraw, WhollyOutsideOrEmptyDrawsNothing) {
 }
 
 TEST_F(SpriteDraw, ClippedToAnOffsetViewport) {
-  set_viewport(40, 30, 100, 50);
+  display.SetViewport(40, 30, 100, 50);
   SpriteSurface s;
   make_surface(&s, 10, 10, coded);
   s.Draw(-3, 45);  // clipped left and below the viewport
@@ -167,7 +167,7 @@ TEST_F(SpriteDraw, ScaledDrawFollowsTheTruncatedSteps) {
 TEST_F(SpriteDraw, ScaledDrawClipsAndHonoursTheKey) {
   SpriteSurface s;
   make_surface(&s, 4, 4, keyed);
-  set_viewport(10, 10, 200, 100);
+  display.SetViewport(10, 10, 200, 100);
   // 4 x 4 onto 16 x 8 starting 6 columns left of the viewport and 3 rows above it.
   s.DrawScaled(-6, -3, 10, 5);
   const int64_t sx_step = 65536 / 16, sy_step = 65536 / 8;
@@ -180,7 +180,7 @@ TEST_F(SpriteDraw, ScaledDrawClipsAndHonoursTheKey) {
   });
   // Unkeyed surfaces copy key-coloured pixels in plain mode.
   s.key_blit = 0;
-  set_viewport(0, 0, kScreenW, kScreenH);
+  display.SetViewport(0, 0, kScreenW, kScreenH);
   fill_screen(kBackground);
   s.DrawScaled(0, 0, 4, 4);
   EXPECT_EQ(screen_pixel(0, 0), kDefaultColorKey);

@@ -7,6 +7,7 @@
 #include "gl/gl_textures.h"
 #include "image_fixtures.h"
 #include "sprite_test_support.h"
+#include "tests/support/captured_output.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void paint_screen() {
 TEST_F(SpriteGrab, RectangleInsideTheViewport) {
   paint_screen();
   host_model_set_pixel(back_phys + (17 * kScreenW + 26) * 2, kDefaultColorKey);
-  set_viewport(10, 5, 200, 100);
+  display.SetViewport(10, 5, 200, 100);
   const uint64_t flushes = host_model_counters().cache_flushes;
   SpriteSurface s;
   s.GrabFromScreen(15, 9, 10, 4);  // corners in any order: starts at the first, 5 x 5
@@ -64,7 +65,7 @@ TEST_F(SpriteGrab, HalfOutsideTheViewportFillsWithTheKey) {
 
 TEST_F(SpriteGrab, LeftOfAnOffsetViewportFillsWithTheKey) {
   paint_screen();
-  set_viewport(10, 5, 200, 100);
+  display.SetViewport(10, 5, 200, 100);
   SpriteSurface s;
   s.GrabFromScreen(-3, 5, 4, 7);  // 7 x 2, the first 3 columns left of the viewport
   ASSERT_NE(s.pixels, nullptr);
@@ -105,9 +106,9 @@ TEST_F(SpriteGrab, WhollyOutsideKeepsTheSizeButActsEmpty) {
   EXPECT_EQ(s.pixels, nullptr);
   // 4294836226 x 2147549185 pixels of 2 bytes wrap to 4 bytes in 64 bits: refused as too
   // large, never a 4-byte buffer filled with the key.
-  testing::internal::CaptureStdout();
+  capture_stdout();
   s.GrabFromScreen(INT32_MIN, INT32_MIN, 2147352578, 65537);
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("Out of memory\n"), std::string::npos);
+  EXPECT_NE(captured_stdout().find("Out of memory\n"), std::string::npos);
   EXPECT_EQ(s.pixels, nullptr);
   EXPECT_EQ(s.width, 0);
 }
@@ -164,9 +165,9 @@ TEST_F(SpriteGrab, SaveFailureMessages) {
   SpriteSurface s;
   make_surface(&s, 2, 2, coded);
   const std::string path = make_temp_dir() + "/missing/dir/out.bmp";
-  testing::internal::CaptureStdout();
+  capture_stdout();
   EXPECT_EQ(s.SaveBmp(path.c_str()), 0);
-  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string out = captured_stdout();
   EXPECT_NE(out.find("can't write to file: " + path + "\ncan't open out file " + path + "\n"),
             std::string::npos);
   EXPECT_EQ(s.SaveBmp(nullptr), 0);

@@ -9,23 +9,21 @@
 #include "gfx2d/rotozoom_sine.h"
 #include "image_fixtures.h"
 #include "sprite_test_support.h"
+#include "tests/support/captured_output.h"
 
 namespace {
 
-// An RgbaImage owning a vector's bytes for the duration of a test.
+// An RgbaImage of one colour, whose pixels a test then sets one by one.
 struct TestImage {
-  std::vector<uint8_t> bytes;
   RgbaImage image;
-  TestImage(int32_t w, int32_t h, Rgba fill) : bytes(static_cast<size_t>(w * h * 4)) {
-    for (int32_t i = 0; i < w * h; ++i) set(i % w, i / w, fill, w);
+  TestImage(int32_t w, int32_t h, Rgba fill) {
     image.width = w;
     image.height = h;
-    image.rgba = bytes.data();
+    image.rgba.reset(new uint8_t[static_cast<size_t>(w * h * 4)]);
+    for (int32_t i = 0; i < w * h; ++i) set(i % w, i / w, fill);
   }
-  ~TestImage() { image.rgba = nullptr; }
-  void set(int32_t x, int32_t y, Rgba p, int32_t w = -1) {
-    if (w < 0) w = image.width;
-    uint8_t* d = &bytes[static_cast<size_t>((y * w + x) * 4)];
+  void set(int32_t x, int32_t y, Rgba p) {
+    uint8_t* d = &image.rgba[static_cast<size_t>((y * image.width + x) * 4)];
     d[0] = p.r;
     d[1] = p.g;
     d[2] = p.b;
@@ -80,14 +78,14 @@ TEST_F(SpriteSurfaceBuild, RectangleIsClampedInTheCallersRecord) {
 
 TEST_F(SpriteSurfaceBuild, OutOfUpperMemoryLeavesTheSurfaceEmpty) {
   std::vector<void*> held;
-  testing::internal::CaptureStdout();
+  capture_stdout();
   for (void* p; (p = glMemAlloc(64 * 1024)) != nullptr;) held.push_back(p);
   for (void* p; (p = glMemAlloc(1024)) != nullptr;) held.push_back(p);
   TestImage t(4, 4, Rgba{9, 9, 9, 255});
   SpriteSurface s;
   s.FromRgba(t.image);
   for (void* p : held) glMemFree(p);
-  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string out = captured_stdout();
   EXPECT_NE(out.find("Out of memory\n"), std::string::npos);
   EXPECT_EQ(s.pixels, nullptr);
   EXPECT_EQ(s.row_has_key, nullptr);

@@ -39,13 +39,6 @@ inline void fill_screen(uint16_t colour) {
   }
 }
 
-inline void set_viewport(int32_t x, int32_t y, int32_t w, int32_t h) {
-  display.viewport_x = x;
-  display.viewport_y = y;
-  display.viewport_width = w;
-  display.viewport_height = h;
-}
-
 // A width x height surface whose pixel (x, y) is `pattern(x, y)` (RGB565), built directly in
 // upper memory so that the drawing tests do not depend on the image conversion.
 template <typename Pattern>
@@ -78,7 +71,7 @@ class SpriteScreen : public ::testing::Test {
  protected:
   void SetUp() override {
     open_display_once();
-    set_viewport(0, 0, kScreenW, kScreenH);
+    display.SetViewport(0, 0, kScreenW, kScreenH);
     display.SetAlphaMode(0);
     fill_screen(kBackground);
     host_model_clear_blit_log();

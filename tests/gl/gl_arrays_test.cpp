@@ -265,6 +265,19 @@ TEST_F(GLArrays, AListedElementReadsTheArraysOfTheCall) {
   EXPECT_EQ(c->cur_color_raster[0], 48640u);
 }
 
+// glDrawArrays as an application's call runs it, or compiled into a list and called (which
+// issues one element op after the other).
+void draw_arrays(bool listed, GLenum mode, GLint first, GLsizei count) {
+  if (listed) {
+    glNewList(3, GL_COMPILE);
+    glDrawArrays(mode, first, count);
+    glEndList();
+    glCallList(3);
+  } else {
+    glDrawArrays(mode, first, count);
+  }
+}
+
 // What drawing left: the picture, the depth buffer, the select buffer and the current state.
 struct Drawn {
   std::vector<uint16_t> picture, depth;
@@ -332,14 +345,7 @@ class GLArrayRange : public GLArrays {
       glInitNames();
       glPushName(7);
     }
-    if (listed) {
-      glNewList(3, GL_COMPILE);
-      glDrawArrays(mode, 1, kCount - 1);
-      glEndList();
-      glCallList(3);
-    } else {
-      glDrawArrays(mode, 1, kCount - 1);
-    }
+    draw_arrays(listed, mode, 1, kCount - 1);
     if (select) d.hit_count = glRenderMode(GL_RENDER);
     d.picture = frame;
     d.depth.assign(c->zb->depth, c->zb->depth + kWidth * kHeight);
@@ -392,6 +398,120 @@ TEST_F(GLArrayRange, DrawsWhatItsElementsDrawOneByOne) {
   }
 }
 
+TEST_F(GLArrayRange, AColourArrayOfTwoComponentsIsReadToItsThirdFloat) {
+  // A colour array of size 2 whose last element's blue, the float after its two components,
+  // is the picture's first two pixels: the red triangle over the whole view overwrites them
+  // before the second triangle reads it.
+  std::vector<uint16_t> buffer(24 + kWidth * kHeight);
+  uint16_t* picture = buffer.data() + 24;
+  uint16_t* buffers[1] = {picture};
+  RenderTarget* second = glCreateRenderTarget(kWidth, kHeight, buffers, 1);
+  ASSERT_NE(second, nullptr);
+  glMakeRenderTargetCurrent(second, 0);
+  const float triangles[18] = {-3,    -3,    0, 3,    -3,    0, 0, 3,    0,
+                               -0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0, 0.5f, 0};
+  glVertexPointer(3, GL_FLOAT, 0, triangles);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  auto draw = [&](bool listed) {
+    // Red for the first triangle, green for the second; each blue is the next element's red.
+    const float colours[12] = {1, 0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1};
+    std::memcpy(buffer.data(), colours, sizeof colours);
+    std::fill(picture, picture + kWidth * kHeight, 0x1234);
+    const float blue = 1.0f;
+    std::memcpy(picture, &blue, sizeof blue);
+    glColorPointer(2, GL_FLOAT, 0, buffer.data());
+    glClear(GL_DEPTH_BUFFER_BIT);
+    draw_arrays(listed, GL_TRIANGLES, 0, 6);
+    return std::vector<uint16_t>(picture, picture + kWidth * kHeight);
+  };
+  const std::vector<uint16_t> listed = draw(true);
+  EXPECT_EQ(draw(false), listed);
+  glDeleteRenderTarget(second);
+}
+
+// Every field of the vertex buffer's first four slots, as bytes (padding left out).
+std::vector<uint8_t> slot_fields(const GLContext* c) {
+  std::vector<uint8_t> bytes;
+  auto add = [&](const auto& field) {
+    const auto* p = reinterpret_cast<const uint8_t*>(&field);
+    bytes.insert(bytes.end(), p, p + sizeof field);
+  };
+  for (int s = 0; s < 4; ++s) {
+    const GLPipelineVertex& v = c->vertices[s];
+    add(v.edge_flag);
+    add(v.normal);
+    add(v.object_pos);
+    add(v.tex_coord);
+    add(v.color);
+    add(v.eye_pos);
+    add(v.clip_pos);
+    add(v.outcode);
+    const RasterPoint& r = v.raster;
+    for (const int32_t* f : {&r.x, &r.y, &r.z, &r.r, &r.g, &r.b}) add(*f);
+    add(r.s);
+    add(r.t);
+    add(r.sz);
+    add(r.tz);
+  }
+  return bytes;
+}
+
+TEST_F(GLArrayRange, LeavesTheSlotsAsItsElementsOneByOne) {
+  // A drawn range leaves in the vertex buffer's slots what its elements given one by one leave
+  // there, the fields the pipeline did not write under the range's state included: a primitive
+  // after it reads them once it switches texturing or lighting on between its vertices.
+  const GLenum modes[] = {GL_POINTS,       GL_LINES,     GL_LINE_LOOP,
+                          GL_LINE_STRIP,   GL_TRIANGLES, GL_TRIANGLE_STRIP,
+                          GL_TRIANGLE_FAN, GL_QUADS,     GL_QUAD_STRIP};
+  struct State {
+    const char* name;
+    bool lighting, texture;
+  };
+  const State states[] = {{"unlit", false, false},
+                          {"lit", true, false},
+                          {"unlit textured", false, true},
+                          {"lit textured", true, true}};
+  // The follow-up: two vertices under the range's state, then texturing on for the third, in
+  // the view's middle (triangles) or spread over it (points and lines read no texture).
+  auto follow_up = [&](GLenum mode) {
+    glBegin(mode == GL_POINTS || mode == GL_LINES || mode == GL_LINE_LOOP || mode == GL_LINE_STRIP
+                ? GL_TRIANGLES
+                : mode);
+    glVertex3f(-0.5f, -0.5f, -1.0f);
+    glVertex3f(0.5f, -0.5f, -1.0f);
+    glEnable(GL_TEXTURE_2D);
+    glTexCoord2f(0.3f, 0.7f);
+    glVertex3f(0.0f, 0.5f, -1.0f);
+    glVertex3f(0.5f, 0.5f, -1.0f);
+    glEnd();
+  };
+  for (const State& s : states) {
+    for (GLenum mode : modes) {
+      std::vector<uint8_t> slots[2];
+      std::vector<uint16_t> after[2];
+      for (int listed = 0; listed < 2; ++listed) {
+        s.lighting ? glEnable(GL_LIGHTING) : glDisable(GL_LIGHTING);
+        s.texture ? glEnable(GL_TEXTURE_2D) : glDisable(GL_TEXTURE_2D);
+        glColor4f(0.9f, 0.2f, 0.4f, 1.0f);
+        glNormal3f(0.0f, 0.0f, 1.0f);
+        // The slots as an earlier primitive may have left them.
+        for (int k = 0; k < 4; ++k) {
+          std::memset(&c->vertices[k], 0x35 + 16 * k, sizeof(GLPipelineVertex));
+        }
+        draw(mode, listed != 0, false);
+        slots[listed] = slot_fields(c);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_TEXTURE_2D);
+        follow_up(mode);
+        after[listed] = frame;
+      }
+      EXPECT_TRUE(slots[0] == slots[1]) << s.name << ", mode " << mode;
+      EXPECT_TRUE(after[0] == after[1]) << s.name << ", mode " << mode;
+    }
+  }
+}
+
 TEST_F(GLArrayRange, ElementsInThePictureAreReadAfterTheTrianglesBeforeThem) {
   // Two triangles whose positions lie in the picture's last rows: the first covers the whole
   // view and so overwrites the second one's positions before they are read.
@@ -412,14 +532,7 @@ TEST_F(GLArrayRange, ElementsInThePictureAreReadAfterTheTrianglesBeforeThem) {
     std::memcpy(data, triangles, sizeof triangles);
     glVertexPointer(3, GL_FLOAT, 0, data);
     glClear(GL_DEPTH_BUFFER_BIT);
-    if (listed) {
-      glNewList(4, GL_COMPILE);
-      glDrawArrays(GL_TRIANGLES, 0, 6);
-      glEndList();
-      glCallList(4);
-    } else {
-      glDrawArrays(GL_TRIANGLES, 0, 6);
-    }
+    draw_arrays(listed, GL_TRIANGLES, 0, 6);
     return frame;
   };
   const std::vector<uint16_t> listed = draw(true);

@@ -10,6 +10,7 @@
 #include "gl/gl_display_lists.h"
 #include "gl/gl_textures.h"
 #include "tests/gl/gl_test_support.h"
+#include "tests/support/captured_output.h"
 
 namespace {
 
@@ -252,9 +253,9 @@ TEST_F(RenderTargets, RunningOutOfMemoryLeavesNothingBehind) {
     ASSERT_LT(free_blocks, 100u);
     const std::vector<void*> taken = gl_test::leave_free_blocks(free_blocks);
     const gl_test::BlockTable full = gl_test::block_table();
-    testing::internal::CaptureStdout();
+    capture_stdout();
     RenderTarget* t = glCreateRenderTarget(8, 8, buffers, 1);
-    testing::internal::GetCapturedStdout();
+    captured_stdout();
     created = t != nullptr;
     if (created) {
       EXPECT_NE(gl_current_context, nullptr);
@@ -284,9 +285,9 @@ TEST_F(RenderTargets, ASurfaceThatCannotOpenEndsTheProgram) {
 TEST_F(RenderTargets, MatrixPrintingShowsColumnsPerLine) {
   SllMat4 m;
   for (int i = 0; i < 16; ++i) m.m[i / 4][i % 4] = sllFromInt(i) + (SLL_ONE >> 1);
-  testing::internal::CaptureStderr();
+  capture_stderr();
   glPrintMatrix(&m);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(captured_stderr(),
             "0.500000 4.500000 8.500000 12.500000\n"
             "1.500000 5.500000 9.500000 13.500000\n"
             "2.500000 6.500000 10.500000 14.500000\n"

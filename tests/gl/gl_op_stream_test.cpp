@@ -14,6 +14,7 @@
 #include "gl/gl_ops.h"
 #include "gl/gl_textures.h"
 #include "tests/gl/gl_test_support.h"
+#include "tests/support/captured_output.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ using GLOpStream = gl_test::ContextTest;
 TEST_F(GLOpStream, IssueExecutesThenCompilesThenPrints) {
   c->matrix_stack_ptr[1]->m[0][0] = 7;
   glSetOpPrinting(1);
-  testing::internal::CaptureStderr();
+  capture_stderr();
   glNewList(2, GL_COMPILE_AND_EXECUTE);
   Op mode(kOpMatrixMode);
   mode.i(GL_PROJECTION);
@@ -123,8 +124,7 @@ TEST_F(GLOpStream, IssueExecutesThenCompilesThenPrints) {
   glCallList(2);
   glSetOpPrinting(0);
   glCallList(2);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "glMatrixMode \"5889\"\nglLoadIdentity \"\"\nglCallList \"2\"\n");
+  EXPECT_EQ(captured_stderr(), "glMatrixMode \"5889\"\nglLoadIdentity \"\"\nglCallList \"2\"\n");
   EXPECT_EQ(c->matrix_mode_index, 1);
   EXPECT_EQ(glMat4IsIdentity(c->matrix_stack_ptr[1]), 1);
   // The list holds exactly the issued cells.
@@ -203,13 +203,13 @@ TEST_F(GLOpStream, OutOfMemoryEndsTheListWhereItStands) {
   texture.i(GL_TEXTURE);
   glIssueOp(texture.data());  // cells 500 and 501
   const std::vector<void*> taken = gl_test::leave_free_blocks(0);
-  testing::internal::CaptureStdout();
+  capture_stdout();
   compile_tex_coords(10);  // the first fits (502 to 506), the second needs the next block
   Op projection(kOpMatrixMode);
   projection.i(GL_PROJECTION);
   glIssueOp(projection.data());
   glEndList();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "UpperMalloc out of mem!");
+  EXPECT_EQ(captured_stdout(), "UpperMalloc out of mem!");
   for (void* p : taken) UpperFree(p);
   const GLParamBlock* first = c->list_table[4]->first_block;
   EXPECT_EQ(first->cells[502].op, kOpTexCoord);

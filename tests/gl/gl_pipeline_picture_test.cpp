@@ -23,6 +23,7 @@
 #include "tests/gl/gl_test_support.h"
 #include "tests/gl/pipeline_model.h"
 #include "tests/gl/raster_model.h"
+#include "tests/support/captured_output.h"
 #include "tests/support/host_display.h"
 
 namespace {
@@ -189,9 +190,9 @@ class GLPipelinePicture : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_host_model_instant_vsync();
-    testing::internal::CaptureStdout();
+    capture_stdout();
     display.Open(0, kW, kH, 0);
-    testing::internal::GetCapturedStdout();
+    captured_stdout();
     c = gl_current_context;
     ASSERT_NE(c, nullptr);
     const std::array<float, 16> p = columns(projection());
@@ -205,7 +206,7 @@ class GLPipelinePicture : public ::testing::Test {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // The model starts from the cleared picture, depth 0.
     model = Image(kW, kH, 0, 0);
-    for (int i = 0; i < kW * kH; ++i) model.pixels[i] = display.back_buffer[i];
+    for (int i = 0; i < kW * kH; ++i) model.pixels[i] = display.back_buffer()[i];
   }
   void TearDown() override {
     display.Close();

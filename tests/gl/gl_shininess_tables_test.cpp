@@ -11,6 +11,7 @@
 #include "gl/gl_vertex.h"
 #include "gl/sll_power.h"
 #include "tests/gl/gl_test_support.h"
+#include "tests/support/captured_output.h"
 
 namespace {
 
@@ -114,9 +115,9 @@ TEST_F(GLSpecular, FullMemoryNeverLosesTheSpecularTerm) {
   std::vector<void*> taken = gl_test::leave_free_blocks(0);
   glMaterialf(GL_FRONT, GL_SHININESS, 30.0f);
   GLPipelineVertex refilled = v;
-  testing::internal::CaptureStdout();
+  capture_stdout();
   glShadeVertex(c, &refilled);
-  testing::internal::GetCapturedStdout();
+  captured_stdout();
   EXPECT_EQ(c->spec_table_count, 1);
   EXPECT_EQ(table->shininess_key, 239);
   EXPECT_LT(refilled.color.x, with_table.color.x);
@@ -133,9 +134,9 @@ TEST_F(GLSpecular, FullMemoryNeverLosesTheSpecularTerm) {
   glMaterialf(GL_FRONT, GL_SHININESS, 30.0f);
   taken = gl_test::leave_free_blocks(0);
   GLPipelineVertex computed = v;
-  testing::internal::CaptureStdout();
+  capture_stdout();
   glShadeVertex(c, &computed);
-  testing::internal::GetCapturedStdout();
+  captured_stdout();
   EXPECT_EQ(c->spec_tables, nullptr);
   EXPECT_EQ(computed.color.x, refilled.color.x);
   for (void* p : taken) UpperFree(p);

@@ -12,6 +12,7 @@
 
 #include "gl/gl_assert.h"
 #include "tests/gl/gl_test_support.h"
+#include "tests/support/captured_output.h"
 
 namespace {
 
@@ -234,9 +235,9 @@ TEST_F(GLState, QueriesReportTheRenderer) {
     EXPECT_EQ(v[2], -1.0f);
   }
   GLfloat v[16] = {-1};
-  testing::internal::CaptureStderr();
+  capture_stderr();
   glGetFloatv(GL_VIEWPORT, v);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "warning: unknown pname in glGetFloatv()\n");
+  EXPECT_EQ(captured_stderr(), "warning: unknown pname in glGetFloatv()\n");
   EXPECT_EQ(v[0], -1.0f);
 }
 

@@ -19,8 +19,9 @@
 #include "gl/gl_context.h"
 #include "gl/gl_display_context.h"
 #include "gl/gl_display_lists.h"
-#include "platform/host/host_model_test_access.h"
+#include "tests/support/captured_output.h"
 #include "tests/support/emulator_report.h"
+#include "tests/support/host_display.h"
 #include "tests/support/png_file_writer.h"
 #include "tests/support/test_folder.h"
 #include "upper/upper_memory.h"
@@ -43,14 +44,14 @@ inline int64_t blocks_in_use() {
 
 // Allocates every block of the window except one run of n free blocks; returns the runs taken.
 inline std::vector<void*> leave_free_blocks(uint32_t n) {
-  testing::internal::CaptureStdout();
+  capture_stdout();
   void* hole = n > 0 ? UpperMalloc(n * 1024u) : nullptr;
   std::vector<void*> taken;
   for (uint32_t blocks = kUpperBlockCount; blocks > 0; blocks /= 2) {
     while (void* p = UpperMalloc(blocks * 1024u)) taken.push_back(p);
   }
   if (hole != nullptr) UpperFree(hole);
-  testing::internal::GetCapturedStdout();
+  captured_stdout();
   return taken;
 }
 
@@ -62,12 +63,10 @@ class UpperMemoryTest : public ::testing::Test {
     gl_current_context = nullptr;
     gl_render_target = nullptr;
     gl_render_target_count = 0;
-    HostModelConfig config;
-    config.vsync = HostVsyncMode::kInstant;
-    host_model_reset(config);
-    testing::internal::CaptureStdout();
+    reset_host_model_instant_vsync();
+    capture_stdout();
     UpperInit();
-    testing::internal::GetCapturedStdout();
+    captured_stdout();
     ASSERT_NE(upper_base, nullptr);
   }
   void TearDown() override { UpperClose(); }

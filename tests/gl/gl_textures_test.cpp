@@ -12,6 +12,7 @@
 
 #include "gl/gl_assert.h"
 #include "tests/gl/gl_test_support.h"
+#include "tests/support/captured_output.h"
 
 namespace {
 
@@ -211,9 +212,9 @@ TEST_F(GLTextures, UploadsThatCannotBeStoredChangeNothing) {
   // Out of memory for the temporary image or for the texels: the old level stays.
   for (uint32_t free_blocks : {0u, 128u, 250u}) {
     const std::vector<void*> taken = gl_test::leave_free_blocks(free_blocks);
-    testing::internal::CaptureStdout();
+    capture_stdout();
     glTexImage2D(GL_TEXTURE_2D, 0, 3, 4, 4, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    testing::internal::GetCapturedStdout();
+    captured_stdout();
     EXPECT_EQ(t->images[0].pixels, kept) << free_blocks;
     for (void* p : taken) UpperFree(p);
   }

@@ -21,6 +21,7 @@
 #include "gl/gl_textures.h"
 #include "tests/gl/gl_test_support.h"
 #include "tests/gl/pipeline_test_support.h"
+#include "tests/support/captured_output.h"
 
 namespace {
 
@@ -300,6 +301,41 @@ TEST_F(GLPipeline, LineModeDrawsTheOutlineEdgesWhoseFlagIsSet) {
     }
     save(std::string("edge-flags-") + std::to_string(&k - cases));
     EXPECT_EQ(pipeline_test::differing_pixels(picture(), want), 0) << k.name;
+  }
+}
+
+TEST_F(GLPipeline, QuadStripsInLineModeDrawEachQuadsOutlineAndNoDiagonal) {
+  // Quad k of the strip is V0 = a(2k), V1 = a(2k + 1), V2 = a(2k + 2), V3 = a(2k + 3); its outline
+  // is V0-V1, V1-V3, V3-V2 and V2-V0, each drawn when its first corner's flag is set (from the
+  // halves (V0, V1, V2) and (V1, V3, V2), in the direction they draw them).
+  const std::vector<Pixel> strip = {{5, 5}, {8, 25}, {16, 4}, {19, 26}, {30, 6}, {34, 24}};
+  const std::vector<std::vector<GLboolean>> flag_cases = {{1, 1, 1, 1, 1, 1},
+                                                          {1, 0, 1, 1, 0, 1},
+                                                          {0, 1, 1, 0, 1, 1}};
+  glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+  glColor3f(1.0f, 0.0f, 0.0f);
+  for (const std::vector<GLboolean>& flags : flag_cases) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBegin(GL_QUAD_STRIP);
+    for (size_t i = 0; i < strip.size(); ++i) {
+      glEdgeFlag(flags[i]);
+      vertex_at(strip[i]);
+    }
+    glEnd();
+    glEdgeFlag(GL_TRUE);
+    Image want = cleared();
+    for (size_t k = 0; k + 3 < strip.size(); k += 2) {
+      const size_t v0 = k, v1 = k + 1, v2 = k + 2, v3 = k + 3;
+      const size_t edges[4][2] = {{v0, v1}, {v2, v0}, {v1, v3}, {v3, v2}};
+      for (const auto& e : edges) {
+        if (!flags[e[0]]) continue;
+        raster_model::line(&want, point_at(strip[e[0]]), point_at(strip[e[1]]), false, false,
+                           kRed565);
+      }
+    }
+    save("quad-strip-lines-" + std::to_string(&flags - flag_cases.data()));
+    EXPECT_EQ(pipeline_test::differing_pixels(picture(), want), 0)
+        << "case " << &flags - flag_cases.data();
   }
 }
 
@@ -634,9 +670,9 @@ TEST_F(GLPipeline, PolygonsGrowTheVertexBufferOrDropVerticesWithoutMemory) {
   glColor3f(1.0f, 0.0f, 0.0f);
   // Without memory the buffer keeps its 16 entries and later vertices are dropped.
   std::vector<void*> taken = gl_test::leave_free_blocks(0);
-  testing::internal::CaptureStdout();
+  capture_stdout();
   EXPECT_EQ(draw(16), 0);
-  testing::internal::GetCapturedStdout();
+  captured_stdout();
   EXPECT_EQ(c->vertex_capacity, 16);
   for (void* block : taken) UpperFree(block);
   EXPECT_EQ(draw(40), 0);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/gl/gl_test_support.h"
+#include "tests/support/captured_output.h"
 
 namespace {
 
@@ -93,9 +94,9 @@ TEST_F(Surface, OpenSizesAndOwnership) {
 TEST_F(Surface, OpenWithoutMemoryLeavesNothingAllocated) {
   const std::vector<void*> taken = gl_test::leave_free_blocks(1);  // the record only
   const gl_test::BlockTable full = gl_test::block_table();
-  testing::internal::CaptureStdout();
+  capture_stdout();
   EXPECT_EQ(zbOpen(64, 64, 1, 0, nullptr, nullptr, nullptr), nullptr);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "UpperMalloc out of mem!");
+  EXPECT_EQ(captured_stdout(), "UpperMalloc out of mem!");
   EXPECT_EQ(gl_test::block_table(), full);
   for (void* p : taken) UpperFree(p);
 }
@@ -221,9 +222,9 @@ TEST_F(Surface, ResizeWithoutMemoryLeavesAnEmptySurface) {
     ZBufferSurface* zb = zbOpen(8, 8, 1, 0, nullptr, nullptr, nullptr);
     ASSERT_NE(zb, nullptr);
     const std::vector<void*> taken = gl_test::leave_free_blocks(c.free_blocks);
-    testing::internal::CaptureStdout();
+    capture_stdout();
     EXPECT_EQ(zbResize(zb, nullptr, c.width, c.height), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "UpperMalloc out of mem!");
+    EXPECT_EQ(captured_stdout(), "UpperMalloc out of mem!");
     EXPECT_EQ(zb->width, 0);
     EXPECT_EQ(zb->height, 0);
     EXPECT_EQ(zb->depth, nullptr);

@@ -7,7 +7,7 @@
 namespace {
 
 TEST(CommandLine, EachArgumentIsFollowedByOneBlank) {
-  construct_engine_statics();
+  init_engine_globals();
   command_line.AssignCString("");
   collect_command_line(0, nullptr);
   EXPECT_STREQ(command_line.CStr(), "");

@@ -35,8 +35,9 @@ const std::vector<std::string> kOutsideTheStack = {"tests", "bench", "tests/fuzz
 // The public headers of each folder: the only ones of its headers that other folders of the
 // stack include. Every other header is internal to its folder. A header joins its folder's row
 // when another folder needs it and it is made to be used from outside. The GL's interface
-// <GL/gl.h> lies in gl/include/, outside this check; gl/gl_test_access.h and the host model's
-// test access serve tests and benchmarks only, which the check does not read.
+// <GL/gl.h> lies in gl/include/, outside this check; gl/gl_test_access.h,
+// display/display_test_access.h and the host model's test access serve tests and benchmarks
+// only, which the check does not read.
 struct PublicHeaders {
   std::string folder;
   // File names relative to the folder.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/platform/host_test_support.h"
+#include "tests/support/captured_output.h"
 
 namespace {
 
@@ -292,9 +293,9 @@ TEST_F(HostBlitter, OperationsOutsideTheWindowAreRefused) {
     platform_reg_write32(model.blitter, 0x24, 0x1234);
     platform_reg_write32(model.blitter, 0x2C, c.w | (c.h << 16));
     platform_reg_write32(model.blitter, 0x30, 0x700 | c.rop);
-    testing::internal::CaptureStderr();
+    capture_stderr();
     platform_reg_write32(model.blitter, 0x34, 1);
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = captured_stderr();
     EXPECT_NE(err.find("refused"), std::string::npos) << c.name << ": " << err;
     ASSERT_EQ(host_model_blit_log().size(), 1u) << c.name;
     EXPECT_FALSE(host_model_blit_log()[0].performed) << c.name;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/platform/host_test_support.h"
+#include "tests/support/captured_output.h"
 
 namespace {
 
@@ -12,9 +13,9 @@ namespace {
 HostModelConfig parse_with(const char* name, const char* value, std::string* err) {
   clear_controls();
   setenv(name, value, 1);
-  testing::internal::CaptureStderr();
+  capture_stderr();
   HostModelConfig c = host_model_config_from_environment();
-  *err = testing::internal::GetCapturedStderr();
+  *err = captured_stderr();
   clear_controls();
   return c;
 }
@@ -70,7 +71,7 @@ TEST(HostControls, ButtonListsAndNumbers) {
 TEST(HostControls, UnknownButtonNameIsReportedOnceAndTheOthersHold) {
   clear_controls();
   setenv("GP2X_BUTTONS", "a,jump,b", 1);
-  testing::internal::CaptureStderr();
+  capture_stderr();
   host_model_reset_from_environment();
   int fd = platform_gpio_open();
   uint32_t word = 0;
@@ -78,7 +79,7 @@ TEST(HostControls, UnknownButtonNameIsReportedOnceAndTheOthersHold) {
     ASSERT_EQ(platform_gpio_read(fd, &word), 4);
   }
   platform_gpio_close(fd);
-  std::string err = testing::internal::GetCapturedStderr();
+  std::string err = captured_stderr();
   clear_controls();
   EXPECT_EQ(word, (1u << 12) | (1u << 13));
   EXPECT_EQ(count(err, "jump"), 1u) << err;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/platform/host_test_support.h"
+#include "tests/support/captured_output.h"
 
 namespace {
 
@@ -125,14 +126,14 @@ TEST(HostGpio, ButtonsFileIsReadAgainAtEveryPollAndWins) {
   EXPECT_EQ(word, uint32_t{kHostButtonStart});
 
   // A file too short or gone: the GP2X_BUTTONS word, reported once.
-  testing::internal::CaptureStderr();
+  capture_stderr();
   write_word(0xFFFF, 2);
   EXPECT_EQ(platform_gpio_read(fd, &word), 4);
   EXPECT_EQ(word, uint32_t{kHostButtonB});
   std::remove(path.c_str());
   EXPECT_EQ(platform_gpio_read(fd, &word), 4);
   EXPECT_EQ(word, uint32_t{kHostButtonB});
-  std::string err = testing::internal::GetCapturedStderr();
+  std::string err = captured_stderr();
   size_t first = err.find("GP2X_BUTTONS_FILE");
   EXPECT_NE(first, std::string::npos) << err;
   EXPECT_EQ(err.find("GP2X_BUTTONS_FILE", first + 1), std::string::npos) << err;
@@ -231,9 +232,9 @@ TEST(HostModel, NeverOpensTheRealDevices) {
   platform_gpio_close(fds[2]);
   platform_i2c_close(fds[3]);
   EXPECT_EQ(host_model_open_descriptors(), 0);
-  testing::internal::CaptureStderr();
+  capture_stderr();
   platform_gpio_close(fds[2]);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("not open"), std::string::npos);
+  EXPECT_NE(captured_stderr().find("not open"), std::string::npos);
 }
 
 }  // namespace

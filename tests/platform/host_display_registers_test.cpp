@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/platform/host_test_support.h"
+#include "tests/support/captured_output.h"
 
 namespace {
 
@@ -37,14 +38,14 @@ TEST(HostMemory, MappingsOfUpperMemoryShareTheBytes) {
 
 TEST(HostMemory, BadMappingsAndMissingDeviceFail) {
   MappedModel m;
-  testing::internal::CaptureStderr();
+  capture_stderr();
   EXPECT_EQ(platform_mem_map(m.fd, 0x01000000, 4096), nullptr);
   EXPECT_EQ(platform_mem_map(m.fd, 0x03FFF000, 0x2000), nullptr);
   EXPECT_EQ(platform_mem_map(m.fd, kPhysFrameBuffer0 + 2, 64), nullptr);
   EXPECT_EQ(platform_mem_map(m.fd, kPhysSystemRegisters, 0x20000), nullptr);
   EXPECT_EQ(platform_mem_map(m.fd + 99, kPhysFrameBuffer0, 4096), nullptr);
   EXPECT_EQ(platform_mem_map(m.fd, kPhysFrameBuffer0, 0), nullptr);
-  std::string err = testing::internal::GetCapturedStderr();
+  std::string err = captured_stderr();
   EXPECT_NE(err.find("gp2x host model:"), std::string::npos);
   EXPECT_EQ(host_model_counters().model_errors, 6u);
 
@@ -60,12 +61,12 @@ TEST(HostMemory, BadMappingsAndMissingDeviceFail) {
 TEST(HostMemory, RegisterAccessOutsideABlockIsReported) {
   MappedModel m;
   uint16_t plain[4] = {};
-  testing::internal::CaptureStderr();
+  capture_stderr();
   EXPECT_EQ(platform_reg_read16(plain, 0), 0);
   platform_reg_write32(m.blitter, 0x100, 1);
   platform_reg_write16(m.system, 0x2911, 1);
   EXPECT_EQ(platform_reg_read32(m.system, 0xFFFE), 0u);
-  std::string err = testing::internal::GetCapturedStderr();
+  std::string err = captured_stderr();
   EXPECT_EQ(host_model_counters().model_errors, 4u) << err;
   EXPECT_EQ(host_model_counters().blits, 0u);
 }

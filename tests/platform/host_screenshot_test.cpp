@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/platform/host_test_support.h"
+#include "tests/support/captured_output.h"
 
 namespace {
 
@@ -144,10 +145,10 @@ TEST(HostScreenshot, UnwritablePathIsReportedOnce) {
   HostModelConfig config;
   config.screenshot = "/nonexistent-folder-of-the-model/shot.png";
   MappedModel m(config);
-  testing::internal::CaptureStderr();
+  capture_stderr();
   m.show(kPhysFrameBuffer0);
   m.show(kPhysFrameBuffer1);
-  std::string err = testing::internal::GetCapturedStderr();
+  std::string err = captured_stderr();
   EXPECT_NE(err.find("GP2X_SCREENSHOT"), std::string::npos) << err;
   EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
   EXPECT_EQ(host_model_counters().screenshots, 0u);
@@ -188,12 +189,12 @@ TEST(HostScreenshot, OnlyNewPathsAndPngFilesAreReplaced) {
     const std::string path = dir + "/" + c.name;
     clear_controls();
     setenv("GP2X_SCREENSHOT", path.c_str(), 1);
-    testing::internal::CaptureStderr();
+    capture_stderr();
     HostModelConfig config = host_model_config_from_environment();
     MappedModel m(config);
     m.show(kPhysFrameBuffer0);
     m.show(kPhysFrameBuffer1);
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = captured_stderr();
     clear_controls();
     Picture pic;
     if (c.replaced) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/host/host_model_test_access.h"
+#include "tests/support/captured_output.h"
 #include "tests/support/host_display.h"
 
 namespace {
@@ -28,9 +29,9 @@ class UpperMemory : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_host_model_instant_vsync();
-    testing::internal::CaptureStdout();
+    capture_stdout();
     UpperInit();
-    init_output = testing::internal::GetCapturedStdout();
+    init_output = captured_stdout();
     ASSERT_NE(upper_base, nullptr);
   }
   void TearDown() override { UpperClose(); }
@@ -76,9 +77,9 @@ TEST_F(UpperMemory, SizesTakeWholeBlocksFirstFitFromBlockZero) {
 }
 
 TEST_F(UpperMemory, SizeZeroIsRefused) {
-  testing::internal::CaptureStdout();
+  capture_stdout();
   void* p = UpperMalloc(0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "UpperMalloc out of mem!");
+  EXPECT_EQ(captured_stdout(), "UpperMalloc out of mem!");
   EXPECT_EQ(p, nullptr);
 }
 
@@ -90,9 +91,9 @@ TEST_F(UpperMemory, ReservedRunsAreSkippedAndTheTableEndHolds) {
   EXPECT_EQ(UpperMalloc(2406u * 1024u), block_address(20122));  // 20122..22527, exactly
   EXPECT_EQ(UpperMalloc(5000u * 1024u), block_address(22560));  // after the run at 22528
   // 27560..32767 remain at the end: one block more is refused, the exact size fits.
-  testing::internal::CaptureStdout();
+  capture_stdout();
   EXPECT_EQ(UpperMalloc(5209u * 1024u), nullptr);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "UpperMalloc out of mem!");
+  EXPECT_EQ(captured_stdout(), "UpperMalloc out of mem!");
   EXPECT_EQ(UpperMalloc(5208u * 1024u), block_address(27560));
   EXPECT_EQ(UpperMalloc(384u * 1024u), block_address(16000));
   EXPECT_EQ(UpperMalloc(516u * 1024u), block_address(16896));
@@ -109,9 +110,9 @@ TEST_F(UpperMemory, ReservedRunsAreSkippedAndTheTableEndHolds) {
 
 TEST_F(UpperMemory, RequestsLargerThanTheWindowAreRefused) {
   for (uint32_t size : {0x2000000u, 0xFFFFFFFFu, 0x80000000u}) {
-    testing::internal::CaptureStdout();
+    capture_stdout();
     EXPECT_EQ(UpperMalloc(size), nullptr) << size;
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "UpperMalloc out of mem!");
+    EXPECT_EQ(captured_stdout(), "UpperMalloc out of mem!");
   }
 }
 
@@ -127,14 +128,12 @@ TEST_F(UpperMemory, ForeignPointersAreReportedAndChangeNothing) {
     foreign.push_back(reinterpret_cast<void*>(static_cast<uintptr_t>(far)));
   }
   for (void* f : foreign) {
-    testing::internal::CaptureStderr();
+    capture_stderr();
     UpperFree(f);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              pointer_text("UpperFree of not UpperMalloced mem: %p\n", f));
-    testing::internal::CaptureStderr();
+    EXPECT_EQ(captured_stderr(), pointer_text("UpperFree of not UpperMalloced mem: %p\n", f));
+    capture_stderr();
     EXPECT_EQ(GetUpperSize(f), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              pointer_text("GetUpperSize of not UpperMalloced mem: %p\n", f));
+    EXPECT_EQ(captured_stderr(), pointer_text("GetUpperSize of not UpperMalloced mem: %p\n", f));
   }
   EXPECT_EQ(std::memcmp(before.data(), upper_block_table, sizeof upper_block_table), 0);
   EXPECT_EQ(GetUpperSize(p), 3072);
@@ -144,17 +143,17 @@ TEST_F(UpperMemory, ReleaseWorksThroughTheFirstBlockOnly) {
   uint8_t* p = static_cast<uint8_t*>(UpperMalloc(3 * 1024));
   ASSERT_EQ(p, block_address(0));
   // A pointer into a later block of the run is no run start: nothing is released.
-  testing::internal::CaptureStderr();
+  capture_stderr();
   UpperFree(p + 1024);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(captured_stderr(), "");
   EXPECT_EQ(GetUpperSize(p), 3072);
   EXPECT_EQ(GetUpperSize(p + 1024), 0);
   EXPECT_EQ(GetUpperSize(p + 1500), 0);
 
   // An unaligned pointer into the first block is reported and still releases the run.
-  testing::internal::CaptureStderr();
+  capture_stderr();
   UpperFree(p + 512);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), pointer_text("delete error: %p\n", p + 512));
+  EXPECT_EQ(captured_stderr(), pointer_text("delete error: %p\n", p + 512));
   EXPECT_EQ(GetUpperSize(p), 0);
   EXPECT_EQ(UpperMalloc(3 * 1024), p);
 }
@@ -183,18 +182,17 @@ TEST_F(UpperMemory, SecondInitKeepsTheTableAndCloseForgetsTheWindow) {
   EXPECT_EQ(upper_base, nullptr);
   EXPECT_EQ(host_model_open_descriptors(), 0);
   UpperClose();  // nothing left to close
-  testing::internal::CaptureStdout();
+  capture_stdout();
   EXPECT_EQ(UpperMalloc(16), nullptr);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "UpperMalloc out of mem!");
-  testing::internal::CaptureStderr();
+  EXPECT_EQ(captured_stdout(), "UpperMalloc out of mem!");
+  capture_stderr();
   UpperFree(nullptr);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            pointer_text("UpperFree of not UpperMalloced mem: %p\n", nullptr));
+  EXPECT_EQ(captured_stderr(), pointer_text("UpperFree of not UpperMalloced mem: %p\n", nullptr));
 
   // Opening anew maps the window again and clears the table.
-  testing::internal::CaptureStdout();
+  capture_stdout();
   UpperInit();
-  testing::internal::GetCapturedStdout();
+  captured_stdout();
   ASSERT_NE(upper_base, nullptr);
   EXPECT_EQ(GetUpperSize(p), 0);
   EXPECT_EQ(UpperMalloc(1), upper_base);

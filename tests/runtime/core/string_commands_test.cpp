@@ -11,6 +11,7 @@
 #include <limits>
 #include <string>
 
+#include "tests/support/captured_output.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -117,12 +118,12 @@ TEST(StringCommands, ReplaceAllGrowsAndAliases) {
 }
 
 TEST(StringCommands, PrintStdout) {
-  testing::internal::CaptureStdout();
+  capture_stdout();
   cmd_print_stdout(RtString("line without end"));
   cmd_print_stdout(RtString());
   cmd_print_stdout(RtString("|%d"));
   std::fflush(stdout);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "line without end|%d");
+  EXPECT_EQ(captured_stdout(), "line without end|%d");
 }
 
 TEST(StringCommands, ChangeDirectory) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "runtime/core/runtime_error.h"
+#include "tests/support/captured_output.h"
 #include "tests/support/process_runner.h"
 
 namespace {
@@ -38,7 +39,7 @@ void write_hole_then(const std::string& path, off_t hole, const std::string& tai
 class FileChannels : public testing::Test {
  protected:
   void SetUp() override {
-    construct_file_channels();
+    init_file_channels();
     ASSERT_TRUE(here.ok());
   }
   void TearDown() override {
@@ -196,7 +197,7 @@ TEST_F(FileChannels, ChannelNumbersAreTruncated) {
 TEST_F(FileChannels, OpenCloseAndEndOfFile) {
   write_file("Data.BIN", "x");
   EXPECT_EQ(cmd_file_end_of_file(2), 1.0);
-  testing::internal::CaptureStdout();
+  capture_stdout();
   EXPECT_EQ(cmd_file_open(2, S("data.bin"), 1), 1.0);  // found by letter case
   EXPECT_EQ(cmd_file_end_of_file(2), 0.0);
   // A new open closes the old stream even when it fails.
@@ -204,7 +205,7 @@ TEST_F(FileChannels, OpenCloseAndEndOfFile) {
   EXPECT_EQ(file_channels.slots[2], nullptr);
   EXPECT_EQ(cmd_file_end_of_file(2), 1.0);
   EXPECT_EQ(cmd_file_open(2, S("no-folder/out.bin"), 0), 0.0);
-  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string out = captured_stdout();
   EXPECT_NE(out.find("can't write to file: no-folder/out.bin\n"), std::string::npos) << out;
   cmd_file_close(2);  // closing a closed channel does nothing
   // An open for writing creates the file and empties an existing one.

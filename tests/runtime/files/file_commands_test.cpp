@@ -10,6 +10,7 @@
 #include <string>
 
 #include "runtime/files/wildcard_match.h"
+#include "tests/support/captured_output.h"
 #include "tests/support/process_runner.h"
 
 namespace {
@@ -30,9 +31,9 @@ class FileCommands : public testing::Test {
   // Runs the command with standard output captured and returns what it printed.
   template <typename Command>
   static std::string Quietly(Command command) {
-    testing::internal::CaptureStdout();
+    capture_stdout();
     command();
-    return testing::internal::GetCapturedStdout();
+    return captured_stdout();
   }
 
   TempFolder dir;

@@ -75,14 +75,14 @@ TEST(FileReplacement, TemporaryFilesOfKilledSavesAreRemovedByALaterSave) {
   const Save saves[] = {
       {"settings",
        [](const std::string& target, const std::string& text) {
-         construct_settings_file();
+         init_settings_file();
          cmd_ini_open(S(target));
          cmd_ini_put(S("s"), S("k"), S(text));
          settings_file.Save();
        }},
       {"line file",
        [](const std::string& target, const std::string& text) {
-         construct_line_file_cache();
+         init_line_file_cache();
          line_file_put(target.c_str(), 0, text.c_str());
          write_back_line_file();
        }},

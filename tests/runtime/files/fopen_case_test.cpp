@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/captured_output.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -46,10 +47,10 @@ class FopenCase : public testing::Test {
   }
   // Runs fopen_case and keeps what it printed.
   FILE* Open(const std::string& path, const char* mode, std::string* printed) {
-    testing::internal::CaptureStdout();
+    capture_stdout();
     FILE* f = fopen_case(path.c_str(), mode);
     std::fflush(stdout);
-    *printed = testing::internal::GetCapturedStdout();
+    *printed = captured_stdout();
     return f;
   }
 

@@ -18,6 +18,7 @@
 
 #include "runtime/files/media_pack.h"
 #include "runtime/files/text_file.h"
+#include "tests/support/captured_output.h"
 #include "tests/support/pack_writer.h"
 #include "tests/support/test_folder.h"
 
@@ -82,7 +83,7 @@ class IniFileTest : public testing::Test {
   void SetUp() override {
     dir_ = make_test_folder("ini");
     ASSERT_FALSE(dir_.empty());
-    construct_settings_file();
+    init_settings_file();
   }
 
   void TearDown() override {
@@ -215,9 +216,9 @@ TEST_F(IniFileTest, AddSectionCopiesOneOfItsOwnSectionsWhenTheArrayGrows) {
 }
 
 TEST_F(IniFileTest, MissingFileLoadsEmptyAndKeepsItsName) {
-  testing::internal::CaptureStdout();
+  capture_stdout();
   cmd_ini_open(S(Path("none.ini")));
-  std::string out = testing::internal::GetCapturedStdout();
+  std::string out = captured_stdout();
   EXPECT_EQ(get("x", "k"), "NO_DATA");
   EXPECT_EQ(settings_file.sections.used, 0);
   EXPECT_EQ(settings_file.file_name.CStr(), Path("none.ini"));
@@ -260,6 +261,27 @@ TEST_F(IniFileTest, PutReplacesRemovesAndAppends) {
   EXPECT_EQ(dump(settings_file), "[y]m=n|");
 }
 
+// A NUL ends a value for the program, but the save gives back the value's bytes after it for
+// every pair the program did not put; a pair it put is written as it was set.
+TEST_F(IniFileTest, SaveKeepsTheBytesAfterANulInValuesNotPut) {
+  using namespace std::string_literals;
+  write_text(Path("nul.ini"), "[s]\r\nk=v\0hidden\r\nt = x \0y\t\r\n[u]\nm=a\tb\0c\0\n"s);
+  cmd_ini_open(S(Path("nul.ini")));
+  EXPECT_EQ(get("s", "k"), "v");
+  EXPECT_EQ(get("s", "t"), "x ");
+  EXPECT_EQ(get("u", "m"), "a\tb");
+  cmd_ini_put(S("s"), S("other"), S("x"));
+  settings_file.Save();
+  EXPECT_EQ(read_text(Path("nul.ini")),
+            "[s]\r\nk=v\0hidden\r\nt=x \0y\r\nother=x\r\n[u]\r\nm=a\tb\0c\r\n"s);
+  // A removed pair takes its bytes along; the last pair moves into the gap with its own.
+  cmd_ini_put(S("s"), S("k"), S(""));
+  cmd_ini_put(S("s"), S("other"), S(""));
+  cmd_ini_put(S("u"), S("m"), S("new"));
+  settings_file.Save();
+  EXPECT_EQ(read_text(Path("nul.ini")), "[s]\r\nt=x \0y\r\n[u]\r\nm=new\r\n"s);
+}
+
 TEST_F(IniFileTest, PutWithEmptyKeyRemovesTheSection) {
   write_text(Path("s.ini"), "[a]\nk=1\n[b]\nk=2\n[c]\nk=3\n");
   cmd_ini_open(S(Path("s.ini")));
@@ -300,9 +322,9 @@ TEST_F(IniFileTest, SaveReplacesTheFileAndKeepsItsMode) {
 
 TEST_F(IniFileTest, SaveWritesTheFileFoundByLetterCase) {
   write_text(Path("Lumenta.INI"), "[button]\nnone=/a.gpe\n");
-  testing::internal::CaptureStdout();
+  capture_stdout();
   cmd_ini_open(S(Path("lumenta.ini")));
-  testing::internal::GetCapturedStdout();
+  captured_stdout();
   EXPECT_EQ(get("button", "none"), "/a.gpe");
   cmd_ini_put(S("button"), S("a"), S("/b.gpe"));
   settings_file.Save();
@@ -347,9 +369,9 @@ TEST_F(IniFileTest, FileOverTheSizeLimitLoadsAsOneThatCannotBeRead) {
     EXPECT_EQ(get("s", "k"), read ? "v" : "NO_DATA") << size;
     // What was not read is never replaced.
     cmd_ini_put(S("s"), S("k"), S("w"));
-    testing::internal::CaptureStdout();
+    capture_stdout();
     settings_file.Save();
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = captured_stdout();
     EXPECT_EQ(printed, read ? "" : "can't write to file: " + path + "\n") << size;
     settings_file.changed = 0;
   }
@@ -360,9 +382,9 @@ TEST_F(IniFileTest, FailedSaveReportsTheName) {
   ASSERT_EQ(mkdir(Path("d.ini").c_str(), 0777), 0);
   cmd_ini_open(S(Path("d.ini")));
   cmd_ini_put(S("s"), S("k"), S("v"));
-  testing::internal::CaptureStdout();
+  capture_stdout();
   settings_file.Save();
-  std::string out = testing::internal::GetCapturedStdout();
+  std::string out = captured_stdout();
   EXPECT_EQ(out, "can't write to file: " + Path("d.ini") + "\n");
   EXPECT_EQ(settings_file.changed, 1);
   EXPECT_EQ(get("s", "k"), "v");
@@ -421,20 +443,20 @@ TEST_F(IniFileTest, FileInsideAMediaPackIsReadFromItsTemporaryCopy) {
   ASSERT_TRUE(here.ok());
   set_media_packs(S("data.pak"), S(""));
 
-  testing::internal::CaptureStdout();
+  capture_stdout();
   IniFile file;
   RtString name = S(Path("sub/packed.ini"));
   file.Load(name);
-  testing::internal::GetCapturedStdout();
+  captured_stdout();
   EXPECT_EQ(std::string(name.CStr()).rfind("/tmp/sbx_", 0), 0u) << name.CStr();
   EXPECT_EQ(std::string(file.file_name.CStr()), name.CStr());
   EXPECT_EQ(file.GetValue(S("BUTTON"), S("None")).CStr(), std::string("/mnt/sd/menu.gpe"));
 
   // cmd_ini_open leaves the caller's name as it was.
   RtString caller = S("packed.ini");
-  testing::internal::CaptureStdout();
+  capture_stdout();
   cmd_ini_open(caller);
-  testing::internal::GetCapturedStdout();
+  captured_stdout();
   EXPECT_EQ(caller.CStr(), std::string("packed.ini"));
   EXPECT_EQ(get("button", "none"), "/mnt/sd/menu.gpe");
   delete_media_packs();

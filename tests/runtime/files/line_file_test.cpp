@@ -18,6 +18,7 @@
 #include "runtime/core/runtime_error.h"
 #include "runtime/files/media_pack.h"
 #include "runtime/files/text_file.h"
+#include "tests/support/captured_output.h"
 #include "tests/support/pack_writer.h"
 #include "tests/support/test_folder.h"
 
@@ -59,25 +60,25 @@ class LineFiles : public testing::Test {
     ASSERT_FALSE(folder_.empty());
     here_ = new CurrentFolder(folder_);
     ASSERT_TRUE(here_->ok());
-    construct_line_file_cache();
+    init_line_file_cache();
     error_code = 0;
   }
 
   void TearDown() override {
     // Forget the cached file, so that the next test (or the exit) writes nothing.
     line_file_cache.changed = 0;
-    testing::internal::CaptureStdout();
+    capture_stdout();
     line_file_cache.Switch("");
-    testing::internal::GetCapturedStdout();
+    captured_stdout();
     delete here_;
     remove_test_folder(folder_);
   }
 
   // Names another file, so that the cached one is written back when changed.
   static void SwitchAway() {
-    testing::internal::CaptureStdout();
+    capture_stdout();
     line_file_cache.Switch("other-file");
-    switch_output_ = testing::internal::GetCapturedStdout();
+    switch_output_ = captured_stdout();
   }
 
   std::string folder_;
@@ -91,9 +92,9 @@ TEST_F(LineFiles, LineWrittenPastTheEndOfANewFilePadsWithEmptyLines) {
   const std::string path = folder_ + "/new.txt";
   EXPECT_EXIT(
       {
-        testing::internal::CaptureStdout();
+        capture_stdout();
         cmd_line_file_write(S("new.txt"), 2, S("a"));
-        testing::internal::GetCapturedStdout();
+        captured_stdout();
         // The file did not exist yet.
         std::exit(error_code == 3.0 ? 0 : 1);
       },
@@ -128,9 +129,9 @@ TEST_F(LineFiles, ReadAnswers) {
 
   // A missing file: "NO_FILE" with error 3 once; the cache then holds the name without lines.
   error_code = 0;
-  testing::internal::CaptureStdout();
+  capture_stdout();
   EXPECT_EQ(line_file_get("missing.txt", 0, out), 3.0);
-  testing::internal::GetCapturedStdout();
+  captured_stdout();
   EXPECT_STREQ(out.CStr(), "NO_FILE");
   EXPECT_EQ(error_code, 3.0);
   error_code = 0;
@@ -150,6 +151,34 @@ TEST_F(LineFiles, WritesChangeOnlyTheCacheUntilASwitch) {
   EXPECT_EQ(error_code, 7.0);
   SwitchAway();
   EXPECT_EQ(text_of("lf.txt"), "a\r\nB\r\n\r\n.25\r\n");
+}
+
+// A NUL ends a line's text for the program, but the write-back gives every line the program
+// did not write back byte for byte; a line it wrote is written as it was set.
+TEST_F(LineFiles, WriteBackKeepsTheBytesOfLinesNotWritten) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* what;
+    std::string file;
+    uint32_t line;
+    const char* text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"untouched lines", "ab\0cd\nline1\nxy\0\0z\n"s, 1, "NEW", "ab\0cd\r\nNEW\r\nxy\0\0z\r\n"s},
+      {"the written line", "ab\0cd\r\nxy\0z\n"s, 0, "set", "set\r\nxy\0z\r\n"s},
+      {"NULs only, then padding", "\0\0\r\n"s, 2, "x", "\0\0\r\n\r\nx\r\n"s},
+      {"last line without a line end", "a\0b\r"s, 1, "n", "a\0b\r\r\nn\r\n"s},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put_text("nul.txt", c.file);
+    const std::string before = c.file.substr(0, c.file.find('\0'));
+    EXPECT_EQ(read_line("nul.txt", 0), before.empty() ? "NO_DATA" : before);
+    cmd_line_file_write(S("nul.txt"), c.line, S(c.text));
+    SwitchAway();
+    EXPECT_EQ(text_of("nul.txt"), c.expected);
+  }
 }
 
 TEST_F(LineFiles, AlternatingFilesRewritesTheChangedOneAtEverySwitch) {
@@ -210,9 +239,9 @@ TEST_F(LineFiles, FileThatCannotBeReadIsNotOverwritten) {
   // A folder where the file should be opens but cannot be read as a file.
   ASSERT_EQ(mkdir("d.txt", 0755), 0);
   put_text("d.txt/inside", "kept");
-  testing::internal::CaptureStdout();
+  capture_stdout();
   EXPECT_EQ(read_line("d.txt", 0), "NO_FILE");
-  testing::internal::GetCapturedStdout();
+  captured_stdout();
   EXPECT_EQ(error_code, 3.0);
   cmd_line_file_write(S("d.txt"), 0, S("new"));
   error_code = 0;
@@ -231,9 +260,9 @@ TEST_F(LineFiles, FileOverTheSizeLimitIsOneThatCannotBeRead) {
     ASSERT_EQ(truncate(name.c_str(), static_cast<off_t>(size)), 0);
     const bool read = size <= kMaxTextFileBytes;
     error_code = 0;
-    testing::internal::CaptureStdout();
+    capture_stdout();
     EXPECT_EQ(read_line(name, 0), read ? "first" : "NO_FILE") << size;
-    testing::internal::GetCapturedStdout();
+    captured_stdout();
     EXPECT_EQ(error_code, read ? 0.0 : 3.0) << size;
     // What was not read is never replaced.
     cmd_line_file_write(S(name), 0, S("new"));
@@ -277,9 +306,9 @@ TEST_F(LineFiles, FileIsKnownByItsAbsolutePath) {
 
 TEST_F(LineFiles, FileFoundByLetterCaseIsTheOneWrittenBack) {
   put_text("Mixed.TXT", "m\n");
-  testing::internal::CaptureStdout();
+  capture_stdout();
   EXPECT_EQ(read_line("mixed.txt", 0), "m");
-  testing::internal::GetCapturedStdout();
+  captured_stdout();
   cmd_line_file_write(S("mixed.txt"), 1, S("n"));
   SwitchAway();
   EXPECT_EQ(text_of("Mixed.TXT"), "m\r\nn\r\n");
@@ -293,9 +322,9 @@ TEST_F(LineFiles, FileInsideAMediaPackIsWrittenBesideTheProgram) {
   ASSERT_TRUE(write_file("data.pak", writer.Finish()));
   ASSERT_TRUE(create_media_packs());
   set_media_packs(S("data.pak"), S(""));
-  testing::internal::CaptureStdout();
+  capture_stdout();
   EXPECT_EQ(read_line("packed.txt", 0), "from pack");
-  testing::internal::GetCapturedStdout();
+  captured_stdout();
   cmd_line_file_write(S("packed.txt"), 1, S("mine"));
   SwitchAway();
   EXPECT_EQ(text_of("packed.txt"), "from pack\r\nmine\r\n");

@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "runtime/core/rt_string.h"
+#include "tests/support/captured_output.h"
 #include "tests/support/pack_writer.h"
 #include "tests/support/test_folder.h"
 
@@ -82,10 +84,10 @@ class MediaPackTest : public testing::Test {
     char buffer[kMediaPathSize + 64];
     std::memset(buffer, '#', sizeof buffer);
     buffer[sizeof buffer - 1] = '\0';
-    testing::internal::CaptureStdout();
+    capture_stdout();
     int found = resolve_media_file(pack_, name.c_str(), buffer);
     std::fflush(stdout);
-    *printed = testing::internal::GetCapturedStdout();
+    *printed = captured_stdout();
     *result = buffer;
     return found;
   }
@@ -185,21 +187,20 @@ TEST_F(MediaPackTest, PlainFilesComeFirstAndResultMayBeTheName) {
   UsePack(writer.Finish());
 
   char buffer[kMediaPathSize] = "PLAIN.TXT";
-  testing::internal::CaptureStdout();
+  capture_stdout();
   EXPECT_EQ(resolve_media_file(pack_, buffer, buffer), 1);
   std::fflush(stdout);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(captured_stdout(),
             "fopen(\"PLAIN.TXT\", \"rb\") failed\ncan open(\"plain.txt\", \"rb\");\n");
   EXPECT_STREQ(buffer, "PLAIN.TXT");
   EXPECT_EQ(pack_->temp_path[0], '\0');
 
   // A missing entry empties the shared buffer; the message still names the request.
   std::strcpy(buffer, "nothing.here");
-  testing::internal::CaptureStdout();
+  capture_stdout();
   EXPECT_EQ(resolve_media_file(pack_, buffer, buffer), 0);
   std::fflush(stdout);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            Missing("nothing.here") + "can't open(3): nothing.here\n");
+  EXPECT_EQ(captured_stdout(), Missing("nothing.here") + "can't open(3): nothing.here\n");
   EXPECT_STREQ(buffer, "");
 }
 
@@ -404,6 +405,95 @@ TEST_F(MediaPackTest, LargestExpansionOfTheWriterIsAccepted) {
   EXPECT_EQ(read_file(result), zeros);
 }
 
+// Processes looking up the same entries at the same time each get a whole file at the name the
+// lookup answers, and what they leave is gone once each has removed its own.
+TEST_F(MediaPackTest, ConcurrentProcessesGetWholeEntries) {
+  constexpr int kProcesses = 48;
+  PackWriter writer(false);
+  std::vector<Bytes> data;
+  for (uint32_t i = 0; i < 3; ++i) {
+    data.push_back(sample(512 * 1024, 20 + i));
+    writer.AddEntry(Name("shared" + std::to_string(i)), data.back());
+  }
+  UsePack(writer.Finish());
+  // All start together, and none removes its file before all have read theirs.
+  int start[2], done[2], results[2];
+  ASSERT_EQ(pipe(start), 0);
+  ASSERT_EQ(pipe(done), 0);
+  ASSERT_EQ(pipe(results), 0);
+  std::vector<pid_t> children;
+  for (int i = 0; i < kProcesses; ++i) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      freopen("/dev/null", "w", stdout);
+      close(start[1]);
+      close(done[1]);
+      char byte;
+      while (read(start[0], &byte, 1) > 0) {
+      }
+      MediaPack* pack = create_media_pack();
+      std::strcpy(pack->pack_path, pack_path_.c_str());
+      char result[kMediaPathSize];
+      const int entry = i % 3;
+      char outcome = 'g';  // good
+      if (resolve_media_file(pack, Name("shared" + std::to_string(entry)).c_str(), result) != 1) {
+        outcome = 'n';  // no answer
+      } else if (!exists(result)) {
+        outcome = 'm';  // missing
+      } else if (read_file(result) != data[entry]) {
+        outcome = 'p';  // partial or empty
+      }
+      ssize_t written = write(results[1], &outcome, 1);
+      while (read(done[0], &byte, 1) > 0) {
+      }
+      delete_media_pack(pack);
+      _exit(written == 1 ? 0 : 1);
+    }
+    ASSERT_GT(pid, 0);
+    children.push_back(pid);
+  }
+  close(start[0]);
+  close(done[0]);
+  close(results[1]);
+  close(start[1]);
+  std::string outcomes;
+  char outcome;
+  while (outcomes.size() < children.size() && read(results[0], &outcome, 1) == 1) {
+    outcomes += outcome;
+  }
+  close(done[1]);
+  close(results[0]);
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(outcomes, std::string(kProcesses, 'g'));
+}
+
+// Two records (as of two processes) unpack the same entry: the first one's reset leaves the file
+// the second one put there since, and the second one's removes it.
+TEST_F(MediaPackTest, ARecordRemovesOnlyTheFileItPutThere) {
+  PackWriter writer(false);
+  const Bytes data = sample(3000, 9);
+  writer.AddEntry(Name("twice.dat"), data);
+  UsePack(writer.Finish());
+  MediaPack* other = create_media_pack();
+  ASSERT_NE(other, nullptr);
+  std::strcpy(other->pack_path, pack_path_.c_str());
+  std::string result, printed;
+  ASSERT_EQ(Lookup(Name("twice.dat"), &result, &printed), 1);
+  char other_result[kMediaPathSize];
+  capture_stdout();
+  ASSERT_EQ(resolve_media_file(other, Name("twice.dat").c_str(), other_result), 1);
+  captured_stdout();
+  ASSERT_EQ(result, other_result);
+  reset_media_pack(pack_);
+  EXPECT_EQ(read_file(other_result), data);
+  delete_media_pack(other);
+  EXPECT_FALSE(exists(result));
+}
+
 TEST(MediaPackRecords, CreationResetAndDeletion) {
   ASSERT_EQ(media_packs[0], nullptr);
   ASSERT_TRUE(create_media_packs());
@@ -427,9 +517,9 @@ TEST(MediaPackRecords, CreationResetAndDeletion) {
   EXPECT_EQ(std::string(media_packs[1]->pack_path), pack_path);
   EXPECT_STREQ(media_packs[0]->pack_path, "other");
   char result[kMediaPathSize];
-  testing::internal::CaptureStdout();
+  capture_stdout();
   ASSERT_EQ(resolve_media_file(media_packs[1], ("d/" + entry).c_str(), result), 1);
-  testing::internal::GetCapturedStdout();
+  captured_stdout();
   const std::string temp = result;
   EXPECT_TRUE(exists(temp));
 
@@ -444,9 +534,9 @@ TEST(MediaPackRecords, CreationResetAndDeletion) {
 
   // Deletion removes what a lookup left.
   set_media_packs(RtString(pack_path.c_str()), RtString(pack_path.c_str()));
-  testing::internal::CaptureStdout();
+  capture_stdout();
   ASSERT_EQ(resolve_media_file(media_packs[1], entry.c_str(), result), 1);
-  testing::internal::GetCapturedStdout();
+  captured_stdout();
   EXPECT_TRUE(exists(temp));
   delete_media_packs();
   EXPECT_FALSE(exists(temp));

@@ -18,6 +18,7 @@
 #include "platform/host/host_model_test_access.h"
 #include "runtime/core/engine_link.h"
 #include "runtime/files/external_libraries.h"
+#include "tests/support/captured_output.h"
 #include "tests/support/process_runner.h"
 
 namespace {
@@ -177,7 +178,7 @@ TEST(PlatformInfo, IdentificationComesFromTheEeprom) {
 }
 
 TEST(ExternalLibraries, FunctionsAreFoundInRegisteredLibraries) {
-  construct_external_libraries();
+  init_external_libraries();
   void* handle = dlopen(EXTERNAL_LIBRARY, RTLD_NOW);
   ASSERT_NE(handle, nullptr) << dlerror();
   ASSERT_TRUE(library_handles.Append(handle));
@@ -199,16 +200,16 @@ TEST(ExternalLibraries, FunctionsAreFoundInRegisteredLibraries) {
     debug_output = debug;
     RtString other("Other.so");
     function = &other;
-    testing::internal::CaptureStdout();
+    capture_stdout();
     resolve_library_function(other, RtString("zt_external_answer"), function);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), debug ? "Failed to load: other.so" : "");
+    EXPECT_EQ(captured_stdout(), debug ? "Failed to load: other.so" : "");
     EXPECT_EQ(function, nullptr);
   }
   debug_output = 0;
 
-  testing::internal::CaptureStdout();
+  capture_stdout();
   destroy_external_libraries();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "library closed\n");
+  EXPECT_EQ(captured_stdout(), "library closed\n");
   resolve_library_function(library, RtString("zt_external_answer"), function);
   EXPECT_EQ(function, nullptr);
 }

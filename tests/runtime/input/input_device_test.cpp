@@ -9,9 +9,7 @@
 
 #include "tests/runtime/input/input_fixture.h"
 #include "tests/runtime/input/scripted_buttons.h"
-
-using ::testing::internal::CaptureStdout;
-using ::testing::internal::GetCapturedStdout;
+#include "tests/support/captured_output.h"
 
 TEST(InputDevice, StartsClosedAndOpensAndClosesOnce) {
   ScriptedButtons source;
@@ -24,9 +22,9 @@ TEST(InputDevice, StartsClosedAndOpensAndClosesOnce) {
   EXPECT_EQ(device.GetJoystickCount(), 0);
 
   device.button_word = 0xFFFFu;
-  CaptureStdout();
+  capture_stdout();
   device.Open(0, 0, true);
-  EXPECT_EQ(GetCapturedStdout(), "");
+  EXPECT_EQ(captured_stdout(), "");
   EXPECT_EQ(device.descriptor, 5);
   EXPECT_EQ(device.GetJoystickCount(), 1);
   EXPECT_EQ(device.button_word, 0u);
@@ -47,12 +45,12 @@ TEST(InputDevice, FailedOpenLeavesAnIdleDevice) {
   source.open_result = -1;
   source.Hold(button(kGp2xA));
   InputDevice device(source);
-  CaptureStdout();
+  capture_stdout();
   device.Open(0, 0, false);
   device.Poll();
   device.Poll();
   device.Poll();
-  EXPECT_EQ(GetCapturedStdout(),
+  EXPECT_EQ(captured_stdout(),
             "GPIO OPEN FAIL\nGPIO READ ERROR\nGPIO READ ERROR\nGPIO READ ERROR\n");
   EXPECT_EQ(device.descriptor, -1);
   EXPECT_EQ(device.GetJoystickCount(), 1);
@@ -68,14 +66,14 @@ TEST(InputDevice, ShortReadCountsAsNoButton) {
   source.Play({{0xFFFFFFFFu, 1, 2}, {0xFFFFFFFFu, 1, 0}, {button(kGp2xX), 0, 4}});
   for (int i = 0; i < 2; ++i) {
     device.button_word = 0x1234u;
-    CaptureStdout();
+    capture_stdout();
     device.Poll();
-    EXPECT_EQ(GetCapturedStdout(), "GPIO READ ERROR\n");
+    EXPECT_EQ(captured_stdout(), "GPIO READ ERROR\n");
     EXPECT_EQ(device.button_word, 0u);
   }
-  CaptureStdout();
+  capture_stdout();
   device.Poll();
-  EXPECT_EQ(GetCapturedStdout(), "");
+  EXPECT_EQ(captured_stdout(), "");
   EXPECT_EQ(device.button_word, button(kGp2xX));
 }
 

@@ -97,6 +97,15 @@ std::string raw_body(uint16_t port, const std::string& path) {
   return end == std::string::npos ? std::string() : answer.substr(end + 4);
 }
 
+// An answer as the raw server sends it, in chunks, and what the download makes of it.
+struct AnswerCase {
+  const char* name;
+  std::vector<std::string> chunks;
+  double result;
+  // The file's contents; null when no file may appear.
+  const char* saved;
+};
+
 class HttpDownloadTest : public ::testing::Test {
  protected:
   TempFolder folder_;
@@ -141,13 +150,7 @@ TEST_F(HttpDownloadTest, SavesAnErrorPageLikeAnyBody) {
 
 // Answers cut into reads: where the header ends and how its lines end must not matter.
 TEST_F(HttpDownloadTest, SkipsTheHeaderWhereverItsEndFalls) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> chunks;
-    double result;
-    // The file's contents; null when no file may appear.
-    const char* saved;
-  };
+  using Case = AnswerCase;
   const std::vector<Case> cases = {
       {"CR LF header, five-byte body",
        {"HTTP/1.0 200 OK\r\nServer: raw\r\nContent-Length: 5\r\n\r\nhello"},
@@ -225,6 +228,63 @@ TEST_F(HttpDownloadTest, FailuresLeaveTheFolderAsItWas) {
       }
     }
   }
+}
+
+// A Content-Length in the header is held: a connection that ends before that many body bytes
+// arrived fails the download and keeps the old file. More bytes than announced are saved, as
+// they are without the field; a field whose value is no number is no announcement.
+TEST_F(HttpDownloadTest, BodyCutShortOfItsContentLengthFails) {
+  const std::string cut(500, 'c');
+  // Saved null: the old file stays.
+  const std::vector<AnswerCase> cases = {
+      {"500 of 100000 bytes",
+       {"HTTP/1.0 200 OK\r\nContent-Length: 100000\r\n\r\n", cut},
+       0.0,
+       nullptr},
+      {"4 of 10 bytes, LF-only header",
+       {"HTTP/1.0 200 OK\ncontent-length:10\n\nbody"},
+       0.0,
+       nullptr},
+      {"split field", {"HTTP/1.0 200 OK\r\nConTent-Len", "gth:\t 6 \r\n\r\nbody"}, 0.0, nullptr},
+      {"exactly as announced",
+       {"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhel", "lo"},
+       1.0,
+       "hello"},
+      {"more than announced", {"HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nhello"}, 1.0, "hello"},
+      {"empty body of length 0", {"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n"}, 1.0, ""},
+      {"no number", {"HTTP/1.0 200 OK\r\nContent-Length: many\r\n\r\nhello"}, 1.0, "hello"},
+      {"other field", {"HTTP/1.0 200 OK\r\nX-Content-Length: 99\r\n\r\nhello"}, 1.0, "hello"},
+  };
+  for (const AnswerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = folder_.at(c.name);
+    ASSERT_TRUE(make_folders(dir));
+    write_file(dir + "/save.dat", "old contents");
+    RawHttpServer server(c.chunks, Ending::kClose);
+    const Download d = download(dir, "127.0.0.1", "/save.dat", server.port(), "save.dat");
+    EXPECT_EQ(d.result, c.result);
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"save.dat"});
+    EXPECT_EQ(read_file(dir + "/save.dat"), c.saved != nullptr ? c.saved : "old contents");
+  }
+}
+
+// A header dripped a byte at a time must still have arrived whole within the read wait of the
+// connection's start: each byte does not start the wait again.
+TEST_F(HttpDownloadTest, DrippedHeaderFailsAfterTheReadWait) {
+  write_file(folder_.at("save.dat"), "old contents");
+  std::vector<std::string> chunks;
+  for (const char c : std::string("HTTP/1.0 200 OK\r\n\r\n")) chunks.push_back(std::string(1, c));
+  chunks.push_back("body");
+  // The header's last byte comes after 18 pauses of 2 s.
+  RawHttpServer server(chunks, Ending::kClose, 2000);
+  const double wait_seconds = kHttpReadWaitMs / 1000.0;
+  const Download d = download(folder_.path(), "127.0.0.1", "/save.dat", server.port(), "save.dat",
+                              static_cast<int>(kHttpReadWaitMs * 2));
+  EXPECT_EQ(d.result, 0.0) << "after " << d.seconds << " s";
+  EXPECT_GE(d.seconds, wait_seconds - 0.5);
+  EXPECT_LT(d.seconds, wait_seconds + 3);
+  EXPECT_EQ(entries(folder_.path()), std::vector<std::string>{"save.dat"});
+  EXPECT_EQ(read_file(folder_.at("save.dat")), "old contents");
 }
 
 // A server that stops sending mid-body: the download gives up after the read wait, not
@@ -320,6 +380,22 @@ TEST_F(HttpDownloadTest, UnwritableTargetIsReported) {
   }
   EXPECT_EQ(entries(folder_.path()), std::vector<std::string>{"a folder"});
   EXPECT_EQ(entries(folder_.at("a folder")), std::vector<std::string>{});
+}
+
+// A FIFO at the target's name (no reader on it) does not hold the download up: as a save onto
+// it would, the body replaces it with a regular file.
+TEST_F(HttpDownloadTest, FifoTargetIsReplacedWithoutWaiting) {
+  const std::string dir = folder_.path();
+  ASSERT_EQ(mkfifo((dir + "/pipe.dat").c_str(), 0640), 0);
+  RawHttpServer server({"HTTP/1.0 200 OK\r\n\r\nnew body"}, Ending::kClose);
+  const Download d = download(dir, "127.0.0.1", "/", server.port(), "pipe.dat", 10000);
+  EXPECT_EQ(d.result, 1.0) << "after " << d.seconds << " s";
+  EXPECT_EQ(entries(dir), std::vector<std::string>{"pipe.dat"});
+  struct stat status;
+  ASSERT_EQ(lstat((dir + "/pipe.dat").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISREG(status.st_mode));
+  EXPECT_EQ(status.st_mode & 0777, 0640u);
+  EXPECT_EQ(read_file(dir + "/pipe.dat"), "new body");
 }
 
 // The body replaces the file the name stands for: the one fopen_case finds in another letter

@@ -208,6 +208,12 @@ class RawHttpServer {
     return poll(entries, 2, timeout_ms) > 0 && entries[1].revents == 0 && entries[0].revents != 0;
   }
 
+  // Waits up to timeout_ms; true when woken.
+  bool Woken(int timeout_ms) const {
+    pollfd entry = {wake_[0], POLLIN, 0};
+    return poll(&entry, 1, timeout_ms) > 0;
+  }
+
   void Serve() {
     if (!Wait(listener_, POLLIN, 60000)) return;
     const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -224,7 +230,8 @@ class RawHttpServer {
     }
     request_ = request;
     for (size_t i = 0; i < chunks_.size(); ++i) {
-      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms_));
+      // The pause ends early when the server is destroyed.
+      if (i > 0 && Woken(pause_ms_)) break;
       size_t sent = 0;
       while (sent < chunks_[i].size()) {
         const ssize_t n =

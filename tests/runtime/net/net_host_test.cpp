@@ -14,26 +14,15 @@
 #include "runtime/net/net_commands.h"
 #include "tests/runtime/net/net_test_game.h"
 #include "tests/runtime/net/raw_peer.h"
+#include "tests/support/captured_output.h"
 
 namespace {
 
 using net_test::eventually;
 using net_test::locked;
+using net_test::queued_for;
+using net_test::registered_count;
 using net_test::text;
-
-int32_t registered_count() {
-  return locked([](NetGame& g) { return g.registered_players.count; });
-}
-
-// Messages waiting for the local player with the id.
-int32_t queued_for(int32_t id) {
-  return locked([id](NetGame& g) {
-    for (NetPlayer* p = g.local_players.head; p != nullptr; p = p->next) {
-      if (p->id == id) return p->messages.count;
-    }
-    return -1;
-  });
-}
 
 // The text of the newest message waiting for the local player with the id.
 std::string newest_for(int32_t id) {
@@ -469,10 +458,10 @@ TEST(NetHostThread, FatalAcceptErrorClosesTheSocketsAndEndsTheThread) {
   net_game->socket = nlOpen(0, NL_UNRELIABLE);
   const NLsocket listen_socket = net_game->listen_socket;
   net_game->is_host = 1;
-  testing::internal::CaptureStdout();
+  capture_stdout();
   ASSERT_TRUE(net_start_thread(net_game));
   EXPECT_TRUE(eventually([] { return locked([](NetGame& g) { return g.thread_running; }) == 0; }));
-  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string out = captured_stdout();
   EXPECT_EQ(out, "{ server thread - UP\nCannot Accept connection\n");
   EXPECT_EQ(net_game_socket(net_game), NL_INVALID);
   EXPECT_EQ(net_game->listen_socket, NL_INVALID);

@@ -63,6 +63,21 @@ auto locked(F read) {
   return value;
 }
 
+// Players registered at the host.
+inline int32_t registered_count() {
+  return locked([](NetGame& g) { return g.registered_players.count; });
+}
+
+// Messages waiting for the local player with the id; -1 when there is no such player.
+inline int32_t queued_for(int32_t id) {
+  return locked([id](NetGame& g) {
+    for (NetPlayer* p = g.local_players.head; p != nullptr; p = p->next) {
+      if (p->id == id) return p->messages.count;
+    }
+    return -1;
+  });
+}
+
 inline void start_game_object() { net_game = create_net_game(); }
 
 // Engine shutdown's part for the game, without the leave packets: thread stopped, sockets

@@ -26,7 +26,7 @@
 
 namespace {
 
-__attribute__((constructor(101))) void construct_static_objects() { construct_engine_statics(); }
+__attribute__((constructor(101))) void init_static_objects() { init_engine_globals(); }
 
 std::FILE* results = nullptr;
 

@@ -84,6 +84,9 @@ TEST(FindPath, SmallGridsGiveTheirPaths) {
       {"cost beyond the float range", {{1, 3.41e38, 1}}, 0.5, 0, 0, 2, 0,
        {{0, 0}, {1, 0}, {2, 0}}},
       {"largest double cost", {{1, 1.7e308, 1}}, 0.5, 0, 0, 2, 0, {{0, 0}, {1, 0}, {2, 0}}},
+      // Costs too small for a float are the smallest cost, not walls.
+      {"cost below the float range", {{1, 1e-50, 1}}, 0.5, 0, 0, 2, 0, {{0, 0}, {1, 0}, {2, 0}}},
+      {"smallest double cost", {{1, 4.9e-324, 1}}, 0.5, 0, 0, 2, 0, {{0, 0}, {1, 0}, {2, 0}}},
       // Coordinates are truncated.
       {"fractional coordinates", ones, 0.5, 0.9, -0.5, 2.99, 0, {{0, 0}, {1, 0}, {2, 0}}},
   };

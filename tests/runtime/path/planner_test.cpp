@@ -81,10 +81,10 @@ TEST(Planner, ConfigureRefusesBadStartGoalAndGrids) {
 }
 
 TEST(Planner, CostGridScalesPositiveCellsIntoOneToTwo) {
-  // NaN, the infinities, values at or below 0 and values that vanish as floats are blocked;
-  // max is 4.
+  // NaN, the infinities and values at or below 0 are blocked; values too small for a float
+  // are the smallest cost; max is 4.
   const std::vector<double> map = {4, 0, -2, kNaN, kInf, -kInf, 2, -1e300, 1e-50, 1, 3.0, 0.5};
-  const float expected[] = {2.0f, -1, -1, -1, -1, -1, 1.5f, -1, -1, 1.25f, 1.75f, 1.125f};
+  const float expected[] = {2.0f, -1, -1, -1, -1, -1, 1.5f, -1, 1.0f, 1.25f, 1.75f, 1.125f};
   AStarPlanner planner;
   ASSERT_EQ(planner.Configure(config_for(map, 6, 2, 1, 0, 0, 1)), 1);
   for (size_t i = 0; i < map.size(); ++i) EXPECT_EQ(planner.cost_grid[i], expected[i]) << i;

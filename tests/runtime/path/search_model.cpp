@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <limits>
 
 namespace path_test {
 
@@ -16,7 +17,8 @@ std::vector<float> model_costs(const std::vector<double>& map) {
     const double d = map[i];
     float v = -1.0f;
     if (d > 0.0 && !std::isinf(d)) v = d >= FLT_MAX ? FLT_MAX : static_cast<float>(d);
-    if (v == 0.0f) v = -1.0f;
+    // Too small for a float: the smallest positive one.
+    if (v == 0.0f) v = std::numeric_limits<float>::denorm_min();
     cost[i] = v;
     if (v > max) max = v;
   }

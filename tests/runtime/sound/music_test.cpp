@@ -3,7 +3,11 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,6 +16,7 @@
 #include "runtime/sound/sound_commands.h"
 #include "runtime/sound/sound_device.h"
 #include "tests/runtime/sound/sound_fixtures.h"
+#include "tests/support/captured_output.h"
 #include "tests/support/test_folder.h"
 
 using namespace sound_test;
@@ -63,9 +68,9 @@ TEST_P(SoundMusicTest, PlaysLoopingAtFullVolumeUntilStopped) {
   std::string path = Fixture(f);
   if (path.empty()) GTEST_SKIP() << "SDL_mixer has no " << f.decoder << " decoder";
   Mix_VolumeMusic(10);
-  testing::internal::CaptureStdout();
+  capture_stdout();
   cmd_play_music(RtString(path.c_str()));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(captured_stdout(), "");
   ASSERT_NE(current_music, nullptr) << Mix_GetError();
   EXPECT_EQ(Mix_GetMusicType(current_music), f.type);
   EXPECT_EQ(Mix_PlayingMusic(), 1);
@@ -116,9 +121,9 @@ TEST_F(SoundMusicFailureTest, MissingMusicPrintsTheMixerError) {
   ASSERT_NE(current_music, nullptr);
 
   std::string missing = "missing.ogg";
-  testing::internal::CaptureStdout();
+  capture_stdout();
   cmd_play_music(RtString(missing.c_str()));
-  std::string out = testing::internal::GetCapturedStdout();
+  std::string out = captured_stdout();
   EXPECT_EQ(out, "PLAYMUSIC:\nCouldn't open '" + missing + "'\n");
   // The old music was freed first.
   EXPECT_EQ(current_music, nullptr);
@@ -128,9 +133,9 @@ TEST_F(SoundMusicFailureTest, MissingMusicPrintsTheMixerError) {
 TEST_F(SoundMusicFailureTest, MusicIsOpenedByItsPlainPathOnly) {
   ASSERT_TRUE(write_file("tune.wav", wav_file(44100, 2, square_wave(4410, 100))));
   std::string asked = "TUNE.WAV";
-  testing::internal::CaptureStdout();
+  capture_stdout();
   cmd_play_music(RtString(asked.c_str()));
-  std::string out = testing::internal::GetCapturedStdout();
+  std::string out = captured_stdout();
   EXPECT_EQ(current_music, nullptr);
   EXPECT_EQ(out, "PLAYMUSIC:\nCouldn't open '" + asked + "'\n");
 }
@@ -140,21 +145,91 @@ TEST_F(SoundMusicFailureTest, UndecodableMusicPrintsTwoLines) {
   std::vector<uint8_t> bytes = {'O', 'g', 'g', 'S'};
   bytes.resize(200, 0x33);
   ASSERT_TRUE(write_file(junk, bytes));
-  testing::internal::CaptureStdout();
+  capture_stdout();
   cmd_play_music(RtString(junk.c_str()));
-  std::string out = testing::internal::GetCapturedStdout();
+  std::string out = captured_stdout();
   EXPECT_EQ(current_music, nullptr);
   ASSERT_EQ(out.rfind("PLAYMUSIC:\n", 0), 0u) << out;
   EXPECT_EQ(out, "PLAYMUSIC:\n" + std::string(SDL_GetError()) + "\n");
 }
 
+// What cmd_play_music did in a child process with a mixer of its own: its status (1 when
+// music was loaded, 0 when not, 128 + the signal when it crashed) and what it printed.
+struct ChildPlay {
+  int status = -1;
+  std::string out;
+};
+
+ChildPlay play_in_child(const std::string& dir, const std::string& name) {
+  ChildPlay play;
+  const std::string out_path = dir + "/" + name + ".out";
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0 || std::freopen(out_path.c_str(), "w", stdout) == nullptr) {
+      _exit(2);
+    }
+    const int loaded = [&] {
+      SoundEngine engine("dummy");
+      cmd_play_music(RtString(name.c_str()));
+      return current_music != nullptr ? 1 : 0;
+    }();
+    std::fflush(stdout);
+    _exit(loaded);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return play;
+  play.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::ifstream in(out_path);
+  play.out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return play;
+}
+
+std::vector<uint8_t> with_le32(std::vector<uint8_t> bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+  return bytes;
+}
+
+// A RIFF/WAVE file whose chunk sizes run past its end never reaches the mixer (whose music
+// loader frees twice on such a file and ends the process): it fails as a file that does not
+// open. Other files still go to the mixer.
+TEST(SoundMusicCheck, WaveWhoseChunksRunPastItsEndIsRefused) {
+  const std::string dir = make_test_dir();
+  const std::vector<uint8_t> good = wav_file(44100, 2, square_wave(4410, 100));
+  const uint32_t size = static_cast<uint32_t>(good.size());
+  // RIFF size at 4, data size at 40; the data holds size - 44 bytes.
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"sizes_ffffffff.wav", with_le32(with_le32(good, 4, 0xFFFFFFFFu), 40, 0xFFFFFFFFu), true},
+      {"data_one_past.wav", with_le32(good, 40, size - 44 + 1), true},
+      {"riff_one_past.wav", with_le32(good, 4, size - 8 + 1), true},
+      {"whole.wav", good, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(write_file(dir + "/" + c.name, c.bytes));
+    const ChildPlay play = play_in_child(dir, c.name);
+    if (c.refused) {
+      EXPECT_EQ(play.status, 0);
+      EXPECT_EQ(play.out, "PLAYMUSIC:\nCouldn't open '" + std::string(c.name) + "'\n");
+    } else {
+      EXPECT_EQ(play.status, 1);
+      EXPECT_EQ(play.out, "");
+    }
+  }
+}
+
 TEST(SoundMovieTest, MoviesOnlySaySo) {
   const std::string line = "PLAYMOVIE + LOOPMOVIE only on Win32\n";
-  testing::internal::CaptureStdout();
+  capture_stdout();
   EXPECT_EQ(cmd_movie_stub(), 0.0);
   cmd_play_movie(RtString("intro.avi"));
   cmd_loop_movie(RtString("loop.avi"));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), line + line + line);
+  EXPECT_EQ(captured_stdout(), line + line + line);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "runtime/sound/sound_commands.h"
 #include "runtime/sound/sound_device.h"
 #include "tests/runtime/sound/sound_fixtures.h"
+#include "tests/support/captured_output.h"
 
 using namespace sound_test;
 
@@ -24,10 +25,10 @@ void expect_soft_failures(const std::string& dir) {
   std::string tune = dir + "/tune.wav";
   ASSERT_TRUE(write_file(tune, wav_file(44100, 2, square_wave(4410, 8000))));
 
-  testing::internal::CaptureStdout();
+  capture_stdout();
   RtString name(wav.c_str());
   cmd_load_sound(name, 3, 0);
-  std::string load_out = testing::internal::GetCapturedStdout();
+  std::string load_out = captured_stdout();
   EXPECT_EQ(load_out, "");
   EXPECT_EQ(sample_slots[3].chunk, nullptr);
   EXPECT_EQ(cmd_play_sound(3, 0, 1), -1.0);
@@ -37,9 +38,9 @@ void expect_soft_failures(const std::string& dir) {
   EXPECT_EQ(sample_slots[0].IsPlaying(0), 0);
 
   // WAV music needs the open output and is refused with the mixer's reason.
-  testing::internal::CaptureStdout();
+  capture_stdout();
   cmd_play_music(RtString(tune.c_str()));
-  std::string music_out = testing::internal::GetCapturedStdout();
+  std::string music_out = captured_stdout();
   EXPECT_EQ(current_music, nullptr);
   EXPECT_EQ(music_out, "PLAYMUSIC:\n" + std::string(SDL_GetError()) + "\n");
   EXPECT_NE(std::string(SDL_GetError()), "");
@@ -49,9 +50,9 @@ void expect_soft_failures(const std::string& dir) {
   ASSERT_FALSE(ogg.empty());
   std::string song = dir + "/song.ogg";
   ASSERT_TRUE(write_file(song, ogg));
-  testing::internal::CaptureStdout();
+  capture_stdout();
   cmd_play_music(RtString(song.c_str()));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(captured_stdout(), "");
   EXPECT_NE(current_music, nullptr);
   EXPECT_EQ(Mix_PlayingMusic(), 0);
   cmd_stop_music();

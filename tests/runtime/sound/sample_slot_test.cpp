@@ -17,6 +17,7 @@
 #include "runtime/sound/sound_commands.h"
 #include "runtime/sound/sound_device.h"
 #include "tests/runtime/sound/sound_fixtures.h"
+#include "tests/support/captured_output.h"
 #include "tests/support/test_folder.h"
 
 using namespace sound_test;
@@ -215,9 +216,9 @@ TEST_F(SoundSlotTest, MissingSoundPrintsOnlyTheLookupLines) {
   ASSERT_NE(sample_slots[7].chunk, nullptr);
 
   RtString name("missing.wav");
-  testing::internal::CaptureStdout();
+  capture_stdout();
   cmd_load_sound(name, 7, 0);
-  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string out = captured_stdout();
   EXPECT_EQ(out,
             "fopen(\"missing.wav\", \"rb\") failed\n"
             "fopen_case - bailing out\n"

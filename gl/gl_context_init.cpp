@@ -1,8 +1,8 @@
-// Creating and destroying the GL context with every default (see gl_context.h).
-#include "gl/gl_context.h"
-
+// Creating and destroying the GL context with every default, and the current context
+// (see gl_context.h).
 #include <GL/gl.h>
 
+#include "gl/gl_context.h"
 #include "gl/gl_display_lists.h"
 #include "gl/gl_memory.h"
 #include "gl/gl_textures.h"
