@@ -224,10 +224,9 @@ struct TriangleRing {
   // The end of the range: the slots hold the colours the vertices one by one give them.
   void finish(GLContext* c, bool lit, RangeLighting* lighting) {
     keep(c);
-    if (lit) {
-      for (GLPipelineVertex* v : slot) {
-        if (v->colour_pending) lighting->colour(c, v);
-      }
+    // Only the slots the range filled (all three from its third vertex on).
+    for (int32_t s = 0; lit && s < 3 && s < next; ++s) {
+      if (slot[s]->colour_pending) lighting->colour(c, slot[s]);
     }
     c->vertex_index = next;
     c->pending_vertices = next % 3;
