@@ -22,12 +22,53 @@ T entry_or_zero(const GrowArray<T>& list, int32_t i) {
   return i >= 0 && i < list.used ? list.items[i] : T();
 }
 
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// strtod of a whole token of the form [+-]digits[.digits] (a digit at least) whose digits make an
+// integer m below 2^53 with at most 22 of them after the point: m / 10^k of two exact doubles,
+// which the division rounds as strtod rounds the decimal. False for any other token.
+bool plain_decimal(const char* s, double* value) {
+  const bool negative = *s == '-';
+  if (*s == '-' || *s == '+') ++s;
+  uint64_t m = 0;
+  int digits = 0, fraction = -1;
+  for (;; ++s) {
+    if (*s >= '0' && *s <= '9') {
+      // 2^53 has 16 digits: 17 of them may already be too many.
+      if (++digits > 16) return false;
+      m = m * 10 + static_cast<uint64_t>(*s - '0');
+      if (fraction >= 0) ++fraction;
+    } else if (*s == '.' && fraction < 0) {
+      fraction = 0;
+    } else {
+      break;
+    }
+  }
+  if (*s != '\0' || digits == 0 || m >= (uint64_t{1} << 53) || fraction > 22) return false;
+  const double v = static_cast<double>(m) / kExactPowersOfTen[fraction > 0 ? fraction : 0];
+  *value = negative ? -v : v;
+  return true;
+}
+
 }  // namespace
 
-int ModelTextReader::Next(FILE* file) {
-  const int c = getc_unlocked(file);
-  if (c != EOF) ++position_;
-  return c;
+bool ModelTextReader::Refill(FILE* file) {
+  if (at_end_) return false;
+  const size_t got = std::fread(block_, 1, sizeof block_, file);
+  next_ = block_;
+  end_ = block_ + got;
+  // A short read is the end or an error: nothing more is read, as a byte at a time would stop.
+  if (got < sizeof block_) at_end_ = true;
+  return got > 0;
+}
+
+inline int ModelTextReader::Next(FILE* file) {
+  if (next_ == end_ && !Refill(file)) return EOF;
+  ++position_;
+  return static_cast<unsigned char>(*next_++);
 }
 
 bool ModelTextReader::ReadToken(FILE* file) {
@@ -61,7 +102,9 @@ bool ModelTextReader::ReadToken(FILE* file) {
 
 float ModelTextReader::ReadNumber(FILE* file) {
   if (!ReadToken(file)) return 0.0f;
-  return double_to_float(std::strtod(token, nullptr));
+  double value;
+  if (!plain_decimal(token, &value)) value = std::strtod(token, nullptr);
+  return double_to_float(value);
 }
 
 float ModelTextReader::ReadKept(FILE* file) {
@@ -92,6 +135,8 @@ int ModelTextReader::Parse(const char* file_name) {
   struct stat info;
   file_size_ = fstat(fileno(file), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
   position_ = 0;
+  next_ = end_ = block_;
+  at_end_ = false;
   bool ok = ReadToken(file) && std::strcmp(token, "QMDA") == 0;
   const float version = ok ? ReadNumber(file) : 0.0f;
   if (version > 1.1f) ok = false;

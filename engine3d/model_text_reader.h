@@ -29,6 +29,8 @@ class MeshObject;
 constexpr int64_t kMaxTextModelRecords = int64_t{1} << 21;
 // Size of the token buffer, terminator included.
 constexpr int32_t kModelTokenSize = 1024;
+// Bytes the reader takes from the file at a time.
+constexpr int32_t kModelReadSize = 1 << 16;
 
 // One parsed polygon: its colour and its corners.
 struct TextPolygon {
@@ -53,8 +55,9 @@ struct TextTexCoord {
 
 class ModelTextReader {
  public:
-  // The next token as a float: strtod of the token (0 when it does not begin with a number),
-  // 0 when no token is left.
+  // The next token of the file as a float: strtod of the token (0 when it does not begin with a
+  // number), 0 when no token is left. The file is read ahead, a block at a time, into the
+  // reader's own buffer: every call from the first on must read the same file.
   float ReadNumber(FILE* file);
   // Reads the whole model into the lists: 1 when it was read, 0 when the file cannot be
   // opened or is no regular file, has no first token, does not start with "QMDA", has a
@@ -72,8 +75,10 @@ class ModelTextReader {
   GrowArray<GrowArray<TextVertex>> frames{128, 512};
 
  private:
-  // The next byte of the file (EOF at its end), counted in position_.
+  // The next byte of the file (EOF at its end or after a failed read), counted in position_.
   int Next(FILE* file);
+  // Takes the next block of the file into the buffer; false when nothing more came.
+  bool Refill(FILE* file);
   // Reads the next token into token; false when none is left or a token was too long.
   bool ReadToken(FILE* file);
   // The count a number gives (truncated, 0 and below read nothing), cut to the items of
@@ -84,9 +89,14 @@ class ModelTextReader {
 
   // How many bytes of token the last token wrote.
   int32_t token_written_ = 0;
-  // Size of the file being parsed and the bytes read from it so far.
+  // Size of the file being parsed and the bytes taken from it so far.
   int64_t file_size_ = 0;
   int64_t position_ = 0;
+  // The block read ahead and the bytes of it not yet taken.
+  char block_[kModelReadSize] = {};
+  const char* next_ = block_;
+  const char* end_ = block_;
+  bool at_end_ = false;
   bool all_finite_ = true;
   bool token_too_long_ = false;
 };

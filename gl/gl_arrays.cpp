@@ -38,13 +38,73 @@ int64_t packed_bytes(int32_t size) {
   return static_cast<int64_t>(size) * static_cast<int64_t>(sizeof(float));
 }
 
-void apply_color(GLContext* c, const Element& e) {
+// The components of element i of an array that read `read` floats (at least its size): k below the
+// size from the floats, the others the defaults.
+SllVec4 element_of(const float* pointer, int32_t stride, int32_t size, int32_t read, int32_t i,
+                   const float (&defaults)[4]) {
+  const Element e(pointer, stride, packed_bytes(size), i);
+  SllVec4 v;
+  for (int k = 0; k < 4; ++k) v[k] = sllFromFloat(k < read ? e.at(k) : defaults[k]);
+  return v;
+}
+
+// At least the first two position and texture coordinates and the first three colour components
+// are read whatever the array's size.
+int32_t floats_read(int32_t size, int32_t least) { return size > least ? size : least; }
+
+constexpr float kPositionDefaults[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+constexpr float kNormalDefaults[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+constexpr float kTexCoordDefaults[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+
+SllVec4 position_of(const GLContext* c, int32_t i) {
+  return element_of(c->vertex_ptr, c->vertex_stride, c->vertex_size, floats_read(c->vertex_size, 2),
+                    i, kPositionDefaults);
+}
+
+SllVec4 normal_of(const GLContext* c, int32_t i) {
+  return element_of(c->normal_ptr, c->normal_stride, 3, 3, i, kNormalDefaults);
+}
+
+SllVec4 tex_coord_of(const GLContext* c, int32_t i) {
+  return element_of(c->tex_coord_ptr, c->tex_coord_stride, c->tex_coord_size,
+                    floats_read(c->tex_coord_size, 2), i, kTexCoordDefaults);
+}
+
+// element_of for the n elements from first into out, with kRead of the four components read.
+template <int kRead>
+void read_run_of(const float* pointer, int32_t stride, int32_t size, int32_t first, int32_t n,
+                 const float (&defaults)[4], SllVec4* out) {
+  SllVec4 fixed;
+  for (int k = kRead; k < 4; ++k) fixed[k] = sllFromFloat(defaults[k]);
+  for (int32_t i = 0; i < n; ++i) {
+    const Element e(pointer, stride, packed_bytes(size), first + i);
+    SllVec4& v = out[i];
+    for (int k = 0; k < 4; ++k) v[k] = k < kRead ? sllFromFloat(e.at(k)) : fixed[k];
+  }
+}
+
+void read_run(const float* pointer, int32_t stride, int32_t size, int32_t read, int32_t first,
+              int32_t n, const float (&defaults)[4], SllVec4* out) {
+  switch (read) {
+    case 2: read_run_of<2>(pointer, stride, size, first, n, defaults, out); break;
+    case 3: read_run_of<3>(pointer, stride, size, first, n, defaults, out); break;
+    default: read_run_of<4>(pointer, stride, size, first, n, defaults, out); break;
+  }
+}
+
+// The colour of element i and its rasteriser components, formed from the floats themselves as the
+// colour entry point forms them.
+SllVec4 color_of(const GLContext* c, int32_t i, uint32_t* raster) {
+  const Element e(c->color_ptr, c->color_stride, packed_bytes(c->color_size), i);
   const float r = e.at(0), g = e.at(1), b = e.at(2), a = e.at_or(3, c->color_size, 1.0f);
-  c->cur_color = glVec4Make(sllFromFloat(r), sllFromFloat(g), sllFromFloat(b), sllFromFloat(a));
-  // The rasteriser colour from the floats themselves, as the colour entry point forms it.
-  c->cur_color_raster[0] = gl_raster_component(r, 63488.0f, 1024.0f);
-  c->cur_color_raster[1] = gl_raster_component(g, 64512.0f, 512.0f);
-  c->cur_color_raster[2] = gl_raster_component(b, 63488.0f, 1024.0f);
+  raster[0] = gl_raster_component(r, 63488.0f, 1024.0f);
+  raster[1] = gl_raster_component(g, 64512.0f, 512.0f);
+  raster[2] = gl_raster_component(b, 63488.0f, 1024.0f);
+  return glVec4Make(sllFromFloat(r), sllFromFloat(g), sllFromFloat(b), sllFromFloat(a));
+}
+
+void apply_color(GLContext* c, int32_t i) {
+  c->cur_color = color_of(c, i, c->cur_color_raster);
   if (c->color_material_on) {
     GLParam material[7] = {};
     material[0].op = kOpMaterial;
@@ -89,28 +149,28 @@ bool array_meets(const float* pointer, int32_t stride, int64_t packed, int64_t r
 int glReadArrayElementPosition(GLContext* c, int32_t i, SllVec4* position) {
   const int32_t bits = c->client_state_bits;
   if ((bits & kPositionBit) == 0) return 0;
+  if (bits & kColorBit) apply_color(c, i);
+  if (bits & kNormalBit) c->cur_normal = normal_of(c, i);
+  if (bits & kTexCoordBit) c->cur_tex_coord = tex_coord_of(c, i);
+  *position = position_of(c, i);
+  return 1;
+}
+
+int32_t glReadArrayRun(const GLContext* c, int32_t first, int32_t n, const GLArrayRun& run) {
+  const int32_t bits = c->client_state_bits;
+  read_run(c->vertex_ptr, c->vertex_stride, c->vertex_size, floats_read(c->vertex_size, 2), first,
+           n, kPositionDefaults, run.positions);
   if (bits & kColorBit) {
-    apply_color(c, Element(c->color_ptr, c->color_stride, packed_bytes(c->color_size), i));
+    for (int32_t k = 0; k < n; ++k) run.colors[k] = color_of(c, first + k, run.color_rasters[k]);
   }
   if (bits & kNormalBit) {
-    const Element e(c->normal_ptr, c->normal_stride, packed_bytes(3), i);
-    c->cur_normal =
-        glVec4Make(sllFromFloat(e.at(0)), sllFromFloat(e.at(1)), sllFromFloat(e.at(2)), 0);
+    read_run(c->normal_ptr, c->normal_stride, 3, 3, first, n, kNormalDefaults, run.normals);
   }
   if (bits & kTexCoordBit) {
-    const int32_t size = c->tex_coord_size;
-    const Element e(c->tex_coord_ptr, c->tex_coord_stride, packed_bytes(size), i);
-    c->cur_tex_coord =
-        glVec4Make(sllFromFloat(e.at(0)), sllFromFloat(e.at(1)),
-                   sllFromFloat(e.at_or(2, size, 0.0f)), sllFromFloat(e.at_or(3, size, 1.0f)));
+    read_run(c->tex_coord_ptr, c->tex_coord_stride, c->tex_coord_size,
+             floats_read(c->tex_coord_size, 2), first, n, kTexCoordDefaults, run.tex_coords);
   }
-  const int32_t size = c->vertex_size;
-  const Element e(c->vertex_ptr, c->vertex_stride, packed_bytes(size), i);
-  position->x = sllFromFloat(e.at(0));
-  position->y = sllFromFloat(e.at(1));
-  position->z = sllFromFloat(e.at_or(2, size, 0.0f));
-  position->w = sllFromFloat(e.at_or(3, size, 1.0f));
-  return 1;
+  return bits;
 }
 
 int glReadArrayElement(GLContext* c, int32_t i, GLParam* vertex_op) {

@@ -29,6 +29,19 @@ void glopTexCoordPointer(GLContext* c, GLParam* p);
 int glReadArrayElement(GLContext* c, int32_t i, GLParam* vertex_op);
 // The same with the position as x, y, z, w.
 int glReadArrayElementPosition(GLContext* c, int32_t i, SllVec4* position);
+// Where glReadArrayRun puts what the arrays give a run of elements, one entry per element.
+struct GLArrayRun {
+  SllVec4* positions;
+  SllVec4* colors;
+  uint32_t (*color_rasters)[3];
+  SllVec4* normals;
+  SllVec4* tex_coords;
+};
+// What elements first to first + n - 1 (n > 0, the position array on) give: their positions, and
+// their colours with the rasteriser components, normals and texture coordinates where those arrays
+// are on (the others are left as they are), as glReadArrayElementPosition would apply them one
+// after the other, and without colour material. Returns the enabled-array bits.
+int32_t glReadArrayRun(const GLContext* c, int32_t first, int32_t n, const GLArrayRun& run);
 // Whether what the enabled arrays hold for elements first to last may lie in [begin, end).
 bool glArraysMeet(const GLContext* c, int64_t first, int64_t last, const void* begin,
                   const void* end);

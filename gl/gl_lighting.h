@@ -90,10 +90,54 @@ void glopLightModel(GLContext* c, GLParam* p);
 // light model and the enabled lights (called per vertex while lighting is on).
 void glShadeVertex(GLContext* c, GLPipelineVertex* v);
 
+// What the shading of every vertex takes alike from the front material, the light model and the
+// enabled lights: the emission plus the ambient colour the model's ambient lights, the ambient
+// term of each enabled light (in the list's order) and the alpha.
+struct GLShadeTerms {
+  SllVec3 base;
+  SllVec3 light_ambient[kLightCount];
+  sll alpha;
+};
+void glMakeShadeTerms(const GLContext* c, GLShadeTerms* terms);
+
+// The specular-table lookups of a run of shadings under one front material in which nothing else
+// looks a table up (the vertices of one drawn range): the first is made when it comes, the others
+// are only counted, and finish stamps the table as many times, so that the tables end as the
+// lookups one by one leave them. Every lookup of the run finds the table of the first.
+class GLSpecularLookups {
+ public:
+  explicit GLSpecularLookups(GLContext* c) : c_(c) {}
+  // One lookup: the table it finds (null when none could be allocated).
+  const GLSpecularTable* look_up();
+  // The table of the lookups already made.
+  const GLSpecularTable* table() const { return table_; }
+  // Makes the lookups only counted so far.
+  void finish();
+
+ private:
+  GLContext* c_;
+  GLSpecularTable* table_ = nullptr;
+  bool made_ = false;
+  int64_t counted_ = 0;
+};
+
+// The shading of glShadeVertex with terms made beforehand and the lookups of a run: the colour
+// and the lookups (glShadeRunVertex), the lookups alone (glCountSpecularLookups), or the colour
+// alone of a vertex whose lookups were counted already in the run (glColourRunVertex). Each
+// gives what glShadeVertex gives.
+void glShadeRunVertex(GLContext* c, GLPipelineVertex* v, const GLShadeTerms& terms,
+                      GLSpecularLookups* lookups);
+void glCountSpecularLookups(GLContext* c, const GLPipelineVertex* v, GLSpecularLookups* lookups);
+void glColourRunVertex(GLContext* c, GLPipelineVertex* v, const GLShadeTerms& terms,
+                       const GLSpecularLookups& lookups);
+
 // The specular table of the key: the cached one (not refilled), else the least recently used
 // of eight refilled, else a new one filled with the shininess. Null only when not one table
 // could be allocated.
 GLSpecularTable* glGetSpecularTable(GLContext* c, int32_t key, sll shininess);
+// n further lookups of table t, which a lookup of its key has just found or made: its stamps
+// as n finds leave them.
+void glStampSpecularTable(GLContext* c, GLSpecularTable* t, int64_t n);
 // Fills the 1025 entries with glSpecularEntry.
 void glFillSpecularTable(GLSpecularTable* table, sll shininess);
 // Entry i of a table for the shininess: (i x step) to its power, 1.0 for shininess 0.

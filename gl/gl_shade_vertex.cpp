@@ -25,10 +25,14 @@ SllVec3 times(const SllVec3& a, const SllVec3& b) {
   return glVec3Make(sllMul(a.x, b.x), sllMul(a.y, b.y), sllMul(a.z, b.z));
 }
 
+// a x b, where a product with 1.0 is a itself (white lights have such components).
+sll times_unless_one(sll a, sll b) { return b == SLL_ONE ? a : sllMul(a, b); }
+
 // (s x a) x b per component: a light's colour scaled first, then the material's.
 SllVec3 scaled_times(sll s, const SllVec3& a, const SllVec3& b) {
-  return glVec3Make(sllMul(sllMul(s, a.x), b.x), sllMul(sllMul(s, a.y), b.y),
-                    sllMul(sllMul(s, a.z), b.z));
+  return glVec3Make(times_unless_one(times_unless_one(s, a.x), b.x),
+                    times_unless_one(times_unless_one(s, a.y), b.y),
+                    times_unless_one(times_unless_one(s, a.z), b.z));
 }
 
 SllVec3 plus(const SllVec3& a, const SllVec3& b) {
@@ -51,17 +55,16 @@ sll normalise_light_vector(SllVec3* d) {
   return distance;
 }
 
-// The specular factor for the cosine ds2: a table lookup at floor(ds2 x 1024), at most 1024;
-// the power itself when no table could be allocated. A cosine from a huge, unnormalised
-// normal can wrap below 0 in its division by the half-vector's length: it reads entry 0.
-sll specular_factor(GLContext* c, const GLMaterialState& m, sll ds2) {
+// The specular factor for the cosine ds2 from the table a lookup found: the entry at
+// floor(ds2 x 1024), at most 1024; the power itself when no table could be allocated. A cosine
+// from a huge, unnormalised normal can wrap below 0 in its division by the half-vector's length:
+// it reads entry 0.
+sll specular_factor(const GLSpecularTable* table, const GLMaterialState& m, sll ds2) {
   // The high word of ds2 x 1024.0, taken without the product's wrap.
   const sll step = ds2 >> 22;
   const int32_t i = step < 0                     ? 0
                     : step > SPECULAR_TABLE_SIZE ? SPECULAR_TABLE_SIZE
                                                  : static_cast<int32_t>(step);
-  const GLSpecularTable* table = glGetSpecularTable(c, m.shininess_key, m.shininess);
-  ++c->table_lookups;
   return table != nullptr ? table->values[i] : glSpecularEntry(i, m.shininess);
 }
 
@@ -83,18 +86,21 @@ sll facing(const GLContext* c, sll cosine) {
   return c->light_model_two_sided && cosine < 0 ? sllNeg(cosine) : cosine;
 }
 
-}  // namespace
-
-void glShadeVertex(GLContext* c, GLPipelineVertex* v) {
+// The lighting of v with the terms: its colour into *colour when kColour, and a call of
+// look_up() (giving the table) for every specular lookup, in the order of the lights. Without
+// kColour only what decides the lookups is computed (and terms and colour are not used).
+template <bool kColour, typename LookUp>
+void light(GLContext* c, const GLPipelineVertex* v, const GLShadeTerms* terms, LookUp&& look_up,
+           SllVec4* colour) {
   const SllVec3 n = v->normal;
   const SllVec3 e = glVec3Make(v->eye_pos.x, v->eye_pos.y, v->eye_pos.z);
   // Both faces are shaded with the front material.
   const GLMaterialState& m = c->materials[0];
-  SllVec3 color = plus(rgb(m.emission), times(rgb(m.ambient), rgb(c->light_model_ambient)));
-  const sll alpha = clamp_unit(m.diffuse.w);
+  SllVec3 color = kColour ? terms->base : SllVec3{};
 
-  for (GLLightState* l = c->enabled_lights; l != nullptr; l = l->next_enabled) {
-    SllVec3 lit = times(rgb(l->ambient), rgb(m.ambient));
+  int32_t index = 0;
+  for (GLLightState* l = c->enabled_lights; l != nullptr; l = l->next_enabled, ++index) {
+    SllVec3 lit = kColour ? terms->light_ambient[index] : SllVec3{};
     SllVec3 d;
     sll att = SLL_ONE;
     if (l->position.w == 0) {
@@ -103,20 +109,22 @@ void glShadeVertex(GLContext* c, GLPipelineVertex* v) {
       d = glVec3Make(sllSub(l->position.x, e.x), sllSub(l->position.y, e.y),
                      sllSub(l->position.z, e.z));
       const sll dist = normalise_light_vector(&d);
-      att = sllInverse(
-          sllAdd(l->attenuation[0],
-                 sllMul(dist, sllAdd(l->attenuation[1], sllMul(dist, l->attenuation[2])))));
+      if (kColour) {
+        att = sllInverse(
+            sllAdd(l->attenuation[0],
+                   sllMul(dist, sllAdd(l->attenuation[1], sllMul(dist, l->attenuation[2])))));
+      }
     }
 
     const sll cosine = facing(c, dot(d, n));
     if (cosine > 0) {
-      lit = plus(lit, scaled_times(cosine, rgb(l->diffuse), rgb(m.diffuse)));
+      if (kColour) lit = plus(lit, scaled_times(cosine, rgb(l->diffuse), rgb(m.diffuse)));
 
       if (l->spot_cutoff != sllFromInt(180)) {
         const sll ds = facing(c, sllNeg(dot(d, l->spot_direction_unit)));
         // Outside the cone the light gives nothing, its ambient term included.
         if (ds < l->spot_cos_cutoff) continue;
-        if (l->spot_exponent > 0) att = sllMul(att, sllPow(ds, l->spot_exponent));
+        if (kColour && l->spot_exponent > 0) att = sllMul(att, sllPow(ds, l->spot_exponent));
       }
 
       SllVec3 s;
@@ -129,19 +137,91 @@ void glShadeVertex(GLContext* c, GLPipelineVertex* v) {
       }
       sll ds2 = facing(c, dot(n, s));
       if (ds2 > 0) {
-        // ds2 / |s|: one product with the reciprocal, as sllDivide forms it.
-        half_vector_length(l, s);
-        if (l->half_length > kMinimumLength) ds2 = sllMul(ds2, l->half_inverse_length);
-        lit =
-            plus(lit, scaled_times(specular_factor(c, m, ds2), rgb(l->specular), rgb(m.specular)));
+        const GLSpecularTable* table = look_up();
+        if (kColour) {
+          // ds2 / |s|: one product with the reciprocal, as sllDivide forms it.
+          half_vector_length(l, s);
+          if (l->half_length > kMinimumLength) ds2 = sllMul(ds2, l->half_inverse_length);
+          lit = plus(
+              lit, scaled_times(specular_factor(table, m, ds2), rgb(l->specular), rgb(m.specular)));
+        }
       }
     }
-    // A product with 1.0 is the other factor itself (a light without attenuation or spot).
-    if (att != SLL_ONE) {
-      lit = glVec3Make(sllMul(att, lit.x), sllMul(att, lit.y), sllMul(att, lit.z));
+    if (kColour) {
+      // A product with 1.0 is the other factor itself (a light without attenuation or spot).
+      if (att != SLL_ONE) {
+        lit = glVec3Make(sllMul(att, lit.x), sllMul(att, lit.y), sllMul(att, lit.z));
+      }
+      color = plus(color, lit);
     }
-    color = plus(color, lit);
   }
 
-  v->color = glVec4Make(clamp_unit(color.x), clamp_unit(color.y), clamp_unit(color.z), alpha);
+  if (kColour) {
+    *colour =
+        glVec4Make(clamp_unit(color.x), clamp_unit(color.y), clamp_unit(color.z), terms->alpha);
+  }
+}
+
+}  // namespace
+
+void glMakeShadeTerms(const GLContext* c, GLShadeTerms* terms) {
+  const GLMaterialState& m = c->materials[0];
+  terms->base = plus(rgb(m.emission), times(rgb(m.ambient), rgb(c->light_model_ambient)));
+  terms->alpha = clamp_unit(m.diffuse.w);
+  int32_t index = 0;
+  for (const GLLightState* l = c->enabled_lights; l != nullptr; l = l->next_enabled) {
+    terms->light_ambient[index++] = times(rgb(l->ambient), rgb(m.ambient));
+  }
+}
+
+void glShadeVertex(GLContext* c, GLPipelineVertex* v) {
+  GLShadeTerms terms;
+  glMakeShadeTerms(c, &terms);
+  const GLMaterialState& m = c->materials[0];
+  light<true>(
+      c, v, &terms,
+      [c, &m]() {
+        ++c->table_lookups;
+        return glGetSpecularTable(c, m.shininess_key, m.shininess);
+      },
+      &v->color);
+}
+
+const GLSpecularTable* GLSpecularLookups::look_up() {
+  if (made_) {
+    ++counted_;
+  } else {
+    const GLMaterialState& m = c_->materials[0];
+    table_ = glGetSpecularTable(c_, m.shininess_key, m.shininess);
+    made_ = true;
+  }
+  return table_;
+}
+
+void GLSpecularLookups::finish() {
+  if (table_ != nullptr) {
+    glStampSpecularTable(c_, table_, counted_);
+  } else {
+    // No table could be allocated: each lookup tries again, as it would have.
+    const GLMaterialState& m = c_->materials[0];
+    for (int64_t i = 0; i < counted_; ++i) glGetSpecularTable(c_, m.shininess_key, m.shininess);
+  }
+  counted_ = 0;
+}
+
+void glShadeRunVertex(GLContext* c, GLPipelineVertex* v, const GLShadeTerms& terms,
+                      GLSpecularLookups* lookups) {
+  light<true>(
+      c, v, &terms, [lookups]() { return lookups->look_up(); }, &v->color);
+}
+
+void glCountSpecularLookups(GLContext* c, const GLPipelineVertex* v, GLSpecularLookups* lookups) {
+  light<false>(
+      c, v, nullptr, [lookups]() { return lookups->look_up(); }, nullptr);
+}
+
+void glColourRunVertex(GLContext* c, GLPipelineVertex* v, const GLShadeTerms& terms,
+                       const GLSpecularLookups& lookups) {
+  light<true>(
+      c, v, &terms, [&lookups]() { return lookups.table(); }, &v->color);
 }

@@ -35,6 +35,14 @@ void glFillSpecularTable(GLSpecularTable* table, sll shininess) {
   }
 }
 
+void glStampSpecularTable(GLContext* c, GLSpecularTable* t, int64_t n) {
+  if (n <= 0) return;
+  // The last of n stamps, and the counter past all of them, modulo 2^32 as stamp counts.
+  const auto counter = static_cast<uint32_t>(c->spec_use_counter);
+  t->last_use = static_cast<int32_t>(counter + static_cast<uint32_t>(n - 1));
+  c->spec_use_counter = static_cast<int32_t>(counter + static_cast<uint32_t>(n));
+}
+
 GLSpecularTable* glGetSpecularTable(GLContext* c, int32_t key, sll shininess) {
   GLSpecularTable* oldest = nullptr;
   for (GLSpecularTable* t = c->spec_tables; t != nullptr; t = t->next) {

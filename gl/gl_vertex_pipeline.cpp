@@ -13,6 +13,7 @@
 #include "gl/gl_context.h"
 #include "gl/gl_lighting.h"
 #include "gl/gl_memory.h"
+#include "gl/gl_vertex_stages.h"
 #include "runtime/core/int128.h"
 
 namespace {
@@ -21,6 +22,8 @@ constexpr sll kHalfUnit = sllRaw(0, 0x80000000u);
 // Depth range of the window z: the 16-bit depth with 14 further fraction bits.
 constexpr int32_t kDepthRange = 1 << 30;
 constexpr int32_t kDepthOffset = 16384;
+// Vertices whose reciprocals of w glWindowPoints forms together.
+constexpr int32_t kWindowBatch = 32;
 
 // Rasteriser colour components: offset + floor(component x scale).
 constexpr int64_t kRedBlueScale = 63488;
@@ -112,8 +115,8 @@ GLPipelineVertex* new_vertex(GLContext* c) {
   return &c->vertices[n];
 }
 
-// Eye and clip coordinates (and the eye normal) of the vertex at (x, y, z, 1).
-void transform(GLContext* c, GLPipelineVertex* v, sll x, sll y, sll z) {
+// Eye and clip coordinates (and the eye normal of the normal n) of the vertex at (x, y, z, 1).
+void transform(GLContext* c, GLPipelineVertex* v, sll x, sll y, sll z, const SllVec4& n) {
   if (c->lighting_on) {
     const SllMat4& m = *c->matrix_stack_ptr[0];
     const SllMat4& pr = *c->matrix_stack_ptr[1];
@@ -121,7 +124,6 @@ void transform(GLContext* c, GLPipelineVertex* v, sll x, sll y, sll z) {
     e = {affine_row(m.m[0], x, y, z), affine_row(m.m[1], x, y, z), affine_row(m.m[2], x, y, z),
          affine_row(m.m[3], x, y, z)};
     for (int i = 0; i < 4; ++i) v->clip_pos[i] = full_row(pr.m[i], e.x, e.y, e.z, e.w);
-    const SllVec4& n = c->cur_normal;
     const SllMat4& nm = c->normal_matrix;
     for (int i = 0; i < 3; ++i) v->normal[i] = row_times(nm.m[i], n.x, n.y, n.z);
     if (c->normalize_on) glVec3Normalize(&v->normal);
@@ -134,46 +136,27 @@ void transform(GLContext* c, GLPipelineVertex* v, sll x, sll y, sll z) {
   }
 }
 
-// The window position, depth and texture coordinates of the raster point, and its colour while
-// lighting (without lighting the colour is set beforehand), with 1 / w already formed.
-void window_point(GLContext* c, GLPipelineVertex* v, sll iw) {
-  const GLViewport& vp = c->viewport;
-  const SllVec4& clip = v->clip_pos;
-  RasterPoint& r = v->raster;
-  r.x = sllHigh(sllAdd(sllMul(sllMul(clip.x, iw), vp.scale.x), vp.offset.x));
-  r.y = sllHigh(sllAdd(sllMul(sllMul(clip.y, iw), vp.scale.y), vp.offset.y));
-  r.z = sllHigh(sllAdd(sllMul(sllMul(clip.z, iw), vp.scale.z), vp.offset.z));
-  if (c->lighting_on) glRasterColorOfVertex(v);
-  if (c->texture_2d_on) {
-    r.s = static_cast<int64_t>(static_cast<uint64_t>(kSOffset) +
-                               static_cast<uint64_t>(floor_times(v->tex_coord.x, kSScale)));
-    r.t = static_cast<int64_t>(static_cast<uint64_t>(kTOffset) +
-                               static_cast<uint64_t>(floor_times(v->tex_coord.y, kTScale)));
-  }
+// A raster colour of rasteriser components.
+void set_raster_color(const uint32_t* components, RasterPoint* r) {
+  r->r = static_cast<int32_t>(components[0]);
+  r->g = static_cast<int32_t>(components[1]);
+  r->b = static_cast<int32_t>(components[2]);
 }
 
-// The unlit raster colour: the current colour's.
-void current_raster_color(const GLContext* c, RasterPoint* r) {
-  r->r = static_cast<int32_t>(c->cur_color_raster[0]);
-  r->g = static_cast<int32_t>(c->cur_color_raster[1]);
-  r->b = static_cast<int32_t>(c->cur_color_raster[2]);
-}
-
-// What a vertex at object_pos takes from the current state: the eye normal and the clip code,
-// the unlit colour (its raster colour included), texture coordinates and edge flag. The rest
-// depends on nothing the current vertex state holds.
-void start_vertex(GLContext* c, GLPipelineVertex* v) {
-  transform(c, v, v->object_pos.x, v->object_pos.y, v->object_pos.z);
+// What a vertex at v->object_pos takes from its attributes and the state (see glStartVertices).
+void start_vertex(GLContext* c, GLPipelineVertex* v, const SllVec4& normal, const SllVec4& color,
+                  const uint32_t* color_raster, const SllVec4& tex_coord) {
+  transform(c, v, v->object_pos.x, v->object_pos.y, v->object_pos.z, normal);
   v->outcode = glClipCode(v->clip_pos);
   if (!c->lighting_on) {
-    v->color = c->cur_color;
-    current_raster_color(c, &v->raster);
+    v->color = color;
+    set_raster_color(color_raster, &v->raster);
   }
   if (c->texture_2d_on) {
     if (c->texture_matrix_active) {
-      glMat4MulVec4(&v->tex_coord, c->matrix_stack_ptr[2], &c->cur_tex_coord);
+      glMat4MulVec4(&v->tex_coord, c->matrix_stack_ptr[2], &tex_coord);
     } else {
-      v->tex_coord = c->cur_tex_coord;
+      v->tex_coord = tex_coord;
     }
   }
   v->edge_flag = c->cur_edge_flag;
@@ -182,6 +165,23 @@ void start_vertex(GLContext* c, GLPipelineVertex* v) {
 // 1 / w of a vertex inside the volume (the only ones that get a raster point).
 sll window_inverse(const GLPipelineVertex* v) {
   return v->outcode == 0 ? sllInverse(v->clip_pos.w) : 0;
+}
+
+// The window position, depth and texture coordinates of the raster point, with 1 / w already
+// formed (the colour is set apart).
+void window_point(GLContext* c, GLPipelineVertex* v, sll iw) {
+  const GLViewport& vp = c->viewport;
+  const SllVec4& clip = v->clip_pos;
+  RasterPoint& r = v->raster;
+  r.x = sllHigh(sllAdd(sllMul(sllMul(clip.x, iw), vp.scale.x), vp.offset.x));
+  r.y = sllHigh(sllAdd(sllMul(sllMul(clip.y, iw), vp.scale.y), vp.offset.y));
+  r.z = sllHigh(sllAdd(sllMul(sllMul(clip.z, iw), vp.scale.z), vp.offset.z));
+  if (c->texture_2d_on) {
+    r.s = static_cast<int64_t>(static_cast<uint64_t>(kSOffset) +
+                               static_cast<uint64_t>(floor_times(v->tex_coord.x, kSScale)));
+    r.t = static_cast<int64_t>(static_cast<uint64_t>(kTOffset) +
+                               static_cast<uint64_t>(floor_times(v->tex_coord.y, kTScale)));
+  }
 }
 
 // The same through the context's cache, for vertices given one by one: their reciprocals cannot
@@ -202,62 +202,10 @@ sll cached_window_inverse(GLContext* c, const GLPipelineVertex* v) {
 // The rest of the vertex: its lit colour and its raster point.
 void finish_vertex(GLContext* c, GLPipelineVertex* v, sll iw) {
   if (c->lighting_on) glShadeVertex(c, v);
-  if (v->outcode == 0) window_point(c, v, iw);
-}
-
-// What decides which fields of a vertex the pipeline writes: lighting and texturing.
-struct MadeUnder {
-  bool lit, textured;
-
-  explicit MadeUnder(const GLContext* c)
-      : lit(c->lighting_on != 0), textured(c->texture_2d_on != 0) {}
-};
-
-// Window position and depth, colour, and texture coordinates of a raster point, those asked for.
-inline void copy_raster(RasterPoint* to, const RasterPoint& from, bool position, bool colour,
-                        bool texture) {
-  if (position) {
-    to->x = from.x;
-    to->y = from.y;
-    to->z = from.z;
+  if (v->outcode == 0) {
+    window_point(c, v, iw);
+    if (c->lighting_on) glRasterColorOfVertex(v);
   }
-  if (colour) {
-    to->r = from.r;
-    to->g = from.g;
-    to->b = from.b;
-  }
-  if (texture) {
-    to->s = from.s;
-    to->t = from.t;
-  }
-}
-
-// The fields of a vertex that start_vertex and finish_vertex write under the state `made`,
-// copied from `from`; `inside` tells whether the vertex made lies inside the volume. The others
-// keep what the vertex's slot held before.
-void copy_written_fields(const MadeUnder& made, bool inside, GLPipelineVertex* to,
-                         const GLPipelineVertex& from) {
-  to->object_pos = from.object_pos;
-  to->clip_pos = from.clip_pos;
-  to->outcode = from.outcode;
-  to->color = from.color;
-  to->edge_flag = from.edge_flag;
-  if (made.lit) {
-    to->eye_pos = from.eye_pos;
-    to->normal = from.normal;
-  }
-  if (made.textured) to->tex_coord = from.tex_coord;
-  copy_raster(&to->raster, from.raster, inside, !made.lit || inside, inside && made.textured);
-}
-
-// The fields of a vertex that it leaves as its slot held them by lying outside the volume (its
-// raster point), and those only the perspective filler writes (sz, tz), copied from `from`.
-void copy_fields_left_outside(const MadeUnder& made, GLPipelineVertex* to,
-                              const GLPipelineVertex& from) {
-  RasterPoint& r = to->raster;
-  if (to->outcode != 0) copy_raster(&r, from.raster, true, made.lit, made.textured);
-  r.sz = from.raster.sz;
-  r.tz = from.raster.tz;
 }
 
 // What start_vertex and finish_vertex write into a vertex, copied from one they made under the
@@ -279,9 +227,135 @@ bool made_of(const GLVertexInputs& in, const GLContext* c, const SllVec4& p) {
          in.color_raster[2] == c->cur_color_raster[2];
 }
 
-// Hands the primitive what the new vertex (now n held) completes; returns the vertices held
-// afterwards.
-int32_t assemble(GLContext* c, int32_t n) {
+}  // namespace
+
+void glopColor(GLContext* c, GLParam* p) {
+  c->cur_color = glVec4Make(p[1].f, p[2].f, p[3].f, p[4].f);
+  c->cur_color_raster[0] = p[5].ui;
+  c->cur_color_raster[1] = p[6].ui;
+  c->cur_color_raster[2] = p[7].ui;
+  if (c->color_material_on) {
+    GLParam material[7] = {};
+    material[0].op = kOpMaterial;
+    material[1].i = c->color_material_face;
+    material[2].i = c->color_material_param;
+    for (int i = 0; i < 4; ++i) material[3 + i].f = p[1 + i].f;
+    glopMaterial(c, material);
+  }
+}
+
+void glopTexCoord(GLContext* c, GLParam* p) {
+  c->cur_tex_coord = glVec4Make(p[1].f, p[2].f, p[3].f, p[4].f);
+}
+
+void glopEdgeFlag(GLContext* c, GLParam* p) { c->cur_edge_flag = p[1].i; }
+
+void glopNormal(GLContext* c, GLParam* p) { glNormalOp(c, p[1].f, p[2].f, p[3].f); }
+
+void glopBegin(GLContext* c, GLParam* p) {
+  gl_check(c->in_begin == 0, kCheckOpBeginOutside);
+  c->in_begin = 1;
+  c->begin_mode = p[1].i;
+  c->vertex_index = 0;
+  c->pending_vertices = 0;
+  if (c->matrices_changed) {
+    refresh_derived_matrices(c);
+    c->matrices_changed = 0;
+  }
+  if (c->viewport.changed) {
+    glUpdateViewport(c);
+    c->viewport.changed = 0;
+  }
+  if (c->render_mode == GL_SELECT) {
+    c->front_drawer = glDrawTriangleSelect;
+    c->back_drawer = glDrawTriangleSelect;
+  } else {
+    c->front_drawer = drawer_of_mode(c->front_polygon_mode);
+    c->back_drawer = drawer_of_mode(c->back_polygon_mode);
+  }
+}
+
+void glopVertex(GLContext* c, GLParam* p) { glVertexOp(c, p[1].f, p[2].f, p[3].f, p[4].f); }
+
+void glVertexOp(GLContext* c, sll x, sll y, sll z, sll w) {
+  gl_check(c->in_begin != 0, kCheckOpVertexInside);
+  GLPipelineVertex* v = new_vertex(c);
+  if (v == nullptr) return;
+  v->object_pos = glVec4Make(x, y, z, w);
+  start_vertex(c, v, c->cur_normal, c->cur_color, c->cur_color_raster, c->cur_tex_coord);
+  // 1 / w first: its chain of dependent products then runs beside the shading.
+  finish_vertex(c, v, cached_window_inverse(c, v));
+  c->pending_vertices = glAssemble(c, c->pending_vertices + 1);
+}
+
+void glVertexCachedOp(GLContext* c, sll x, sll y, sll z, sll w) {
+  if (c->in_begin == 0) {
+    glVertexOp(c, x, y, z, w);
+    return;
+  }
+  const SllVec4 position = glVec4Make(x, y, z, w);
+  const auto bits = static_cast<uint64_t>(x) ^ (static_cast<uint64_t>(y) * 0x9E3779B97F4A7C15u) ^
+                    (static_cast<uint64_t>(z) * 0xC2B2AE3D27D4EB4Fu);
+  GLVertexCacheEntry& entry =
+      c->vertex_cache[(bits ^ (bits >> 29) ^ (bits >> 47)) & (kVertexCacheSize - 1)];
+  const bool hit =
+      entry.generation == c->vertex_cache_generation && made_of(entry.inputs, c, position);
+
+  GLPipelineVertex* v = new_vertex(c);
+  if (v == nullptr) return;
+  if (hit) {
+    copy_made_vertex(c, v, entry.vertex);
+    const GLMaterialState& m = c->materials[0];
+    for (int32_t i = 0; i < entry.table_lookups; ++i) {
+      glGetSpecularTable(c, m.shininess_key, m.shininess);
+    }
+  } else {
+    c->table_lookups = 0;
+    v->object_pos = position;
+    start_vertex(c, v, c->cur_normal, c->cur_color, c->cur_color_raster, c->cur_tex_coord);
+    finish_vertex(c, v, cached_window_inverse(c, v));
+    GLVertexInputs& in = entry.inputs;
+    in.position = position;
+    in.normal = c->cur_normal;
+    in.color = c->cur_color;
+    for (int i = 0; i < 3; ++i) in.color_raster[i] = c->cur_color_raster[i];
+    in.tex_coord = c->cur_tex_coord;
+    in.edge_flag = c->cur_edge_flag;
+    entry.generation = c->vertex_cache_generation;
+    entry.table_lookups = c->table_lookups;
+    entry.vertex = *v;
+    c->vertex_cache_used = 1;
+  }
+  c->pending_vertices = glAssemble(c, c->pending_vertices + 1);
+}
+
+void glopArrayElement(GLContext* c, GLParam* p) {
+  SllVec4 position;
+  if (glReadArrayElementPosition(c, p[1].i, &position)) {
+    glVertexOp(c, position.x, position.y, position.z, position.w);
+  }
+}
+
+void glStartVertices(GLContext* c, GLPipelineVertex* v, int32_t n, const GLVertexAttributes& a) {
+  for (int32_t k = 0; k < n; ++k) {
+    start_vertex(c, &v[k], a.normals[k * a.normal_step], a.colors[k * a.color_step],
+                 a.color_rasters + 3 * k * a.color_step, a.tex_coords[k * a.tex_coord_step]);
+  }
+}
+
+void glWindowPoints(GLContext* c, GLPipelineVertex* v, int32_t n) {
+  sll inverse[kWindowBatch];
+  for (int32_t done = 0; done < n; done += kWindowBatch) {
+    const int32_t m = n - done < kWindowBatch ? n - done : kWindowBatch;
+    GLPipelineVertex* w = v + done;
+    for (int32_t k = 0; k < m; ++k) inverse[k] = window_inverse(&w[k]);
+    for (int32_t k = 0; k < m; ++k) {
+      if (w[k].outcode == 0) window_point(c, &w[k], inverse[k]);
+    }
+  }
+}
+
+int32_t glAssemble(GLContext* c, int32_t n) {
   GLPipelineVertex* v = c->vertices;
   switch (c->begin_mode) {
     case GL_POINTS: glDrawPoint(c, &v[0]); return 0;
@@ -360,254 +434,6 @@ int32_t assemble(GLContext* c, int32_t n) {
   }
 }
 
-// Vertices the array path takes through each stage together: the dependent products of one
-// vertex's 1 / w then run beside those of the others.
-constexpr int32_t kBatchVertices = 32;
-
-// Whether elements first to first + count - 1 may go through the pipeline a batch at a time:
-// every element's attributes are then applied before the vertices before it are drawn. That
-// changes nothing where drawing reads none of the current vertex state (vertices made by
-// clipping take the colour interpolated at the cut), no element changes what the stages of
-// another one read, and drawing writes nothing an element reads. So the primitive must keep at
-// most four vertices (the vertex buffer never grows), the colour array must not change the
-// material, and the arrays read must not lie in the picture, the depth or the select buffer.
-bool batched(const GLContext* c, int32_t first, int32_t count) {
-  if ((c->client_state_bits & 1) == 0 || count <= 1) return false;
-  switch (c->begin_mode) {
-    case GL_POINTS:
-    case GL_LINES:
-    case GL_LINE_LOOP:
-    case GL_LINE_STRIP:
-    case GL_TRIANGLES:
-    case GL_TRIANGLE_STRIP:
-    case GL_TRIANGLE_FAN:
-    case GL_QUADS:
-    case GL_QUAD_STRIP: break;
-    default: return false;
-  }
-  if (c->color_material_on && (c->client_state_bits & 2) != 0) return false;
-  const int64_t last = static_cast<int64_t>(first) + count - 1;
-  if (const ZBufferSurface* zb = c->zb) {
-    const int64_t pixels = static_cast<int64_t>(zb->width) * zb->height;
-    if (glArraysMeet(c, first, last, zb->picture, zb->picture + zb->height * zb->line_size) ||
-        glArraysMeet(c, first, last, zb->depth, zb->depth + pixels)) {
-      return false;
-    }
-  }
-  return c->render_mode != GL_SELECT || c->select_buffer == nullptr ||
-         !glArraysMeet(c, first, last, c->select_buffer, c->select_buffer + c->select_capacity);
-}
-
-// Separate triangles and strips of a batch handed over where the batch holds them: the vertex
-// buffer's three slots are only pointed at (slot k of vertex j being j mod 3, as assemble fills
-// them), and filled from the batch when it is made anew and at the end, so that they end as
-// assemble leaves them. The triangles go to glDrawTriangle as assemble hands them over.
-struct TriangleRing {
-  bool in_use;
-  bool strip;
-  int32_t next;  // vertices handed over
-  GLPipelineVertex* slot[3];
-
-  explicit TriangleRing(GLContext* c)
-      : in_use((c->begin_mode == GL_TRIANGLES || c->begin_mode == GL_TRIANGLE_STRIP) &&
-               c->vertex_index == 0 && c->pending_vertices == 0),
-        strip(c->begin_mode == GL_TRIANGLE_STRIP),
-        next(0),
-        slot{&c->vertices[0], &c->vertices[1], &c->vertices[2]} {}
-
-  void hand_over(GLContext* c, GLPipelineVertex* batch, int32_t n) {
-    const MadeUnder made(c);
-    for (int32_t k = 0; k < n; ++k) {
-      const int32_t j = next++;
-      // What the pipeline left unwritten because the vertex lies outside, and sz and tz, it keeps
-      // from the slot's last one, whose triangles are all drawn by now. The fields no vertex of
-      // the range writes under its state are not read before the slots are filled, and keep
-      // leaves them as the slots held them.
-      copy_fields_left_outside(made, &batch[k], *slot[j % 3]);
-      slot[j % 3] = &batch[k];
-      if (strip) {
-        // Every other triangle turned round to keep the facing.
-        if (j >= 2) {
-          if (((j + 1) & 1) == 0) {
-            glDrawTriangle(c, slot[2], slot[1], slot[0]);
-          } else {
-            glDrawTriangle(c, slot[0], slot[1], slot[2]);
-          }
-        }
-      } else if (j % 3 == 2) {
-        glDrawTriangle(c, slot[0], slot[1], slot[2]);
-      }
-    }
-    // The batch is made anew next: the slots take what they point at.
-    keep(c);
-  }
-
-  void keep(GLContext* c) {
-    const MadeUnder made(c);
-    for (int32_t s = 0; s < 3; ++s) {
-      if (slot[s] != &c->vertices[s]) {
-        // Everything but the fields the range's state writes into none of its vertices; those
-        // outside the volume took the rest of their raster points from the slot's vertex before.
-        GLPipelineVertex* v = &c->vertices[s];
-        copy_written_fields(made, true, v, *slot[s]);
-        v->raster.sz = slot[s]->raster.sz;
-        v->raster.tz = slot[s]->raster.tz;
-        slot[s] = v;
-      }
-    }
-  }
-
-  void finish(GLContext* c) {
-    keep(c);
-    c->vertex_index = next;
-    c->pending_vertices = next % 3;
-  }
-};
-
-}  // namespace
-
-void glopColor(GLContext* c, GLParam* p) {
-  c->cur_color = glVec4Make(p[1].f, p[2].f, p[3].f, p[4].f);
-  c->cur_color_raster[0] = p[5].ui;
-  c->cur_color_raster[1] = p[6].ui;
-  c->cur_color_raster[2] = p[7].ui;
-  if (c->color_material_on) {
-    GLParam material[7] = {};
-    material[0].op = kOpMaterial;
-    material[1].i = c->color_material_face;
-    material[2].i = c->color_material_param;
-    for (int i = 0; i < 4; ++i) material[3 + i].f = p[1 + i].f;
-    glopMaterial(c, material);
-  }
-}
-
-void glopTexCoord(GLContext* c, GLParam* p) {
-  c->cur_tex_coord = glVec4Make(p[1].f, p[2].f, p[3].f, p[4].f);
-}
-
-void glopEdgeFlag(GLContext* c, GLParam* p) { c->cur_edge_flag = p[1].i; }
-
-void glopNormal(GLContext* c, GLParam* p) { glNormalOp(c, p[1].f, p[2].f, p[3].f); }
-
-void glopBegin(GLContext* c, GLParam* p) {
-  gl_check(c->in_begin == 0, kCheckOpBeginOutside);
-  c->in_begin = 1;
-  c->begin_mode = p[1].i;
-  c->vertex_index = 0;
-  c->pending_vertices = 0;
-  if (c->matrices_changed) {
-    refresh_derived_matrices(c);
-    c->matrices_changed = 0;
-  }
-  if (c->viewport.changed) {
-    glUpdateViewport(c);
-    c->viewport.changed = 0;
-  }
-  if (c->render_mode == GL_SELECT) {
-    c->front_drawer = glDrawTriangleSelect;
-    c->back_drawer = glDrawTriangleSelect;
-  } else {
-    c->front_drawer = drawer_of_mode(c->front_polygon_mode);
-    c->back_drawer = drawer_of_mode(c->back_polygon_mode);
-  }
-}
-
-void glopVertex(GLContext* c, GLParam* p) { glVertexOp(c, p[1].f, p[2].f, p[3].f, p[4].f); }
-
-void glVertexOp(GLContext* c, sll x, sll y, sll z, sll w) {
-  gl_check(c->in_begin != 0, kCheckOpVertexInside);
-  GLPipelineVertex* v = new_vertex(c);
-  if (v == nullptr) return;
-  v->object_pos = glVec4Make(x, y, z, w);
-  start_vertex(c, v);
-  // 1 / w first: its chain of dependent products then runs beside the shading.
-  finish_vertex(c, v, cached_window_inverse(c, v));
-  c->pending_vertices = assemble(c, c->pending_vertices + 1);
-}
-
-void glVertexCachedOp(GLContext* c, sll x, sll y, sll z, sll w) {
-  if (c->in_begin == 0) {
-    glVertexOp(c, x, y, z, w);
-    return;
-  }
-  const SllVec4 position = glVec4Make(x, y, z, w);
-  const auto bits = static_cast<uint64_t>(x) ^ (static_cast<uint64_t>(y) * 0x9E3779B97F4A7C15u) ^
-                    (static_cast<uint64_t>(z) * 0xC2B2AE3D27D4EB4Fu);
-  GLVertexCacheEntry& entry =
-      c->vertex_cache[(bits ^ (bits >> 29) ^ (bits >> 47)) & (kVertexCacheSize - 1)];
-  const bool hit =
-      entry.generation == c->vertex_cache_generation && made_of(entry.inputs, c, position);
-
-  GLPipelineVertex* v = new_vertex(c);
-  if (v == nullptr) return;
-  if (hit) {
-    copy_made_vertex(c, v, entry.vertex);
-    const GLMaterialState& m = c->materials[0];
-    for (int32_t i = 0; i < entry.table_lookups; ++i) {
-      glGetSpecularTable(c, m.shininess_key, m.shininess);
-    }
-  } else {
-    c->table_lookups = 0;
-    v->object_pos = position;
-    start_vertex(c, v);
-    finish_vertex(c, v, cached_window_inverse(c, v));
-    GLVertexInputs& in = entry.inputs;
-    in.position = position;
-    in.normal = c->cur_normal;
-    in.color = c->cur_color;
-    for (int i = 0; i < 3; ++i) in.color_raster[i] = c->cur_color_raster[i];
-    in.tex_coord = c->cur_tex_coord;
-    in.edge_flag = c->cur_edge_flag;
-    entry.generation = c->vertex_cache_generation;
-    entry.table_lookups = c->table_lookups;
-    entry.vertex = *v;
-    c->vertex_cache_used = 1;
-  }
-  c->pending_vertices = assemble(c, c->pending_vertices + 1);
-}
-
-void glopArrayElement(GLContext* c, GLParam* p) {
-  SllVec4 position;
-  if (glReadArrayElementPosition(c, p[1].i, &position)) {
-    glVertexOp(c, position.x, position.y, position.z, position.w);
-  }
-}
-
-void glArrayElementsOp(GLContext* c, int32_t first, int32_t count) {
-  if (!batched(c, first, count)) {
-    for (int32_t i = 0; i < count; ++i) {
-      SllVec4 p;
-      if (glReadArrayElementPosition(c, first + i, &p)) glVertexOp(c, p.x, p.y, p.z, p.w);
-    }
-    return;
-  }
-  gl_check(c->in_begin != 0, kCheckOpVertexInside);
-  GLPipelineVertex batch[kBatchVertices];
-  sll inverse[kBatchVertices];
-  TriangleRing ring(c);
-  for (int32_t done = 0; done < count; done += kBatchVertices) {
-    const int32_t n = count - done < kBatchVertices ? count - done : kBatchVertices;
-    for (int32_t k = 0; k < n; ++k) {
-      glReadArrayElementPosition(c, first + done + k, &batch[k].object_pos);
-      start_vertex(c, &batch[k]);
-    }
-    for (int32_t k = 0; k < n; ++k) inverse[k] = window_inverse(&batch[k]);
-    for (int32_t k = 0; k < n; ++k) finish_vertex(c, &batch[k], inverse[k]);
-    if (ring.in_use) {
-      ring.hand_over(c, batch, n);
-      continue;
-    }
-    const MadeUnder made(c);
-    for (int32_t k = 0; k < n; ++k) {
-      const int32_t held = c->pending_vertices;
-      ++c->vertex_index;
-      copy_written_fields(made, batch[k].outcode == 0, &c->vertices[held], batch[k]);
-      c->pending_vertices = assemble(c, held + 1);
-    }
-  }
-  if (ring.in_use) ring.finish(c);
-}
-
 void glopEnd(GLContext* c, GLParam*) {
   gl_check(c->in_begin == 1, kCheckOpEndInside);
   GLPipelineVertex* v = c->vertices;
@@ -654,7 +480,11 @@ int32_t glClipCode(const SllVec4& clip) {
 }
 
 void glTransformToWindow(GLContext* c, GLPipelineVertex* v) {
-  if (!c->lighting_on) current_raster_color(c, &v->raster);
+  if (c->lighting_on) {
+    glRasterColorOfVertex(v);
+  } else {
+    set_raster_color(c->cur_color_raster, &v->raster);
+  }
   window_point(c, v, sllInverse(v->clip_pos.w));
 }
 

@@ -209,6 +209,8 @@ struct LeftEdge {
   // rows rows down. The error stays in (-0x10000, 0], so after adding rows x fraction it has
   // carried ceil((error + rows x fraction) / 0x10000) times.
   void advance(int64_t rows) {
+    // No rows: nothing carries (the error stays above -0x10000) and nothing is added.
+    if (rows == 0) return;
     if (V::kFloat && rows <= kMaxSteppedRows) {
       for (int64_t i = 0; i < rows; ++i) step();
       return;

@@ -5,18 +5,104 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "engine3d/mesh_arrays.h"
 #include "engine3d/mesh_normals.h"
+#include "engine3d/mesh_object.h"
+#include "runtime/core/number_convert.h"
 #include "tests/engine3d/mesh_test_support.h"
 #include "tests/support/process_runner.h"
 
 namespace {
 
 using mesh_test::stdout_of;
+
+// The numbers a text model's tokens read as, taken the plain way: one getc a byte, strtod a token.
+std::vector<float> plain_numbers(const std::string& path, int count) {
+  std::vector<float> numbers;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return numbers;
+  char token[kModelTokenSize] = {};
+  bool too_long = false;
+  for (int n = 0; n < count; ++n) {
+    std::memset(token, 0, sizeof token);
+    int32_t length = 0;
+    int c;
+    while (!too_long && (c = std::getc(file)) != EOF) {
+      if (c == '#') {
+        while ((c = std::getc(file)) != EOF && c != '\n') {
+        }
+      } else if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+        if (length == kModelTokenSize - 1) {
+          too_long = true;
+          length = 0;
+          break;
+        }
+        token[length++] = static_cast<char>(c);
+        continue;
+      }
+      if (length > 0) break;
+    }
+    numbers.push_back(length > 0 ? double_to_float(std::strtod(token, nullptr)) : 0.0f);
+  }
+  std::fclose(file);
+  return numbers;
+}
+
+// A token of the kinds a model file may hold, hostile ones included.
+std::string random_token(std::mt19937& random) {
+  auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  auto digits = [&](int n) {
+    std::string d;
+    for (int i = 0; i < n; ++i) d += static_cast<char>('0' + pick(10));
+    return d;
+  };
+  const char* signs[] = {"", "", "-", "+"};
+  const std::string sign = signs[pick(4)];
+  switch (pick(13)) {
+    case 0: return sign + digits(1 + pick(4));
+    case 1: return sign + digits(1 + pick(6)) + "." + digits(pick(7));
+    case 2: return sign + "." + digits(1 + pick(25));
+    case 3: return sign + digits(1 + pick(20)) + "." + digits(pick(25));
+    case 4:
+      return sign + digits(1 + pick(3)) + "." + digits(pick(4)) + "eE"[pick(2)] + signs[pick(4)] +
+             digits(pick(4));
+    case 5: return sign + "9007199254740" + digits(3) + (pick(2) ? "." + digits(pick(3)) : "");
+    case 6: {
+      const char* words[] = {
+          "inf", "nan", "infinity", "0x1p3", "0x1.8", "1.2.3", "12abc",
+          "abc", ".",   "+",        "-",     "5.",    "-0",    "00000000000000000000001"};
+      return sign + words[pick(14)];
+    }
+    case 7: return sign + digits(1 + pick(3)) + "\v" + digits(2);
+    case 8: return sign + "0." + std::string(pick(30), '0') + digits(1 + pick(5));
+    case 9: {
+      // Sixteen digits a hair from halfway between two floats, where a second rounding of the
+      // double would show in the float.
+      const float f = std::ldexp(static_cast<float>(1 + pick(1 << 23)), pick(40) - 50);
+      const double half = (static_cast<double>(f) + std::nextafter(f, 2 * f)) / 2;
+      char text[64];
+      std::snprintf(text, sizeof text, "%.15e", half);
+      // d.ddddddddddddddde-XX as digits with the point moved: strtod reads it the same way.
+      const int exponent = std::atoi(std::strchr(text, 'e') + 1);
+      std::string mantissa = std::string(text, 1) + std::string(text + 2, 15);
+      if (pick(2) == 0) mantissa.back() = static_cast<char>('0' + pick(10));
+      if (exponent >= 0) return sign + mantissa + "e" + std::to_string(exponent - 15);
+      const int point = 15 - exponent;
+      if (point > 22) return sign + mantissa + "e" + std::to_string(exponent - 15);
+      return sign + "0." + std::string(point - 16, '0') + mantissa;
+    }
+    default: return sign + digits(pick(3)) + "." + digits(1 + pick(9));
+  }
+}
 
 // The white textured quad with normals: 4 texture coordinates, one 4-corner polygon, one frame.
 const char kQuad[] =
@@ -43,6 +129,50 @@ class TextModel : public testing::Test {
   std::string path_ = dir_.at("model.txt");
   MeshObjectX mesh_;
 };
+
+// The reader takes its file a block at a time and reads plain decimals itself: over files of
+// random tokens, separators and comments, several blocks long, with tokens and comments across
+// the blocks' ends and tokens at and past the buffer's size, every number reads as the plain
+// reading gives it, to the bit.
+TEST_F(TextModel, NumbersReadAsAByteAtATimeAndStrtodReadThem) {
+  std::mt19937 random(4122);
+  auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  const char* separators[] = {" ", "  ", "\t", "\n", "\r\n", " \n\t"};
+  for (int file = 0; file < 12; ++file) {
+    std::string text;
+    int tokens = 0;
+    const size_t size = file < 4 ? 300 + pick(3000) : 3 * kModelReadSize + pick(kModelReadSize);
+    while (text.size() < size) {
+      if (pick(20) == 0) {
+        // A comment, which ends the token before it, sometimes long.
+        text += "#" + std::string(pick(3) == 0 ? pick(3 * kModelReadSize) : pick(40), 'c');
+        text += pick(4) == 0 ? "" : "\n";
+        continue;
+      }
+      text += random_token(random);
+      ++tokens;
+      text += separators[pick(6)];
+    }
+    // The last files end in a token as long as the buffer holds, and one longer, which stops
+    // the reading.
+    if (file >= 10) {
+      text += std::string(kModelTokenSize - 2, '7') + " ";
+      if (file == 11) text += std::string(kModelTokenSize, '8') + " 5 6";
+      tokens += 3;
+    }
+    write_file(path_, text);
+    const std::vector<float> expected = plain_numbers(path_, tokens + 4);
+    FILE* stream = std::fopen(path_.c_str(), "rb");
+    ASSERT_NE(stream, nullptr);
+    auto reader = std::make_unique<ModelTextReader>();
+    for (int n = 0; n < tokens + 4; ++n) {
+      const float number = reader->ReadNumber(stream);
+      ASSERT_EQ(std::memcmp(&number, &expected[n], sizeof number), 0)
+          << "file " << file << ", token " << n << ": " << number << " for " << expected[n];
+    }
+    std::fclose(stream);
+  }
+}
 
 TEST_F(TextModel, QuadBecomesAFanOfTwoTriangles) {
   ASSERT_EQ(Load(kQuad, 1), "");

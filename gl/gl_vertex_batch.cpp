@@ -1,0 +1,308 @@
+// A drawn range of array elements taken through the vertex pipeline a batch at a time (see
+// glArrayElementsOp in gl_vertex_pipeline.h): the floats of a batch converted together, each
+// stage run over the whole batch, so that the dependent products of one vertex's 1 / w run beside
+// those of the others, and separate triangles and strips drawn from the batch itself. While
+// lighting, strips and separate triangles light only the vertices whose colour a drawn triangle
+// reads; the others only have their specular-table lookups counted.
+#include <GL/gl.h>
+
+#include "gl/gl_arrays.h"
+#include "gl/gl_assert.h"
+#include "gl/gl_context.h"
+#include "gl/gl_lighting.h"
+#include "gl/gl_vertex_pipeline.h"
+#include "gl/gl_vertex_stages.h"
+
+namespace {
+
+// Vertices the array path takes through each stage together.
+constexpr int32_t kBatchVertices = 32;
+
+// Whether elements first to first + count - 1 may go through the pipeline a batch at a time:
+// every element's attributes are then applied before the vertices before it are drawn. That
+// changes nothing where drawing reads none of the current vertex state (vertices made by
+// clipping take the colour interpolated at the cut), no element changes what the stages of
+// another one read, and drawing writes nothing an element reads. So the primitive must keep at
+// most four vertices (the vertex buffer never grows), the colour array must not change the
+// material, and the arrays read must not lie in the picture, the depth or the select buffer.
+bool batched(const GLContext* c, int32_t first, int32_t count) {
+  if ((c->client_state_bits & 1) == 0 || count <= 1) return false;
+  switch (c->begin_mode) {
+    case GL_POINTS:
+    case GL_LINES:
+    case GL_LINE_LOOP:
+    case GL_LINE_STRIP:
+    case GL_TRIANGLES:
+    case GL_TRIANGLE_STRIP:
+    case GL_TRIANGLE_FAN:
+    case GL_QUADS:
+    case GL_QUAD_STRIP: break;
+    default: return false;
+  }
+  if (c->color_material_on && (c->client_state_bits & 2) != 0) return false;
+  const int64_t last = static_cast<int64_t>(first) + count - 1;
+  if (const ZBufferSurface* zb = c->zb) {
+    const int64_t pixels = static_cast<int64_t>(zb->width) * zb->height;
+    if (glArraysMeet(c, first, last, zb->picture, zb->picture + zb->height * zb->line_size) ||
+        glArraysMeet(c, first, last, zb->depth, zb->depth + pixels)) {
+      return false;
+    }
+  }
+  return c->render_mode != GL_SELECT || c->select_buffer == nullptr ||
+         !glArraysMeet(c, first, last, c->select_buffer, c->select_buffer + c->select_capacity);
+}
+
+// One batch: its vertices and what the arrays give them.
+struct Batch {
+  GLPipelineVertex vertices[kBatchVertices];
+  SllVec4 positions[kBatchVertices];
+  SllVec4 colors[kBatchVertices];
+  uint32_t color_rasters[kBatchVertices][3];
+  SllVec4 normals[kBatchVertices];
+  SllVec4 tex_coords[kBatchVertices];
+  // Whether a drawn triangle reads the vertex's colour.
+  bool colour_read[kBatchVertices];
+  int32_t bits;
+
+  // The attributes of the batch's vertices: their elements' where their arrays are on, else the
+  // current ones.
+  GLVertexAttributes attributes(const GLContext* c) const {
+    GLVertexAttributes a = glCurrentAttributes(c);
+    if (bits & 2) {
+      a.colors = colors;
+      a.color_rasters = color_rasters[0];
+      a.color_step = 1;
+    }
+    if (bits & 4) {
+      a.normals = normals;
+      a.normal_step = 1;
+    }
+    if (bits & 8) {
+      a.tex_coords = tex_coords;
+      a.tex_coord_step = 1;
+    }
+    return a;
+  }
+
+  // The current vertex state as the last of its n elements leaves it.
+  void apply_last(GLContext* c, int32_t n) const {
+    const int32_t k = n - 1;
+    if (bits & 2) {
+      c->cur_color = colors[k];
+      for (int i = 0; i < 3; ++i) c->cur_color_raster[i] = color_rasters[k][i];
+    }
+    if (bits & 4) c->cur_normal = normals[k];
+    if (bits & 8) c->cur_tex_coord = tex_coords[k];
+  }
+};
+
+// The lighting of a range: the terms every vertex shares and the specular lookups of the run.
+struct RangeLighting {
+  GLShadeTerms terms;
+  GLSpecularLookups lookups;
+
+  RangeLighting(GLContext* c, bool lit) : terms(), lookups(c) {
+    if (lit) glMakeShadeTerms(c, &terms);
+  }
+
+  // The lit colour of v and its raster colour, and its lookups.
+  void shade(GLContext* c, GLPipelineVertex* v) {
+    glShadeRunVertex(c, v, terms, &lookups);
+    finish_colour(v);
+  }
+  // The same for a vertex whose lookups were counted already.
+  void colour(GLContext* c, GLPipelineVertex* v) {
+    glColourRunVertex(c, v, terms, lookups);
+    finish_colour(v);
+  }
+  static void finish_colour(GLPipelineVertex* v) {
+    if (v->outcode == 0) glRasterColorOfVertex(v);
+    v->colour_pending = 0;
+  }
+};
+
+// A triangle of the batch and where glDrawTriangle would send it.
+struct RoutedTriangle {
+  GLPipelineVertex* p[3];
+  GLTriangleDrawer route;
+};
+
+// Separate triangles and strips of a batch handed over where the batch holds them: the vertex
+// buffer's three slots are only pointed at (slot k of vertex j being j mod 3, as glAssemble fills
+// them), and filled from the batch when it is made anew and at the end, so that they end as
+// glAssemble leaves them. The triangles are first routed, then handed over as glAssemble hands
+// them over.
+struct TriangleRing {
+  bool in_use;
+  bool strip;
+  int32_t next;  // vertices handed over
+  GLPipelineVertex* slot[3];
+
+  explicit TriangleRing(GLContext* c)
+      : in_use((c->begin_mode == GL_TRIANGLES || c->begin_mode == GL_TRIANGLE_STRIP) &&
+               c->vertex_index == 0 && c->pending_vertices == 0),
+        strip(c->begin_mode == GL_TRIANGLE_STRIP),
+        next(0),
+        slot{&c->vertices[0], &c->vertices[1], &c->vertices[2]} {}
+
+  // Hands the batch's n vertices to the ring from vertex `next` on (slots and next as given, so
+  // that a pass may run on copies): each first takes from the slot's vertex what it leaves
+  // unwritten (when `take`), then the triangles it completes go to `triangle` in order.
+  template <typename Triangle>
+  static void hand_over(const GLContext* c, bool strip, GLPipelineVertex** slot, int32_t* next,
+                        GLPipelineVertex* batch, int32_t n, bool take, Triangle&& triangle) {
+    const MadeUnder made(c);
+    for (int32_t k = 0; k < n; ++k) {
+      const int32_t j = (*next)++;
+      // What the pipeline left unwritten because the vertex lies outside, and sz and tz, it keeps
+      // from the slot's last one, whose triangles are all drawn by now. The fields no vertex of
+      // the range writes under its state are not read before the slots are filled, and keep
+      // leaves them as the slots held them.
+      if (take) copy_fields_left_outside(made, &batch[k], *slot[j % 3]);
+      slot[j % 3] = &batch[k];
+      if (strip) {
+        // Every other triangle turned round to keep the facing.
+        if (j >= 2) {
+          if (((j + 1) & 1) == 0) {
+            triangle(slot[2], slot[1], slot[0]);
+          } else {
+            triangle(slot[0], slot[1], slot[2]);
+          }
+        }
+      } else if (j % 3 == 2) {
+        triangle(slot[0], slot[1], slot[2]);
+      }
+    }
+  }
+
+  // The triangles the batch's n vertices will complete, in order, with their routes; returns
+  // how many. The ring itself is left as it was.
+  int32_t route(const GLContext* c, GLPipelineVertex* batch, int32_t n, RoutedTriangle* out) const {
+    GLPipelineVertex* slots[3] = {slot[0], slot[1], slot[2]};
+    int32_t j = next;
+    int32_t count = 0;
+    hand_over(c, strip, slots, &j, batch, n, false,
+              [&](GLPipelineVertex* a, GLPipelineVertex* b, GLPipelineVertex* d) {
+                out[count++] = {{a, b, d}, glTriangleRoute(c, a, b, d)};
+              });
+    return count;
+  }
+
+  // Hands the batch over, drawing its routed triangles.
+  void draw(GLContext* c, GLPipelineVertex* batch, int32_t n, const RoutedTriangle* triangles) {
+    int32_t t = 0;
+    hand_over(c, strip, slot, &next, batch, n, true,
+              [&](GLPipelineVertex* a, GLPipelineVertex* b, GLPipelineVertex* d) {
+                const GLTriangleDrawer drawer = triangles[t++].route;
+                if (drawer != nullptr) drawer(c, a, b, d);
+              });
+    keep(c);
+  }
+
+  // Whether v is one of the vertex buffer's slots (a vertex of an earlier batch).
+  static bool kept(const GLContext* c, const GLPipelineVertex* v) {
+    return v == &c->vertices[0] || v == &c->vertices[1] || v == &c->vertices[2];
+  }
+
+  // The batch is made anew next: the slots take what they point at.
+  void keep(GLContext* c) {
+    const MadeUnder made(c);
+    for (int32_t s = 0; s < 3; ++s) {
+      if (slot[s] != &c->vertices[s]) {
+        // Everything but the fields the range's state writes into none of its vertices; those
+        // outside the volume took the rest of their raster points from the slot's vertex before.
+        GLPipelineVertex* v = &c->vertices[s];
+        copy_written_fields(made, true, v, *slot[s]);
+        v->raster.sz = slot[s]->raster.sz;
+        v->raster.tz = slot[s]->raster.tz;
+        v->colour_pending = slot[s]->colour_pending;
+        slot[s] = v;
+      }
+    }
+  }
+
+  // The end of the range: the slots hold the colours the vertices one by one give them.
+  void finish(GLContext* c, bool lit, RangeLighting* lighting) {
+    keep(c);
+    // Only the slots the range filled (all three from its third vertex on).
+    for (int32_t s = 0; lit && s < 3 && s < next; ++s) {
+      if (slot[s]->colour_pending) lighting->colour(c, slot[s]);
+    }
+    c->vertex_index = next;
+    c->pending_vertices = next % 3;
+  }
+};
+
+// Lights the batch's n vertices whose colour one of its routed triangles reads, and counts the
+// lookups of the others; vertices of earlier batches that a triangle reads get their colour now.
+void light_read_vertices(GLContext* c, Batch* b, int32_t n, const RoutedTriangle* triangles,
+                         int32_t count, RangeLighting* lighting) {
+  for (int32_t k = 0; k < n; ++k) b->colour_read[k] = false;
+  for (int32_t t = 0; t < count; ++t) {
+    const RoutedTriangle& r = triangles[t];
+    if (r.route == nullptr || !glRouteReadsColour(c, r.route, r.p[0], r.p[1], r.p[2])) continue;
+    for (GLPipelineVertex* v : r.p) {
+      if (!TriangleRing::kept(c, v)) {
+        b->colour_read[v - b->vertices] = true;
+      } else if (v->colour_pending) {
+        lighting->colour(c, v);
+      }
+    }
+  }
+  for (int32_t k = 0; k < n; ++k) {
+    GLPipelineVertex* v = &b->vertices[k];
+    if (b->colour_read[k]) {
+      lighting->shade(c, v);
+    } else {
+      glCountSpecularLookups(c, v, &lighting->lookups);
+      v->colour_pending = 1;
+    }
+  }
+}
+
+}  // namespace
+
+void glArrayElementsOp(GLContext* c, int32_t first, int32_t count) {
+  if (!batched(c, first, count)) {
+    for (int32_t i = 0; i < count; ++i) {
+      SllVec4 p;
+      if (glReadArrayElementPosition(c, first + i, &p)) glVertexOp(c, p.x, p.y, p.z, p.w);
+    }
+    return;
+  }
+  gl_check(c->in_begin != 0, kCheckOpVertexInside);
+  Batch b;
+  RoutedTriangle triangles[kBatchVertices];
+  TriangleRing ring(c);
+  const bool lit = c->lighting_on != 0;
+  RangeLighting lighting(c, lit);
+  int32_t n = 0;
+  for (int32_t done = 0; done < count; done += kBatchVertices) {
+    n = count - done < kBatchVertices ? count - done : kBatchVertices;
+    b.bits =
+        glReadArrayRun(c, first + done, n,
+                       GLArrayRun{b.positions, b.colors, b.color_rasters, b.normals, b.tex_coords});
+    for (int32_t k = 0; k < n; ++k) b.vertices[k].object_pos = b.positions[k];
+    glStartVertices(c, b.vertices, n, b.attributes(c));
+    glWindowPoints(c, b.vertices, n);
+    if (ring.in_use) {
+      const int32_t routed = ring.route(c, b.vertices, n, triangles);
+      if (lit) light_read_vertices(c, &b, n, triangles, routed, &lighting);
+      ring.draw(c, b.vertices, n, triangles);
+      continue;
+    }
+    if (lit) {
+      for (int32_t k = 0; k < n; ++k) lighting.shade(c, &b.vertices[k]);
+    }
+    const MadeUnder made(c);
+    for (int32_t k = 0; k < n; ++k) {
+      const int32_t held = c->pending_vertices;
+      ++c->vertex_index;
+      copy_written_fields(made, b.vertices[k].outcode == 0, &c->vertices[held], b.vertices[k]);
+      c->pending_vertices = glAssemble(c, held + 1);
+    }
+  }
+  if (ring.in_use) ring.finish(c, lit, &lighting);
+  lighting.lookups.finish();
+  b.apply_last(c, n);
+}

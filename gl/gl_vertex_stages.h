@@ -1,0 +1,93 @@
+// The stages one vertex goes through and the primitive assembly, shared by the vertex-at-a-time
+// path (gl_vertex_pipeline.cpp) and the array ranges taken a batch at a time
+// (gl_vertex_batch.cpp). Internal to the vertex pipeline.
+#pragma once
+
+#include <cstdint>
+
+#include "gl/gl_context.h"
+#include "gl/gl_vertex.h"
+
+// What the vertices of a run take beside their positions: the normal, colour (with its three
+// rasteriser components) and texture coordinates of entry k x step for vertex k, a step of 0 giving
+// every vertex the one entry (the current vertex state's, say).
+struct GLVertexAttributes {
+  const SllVec4* normals;
+  int32_t normal_step;
+  const SllVec4* colors;
+  const uint32_t* color_rasters;
+  int32_t color_step;
+  const SllVec4* tex_coords;
+  int32_t tex_coord_step;
+};
+
+// The current vertex state's attributes, for every vertex of a run.
+inline GLVertexAttributes glCurrentAttributes(const GLContext* c) {
+  return {&c->cur_normal, 0, &c->cur_color, c->cur_color_raster, 0, &c->cur_tex_coord, 0};
+}
+
+// What the n vertices at their object_pos take from the attributes and the state: eye and clip
+// coordinates, the eye normal and the clip code, the unlit colour (its raster colour included),
+// texture coordinates and the current edge flag.
+void glStartVertices(GLContext* c, GLPipelineVertex* v, int32_t n, const GLVertexAttributes& a);
+// The raster points of those of the n vertices inside the volume: window position, depth and
+// texture coordinates (the colour is set apart). Their reciprocals of w run side by side.
+void glWindowPoints(GLContext* c, GLPipelineVertex* v, int32_t n);
+// What decides which fields of a vertex the pipeline writes: lighting and texturing.
+struct MadeUnder {
+  bool lit, textured;
+
+  explicit MadeUnder(const GLContext* c)
+      : lit(c->lighting_on != 0), textured(c->texture_2d_on != 0) {}
+};
+
+// Window position and depth, colour, and texture coordinates of a raster point, those asked for.
+inline void copy_raster(RasterPoint* to, const RasterPoint& from, bool position, bool colour,
+                        bool texture) {
+  if (position) {
+    to->x = from.x;
+    to->y = from.y;
+    to->z = from.z;
+  }
+  if (colour) {
+    to->r = from.r;
+    to->g = from.g;
+    to->b = from.b;
+  }
+  if (texture) {
+    to->s = from.s;
+    to->t = from.t;
+  }
+}
+
+// The fields of a vertex that start_vertex and finish_vertex write under the state `made`,
+// copied from `from`; `inside` tells whether the vertex made lies inside the volume. The others
+// keep what the vertex's slot held before.
+inline void copy_written_fields(const MadeUnder& made, bool inside, GLPipelineVertex* to,
+                                const GLPipelineVertex& from) {
+  to->object_pos = from.object_pos;
+  to->clip_pos = from.clip_pos;
+  to->outcode = from.outcode;
+  to->color = from.color;
+  to->edge_flag = from.edge_flag;
+  if (made.lit) {
+    to->eye_pos = from.eye_pos;
+    to->normal = from.normal;
+  }
+  if (made.textured) to->tex_coord = from.tex_coord;
+  copy_raster(&to->raster, from.raster, inside, !made.lit || inside, inside && made.textured);
+}
+
+// The fields of a vertex that it leaves as its slot held them by lying outside the volume (its
+// raster point), and those only the perspective filler writes (sz, tz), copied from `from`.
+inline void copy_fields_left_outside(const MadeUnder& made, GLPipelineVertex* to,
+                                     const GLPipelineVertex& from) {
+  RasterPoint& r = to->raster;
+  if (to->outcode != 0) copy_raster(&r, from.raster, true, made.lit, made.textured);
+  r.sz = from.raster.sz;
+  r.tz = from.raster.tz;
+}
+
+// Hands the primitive what the new vertex (now n held) completes; returns the vertices held
+// afterwards.
+int32_t glAssemble(GLContext* c, int32_t n);
