@@ -6,12 +6,15 @@
 // done in another process (which then reports that process's CPU time). Every side is first
 // warmed up and its burst sized to about kBurstSeconds of CPU time (or given a fixed number of
 // units); then, in each round, every side runs one burst, moments apart under the same load,
-// with the order turned every round. A round's ratio is our CPU time a unit over the reference's; the verdict
+// with the order turned every round. Before the rounds the process is pinned to one CPU
+// (bench/one_cpu.h), and with it every process it starts afterwards, so that both sides run on
+// the same CPU. A round's ratio is our CPU time a unit over the reference's; the verdict
 // is the median of the rounds' ratios, printed with their quartiles and range. Every ratio
 // points the same way: below 1.00x ours is faster.
 //
 // A comparison is one Google Benchmark (its name matches --benchmark_filter; its iterations are
-// the rounds and its time our CPU time a unit). After the run, one line per reference:
+// the rounds and its time our CPU time a unit). After the run, a header line, the line that
+// says which CPU both sides ran on, and one line per reference:
 //   ratio LABEL  MEDIANx  quartiles Q1-Q3x  range MIN-MAXx  a unit OURS / REFERENCE  [goal]
 // A comparison filtered out prints nothing. Use ZT_BENCH_MAIN_WITH_RATIOS in place of
 // BENCHMARK_MAIN.
@@ -29,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/one_cpu.h"
 #include "bench/process_cpu_time.h"
 
 namespace bench_ratio {
@@ -327,14 +331,15 @@ class Comparison {
   std::vector<Result> results_;
 };
 
-// Registers the comparisons, runs the benchmarks the command line selects, then prints the
-// ratio lines under one header line (after what `describe` prints, when given). Returns 1 when
-// a check found work not comparable.
+// Registers the comparisons, pins the process to one CPU, runs the benchmarks the command line
+// selects, then prints the ratio lines under one header line and the pinning's line (after what
+// `describe` prints, when given). Returns 1 when a check found work not comparable.
 inline int Main(int argc, char** argv, std::vector<Comparison>& comparisons,
                 const std::function<void()>& describe = nullptr) {
   for (Comparison& c : comparisons) c.Register();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  const std::string pinning = pin_to_one_cpu();
   benchmark::RunSpecifiedBenchmarks();
   bool comparable = true;
   bool header = false;
@@ -345,6 +350,7 @@ inline int Main(int argc, char** argv, std::vector<Comparison>& comparisons,
       std::printf(
           "\nratios: our CPU time / the reference's (below 1.00x ours is faster), the median "
           "over alternating rounds of one round's ratio, with its quartiles and range\n");
+      std::printf("%s\n", pinning.c_str());
       header = true;
     }
     comparable = c.Report() && comparable;

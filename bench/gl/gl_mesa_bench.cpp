@@ -15,6 +15,10 @@
 // After the report, one line per scene and driver: our CPU time a frame over the driver's,
 // the median over the rounds with quartiles and range, the real-time ratio beside it, and
 // (for llvmpipe) the share of like pixels.
+//
+// A check of the method (AA/LitMesh): llvmpipe against llvmpipe, one server process on each
+// side, the same frames of the same scene, measured as the comparisons are; its median shows
+// how far from 1.00x two sides doing the same work come out.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -93,6 +97,8 @@ class MesaDriver {
   const char* name() const { return name_; }
   const char* threads() const { return threads_; }
   const std::string& renderer() const { return renderer_; }
+  // The server's threads and CPUs ("1 thread on CPU 7"); empty when it is not running.
+  std::string placement() const { return pid_ > 0 ? bench_ratio::process_placement(pid_) : ""; }
 
   // Sends the command and reads its one-line answer; false when the server is gone.
   bool ask(const std::string& command, std::string* answer) {
@@ -160,6 +166,9 @@ class MesaDriver {
       close(up[1]);
       setenv("GALLIUM_DRIVER", driver_, 1);
       if (threads_ != nullptr) setenv("LP_NUM_THREADS", threads_, 1);
+      // Without its shader cache on disk Mesa starts no thread to write it: the server draws
+      // and compiles on its one thread, the shaders compiled during the untimed set-up.
+      setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
       execl(ZT_MESA_SCENE_SERVER, ZT_MESA_SCENE_SERVER, static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -204,6 +213,9 @@ class MesaDriver {
 MesaDriver llvmpipe("llvmpipe", "llvmpipe", "0");
 MesaDriver softpipe("softpipe", "softpipe", nullptr);
 MesaDriver* const kDrivers[] = {&llvmpipe, &softpipe};
+// The other side of the check of the method: a second llvmpipe server.
+MesaDriver llvmpipe_again("llvmpipe again", "llvmpipe", "0");
+MesaDriver* const kServers[] = {&llvmpipe, &softpipe, &llvmpipe_again};
 
 // An RGB565 pixel's red, green and blue on 0..255.
 void levels_of(uint16_t p, int rgb[3]) {
@@ -259,6 +271,16 @@ std::vector<bench_ratio::Comparison> comparisons() {
                          return r == 0 ? compare_pictures(kDrivers[r]) : bench_ratio::Check();
                        }));
   }
+#ifdef ZT_MESA_SCENE_SERVER
+  list.push_back(bench_ratio::Comparison("AA/LitMesh", "A/A LitMesh llvmpipe / llvmpipe again",
+                                         llvmpipe.side(kSceneLitMesh),
+                                         llvmpipe_again.side(kSceneLitMesh))
+                     .Rounds(kRounds)
+                     .Units(kBurstFrames)
+                     .UnitName("a frame")
+                     .RealTime()
+                     .TimeUnit(benchmark::kMillisecond));
+#endif
   return list;
 }
 
@@ -272,10 +294,12 @@ void describe() {
               malloc_kept ? "freed memory kept (M_TRIM_THRESHOLD, M_MMAP_THRESHOLD 64 MB)"
                           : "glibc's defaults (ZT_BENCH_MALLOC_DEFAULTS)");
 #ifdef ZT_MESA_SCENE_SERVER
-  for (MesaDriver* driver : kDrivers) {
+  for (MesaDriver* driver : kServers) {
     if (driver->renderer().empty()) continue;
     std::printf("%s: %s", driver->name(), driver->renderer().c_str());
     if (driver->threads() != nullptr) std::printf(", LP_NUM_THREADS=%s", driver->threads());
+    const std::string placement = driver->placement();
+    if (!placement.empty()) std::printf(", %s", placement.c_str());
     std::printf("\n");
   }
 #else
