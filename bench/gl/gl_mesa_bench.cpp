@@ -46,8 +46,8 @@ const bool malloc_kept = keep_freed_memory();
 constexpr int kRounds = 30;
 constexpr int kBurstFrames = 10;
 constexpr int kWarmUpFrames = 5;
-// Our CPU time a frame over llvmpipe's that every scene must reach.
-constexpr double kGoal = 1.0;
+// Our CPU time a frame over llvmpipe's that every scene must reach: 1.10 times llvmpipe's speed.
+constexpr double kGoal = 1.0 / 1.10;
 // Pixels are alike when each of red, green and blue lies within this many levels of 255.
 constexpr int kPictureLevels = 32;
 // The least share of like pixels for the two sides to have drawn the same scene. Where colours
