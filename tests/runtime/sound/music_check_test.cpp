@@ -1,5 +1,6 @@
 // The music file check on files of chosen bytes: where a RIFF/WAVE file's sizes end against the
-// file's end, what is not judged, and files that are no regular file.
+// file's end, what is not judged, files that are no regular file, and the mixer loader's walk of
+// files whose sizes fit: its format and data searches and the conversion of the format.
 #include "runtime/sound/music_check.h"
 
 #include <fcntl.h>
@@ -44,6 +45,20 @@ Bytes riff(const std::vector<Bytes>& chunks, int64_t riff_size = -1, const char*
   const uint32_t size =
       riff_size >= 0 ? static_cast<uint32_t>(riff_size) : static_cast<uint32_t>(b.size() - 8);
   for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<uint8_t>(size >> (8 * i));
+  return b;
+}
+
+// A "fmt " chunk of PCM with these fields, cut to or filled with zeros to size bytes, and its
+// pad byte.
+Bytes pcm(uint32_t channels, uint32_t rate, uint32_t bits, uint32_t size = 16) {
+  Bytes b;
+  append_text(b, "fmt ");
+  append_le32(b, size);
+  append_le32(b, 1 | channels << 16);
+  append_le32(b, rate);
+  append_le32(b, rate * 4);
+  append_le32(b, 4 | bits << 16);
+  b.resize(8 + size + (size & 1), 0);
   return b;
 }
 
@@ -101,6 +116,92 @@ TEST(MusicCheck, RiffWaveSizesAgainstTheFileEnd) {
   ASSERT_NE(stream, nullptr);
   EXPECT_EQ(check_music_file(stream), MusicFileCheck::kNoRegularFile);
   std::fclose(stream);
+}
+
+constexpr MusicFileCheck kFits = MusicFileCheck::kFits;
+constexpr MusicFileCheck kBreaks = MusicFileCheck::kBreaksTheMixer;
+
+// The loader walks from byte 12 to the file's end without pad bytes: a format chunk first (after
+// "fact" and "LIST" chunks), then a chunk id "data".
+TEST(MusicCheck, LoadersWalkOfFilesWhoseSizesFit) {
+  const Bytes fmt = pcm(2, 44100, 16);
+  // Long enough that chunk headers misread after a pad byte still fit in the file.
+  const Bytes data = chunk("data", 5000, 5000);
+  const Bytes odd_list = chunk("LIST", 5, 6);  // with its pad byte
+  Bytes cut_data = riff({fmt});
+  append_text(cut_data, "data");
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    MusicFileCheck expected;
+  };
+  const Case cases[] = {
+      {"a whole file", riff({fmt, data}), kFits},
+      {"no format chunk", riff({data}), kBreaks},
+      {"data before the format", riff({data, fmt}), kBreaks},
+      {"another chunk before the format", riff({chunk("JUNK", 4, 4), fmt, data}), kBreaks},
+      {"fact and LIST chunks before the format",
+       riff({chunk("fact", 4, 4), chunk("LIST", 4, 4), fmt, data}), kFits},
+      {"an odd chunk before the format, padded", riff({odd_list, fmt, data}), kBreaks},
+      {"an empty chunk before the format", riff({chunk("JUNK", 0, 0), fmt, data}), kFits},
+      {"a format of 15 bytes", riff({pcm(2, 44100, 16, 15), data}), kBreaks},
+      {"a format of 14 bytes", riff({pcm(2, 44100, 16, 14), data}), kBreaks},
+      {"an empty format", riff({pcm(2, 44100, 16, 0), data}), kFits},
+      {"a format of 18 bytes", riff({pcm(2, 44100, 16, 18), data}), kFits},
+      {"a format of 17 bytes, padded", riff({pcm(2, 44100, 16, 17), data}), kBreaks},
+      {"no data chunk", riff({fmt}), kBreaks},
+      {"no data chunk, a LIST after the format", riff({fmt, chunk("LIST", 4, 4)}), kBreaks},
+      {"a chunk between format and data", riff({fmt, chunk("LIST", 4, 4), data}), kFits},
+      {"an odd chunk between format and data, padded", riff({fmt, odd_list, data}), kBreaks},
+      {"a data id cut from its size", cut_data, kFits},
+      {"no data chunk, not PCM", riff({chunk("fmt ", 16, 16)}), kFits},
+      {"no data chunk, 24-bit PCM", riff({pcm(2, 44100, 24)}), kFits},
+  };
+  const std::string path = make_test_dir() + "/m.wav";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(write_file(path, c.bytes));
+    EXPECT_EQ(check_file(path), c.expected);
+  }
+}
+
+// The format's channels and rate against the conversion to 44100 Hz stereo, at the edges where
+// its steps reach 10.
+TEST(MusicCheck, FormatsTheConversionTakes) {
+  const Bytes data = chunk("data", 8, 8);
+  struct Format {
+    uint32_t channels, rate, bits;
+    MusicFileCheck expected;
+  };
+  const Format formats[] = {
+      {0, 44100, 16, kBreaks},
+      {0x100, 44100, 16, kBreaks},
+      {0x4400, 44100, 8, kBreaks},
+      {0x4401, 44100, 16, kFits},
+      {3, 0, 16, kFits},
+      {255, 1, 8, kFits},
+      {6, 44100, 16, kFits},
+      {2, 0, 16, kBreaks},
+      {2, 43, 16, kBreaks},
+      {2, 44, 16, kFits},
+      {2, 45158399, 16, kFits},
+      {2, 45158400, 16, kBreaks},
+      {1, 345, 8, kBreaks},
+      {1, 346, 8, kFits},
+      {1, 5644799, 8, kFits},
+      {1, 5644800, 8, kBreaks},
+      {128, 22050, 8, kFits},
+      {128, 11025, 8, kBreaks},
+      {2, 0x80000000u, 16, kBreaks},
+      {2, 0xFFFFFFFFu, 16, kFits},
+  };
+  const std::string path = make_test_dir() + "/m.wav";
+  for (const Format& f : formats) {
+    SCOPED_TRACE(testing::Message()
+                 << f.channels << " channels, " << f.rate << " Hz, " << f.bits << " bits");
+    ASSERT_TRUE(write_file(path, riff({pcm(f.channels, f.rate, f.bits), data})));
+    EXPECT_EQ(check_file(path), f.expected);
+  }
 }
 
 }  // namespace

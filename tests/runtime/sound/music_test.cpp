@@ -154,7 +154,8 @@ TEST_F(SoundMusicFailureTest, UndecodableMusicPrintsTwoLines) {
 }
 
 // What cmd_play_music did in a child process with a mixer of its own: its status (1 when
-// music was loaded, 0 when not, 128 + the signal when it crashed) and what it printed.
+// music was loaded, 0 when not, 128 + the signal when it crashed or, SIGALRM, hung) and what it
+// printed.
 struct ChildPlay {
   int status = -1;
   std::string out;
@@ -169,6 +170,7 @@ ChildPlay play_in_child(const std::string& dir, const std::string& name) {
     if (chdir(dir.c_str()) != 0 || std::freopen(out_path.c_str(), "w", stdout) == nullptr) {
       _exit(2);
     }
+    alarm(20);
     const int loaded = [&] {
       SoundEngine engine("dummy");
       cmd_play_music(RtString(name.c_str()));
@@ -190,14 +192,21 @@ std::vector<uint8_t> with_le32(std::vector<uint8_t> bytes, size_t at, uint32_t v
   return bytes;
 }
 
-// A RIFF/WAVE file whose chunk sizes run past its end never reaches the mixer (whose music
-// loader frees twice on such a file and ends the process): it fails as a file that does not
-// open. Other files still go to the mixer.
-TEST(SoundMusicCheck, WaveWhoseChunksRunPastItsEndIsRefused) {
+std::vector<uint8_t> with_text(std::vector<uint8_t> bytes, size_t at, const char* text) {
+  for (size_t i = 0; text[i] != '\0'; ++i) bytes[at + i] = static_cast<uint8_t>(text[i]);
+  return bytes;
+}
+
+// RIFF/WAVE files the mixer's music loader would end the process on or hang on never reach it:
+// chunk sizes past the end (freed twice), no "fmt " chunk (freed twice), no "data" chunk (seeks
+// forever), a channel count of low byte 0 or a rate too far from the output's (the converter
+// overruns its table). They fail as a file that does not open. Other files still go to the mixer.
+TEST(SoundMusicCheck, WaveTheMixerWouldCrashOrHangOnIsRefused) {
   const std::string dir = make_test_dir();
   const std::vector<uint8_t> good = wav_file(44100, 2, square_wave(4410, 100));
   const uint32_t size = static_cast<uint32_t>(good.size());
-  // RIFF size at 4, data size at 40; the data holds size - 44 bytes.
+  // RIFF size at 4, "fmt " at 12, encoding and channels at 20, rate at 24, block align and bits
+  // at 32, "data" at 36, its size at 40; the data holds size - 44 bytes.
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -207,7 +216,13 @@ TEST(SoundMusicCheck, WaveWhoseChunksRunPastItsEndIsRefused) {
       {"sizes_ffffffff.wav", with_le32(with_le32(good, 4, 0xFFFFFFFFu), 40, 0xFFFFFFFFu), true},
       {"data_one_past.wav", with_le32(good, 40, size - 44 + 1), true},
       {"riff_one_past.wav", with_le32(good, 4, size - 8 + 1), true},
+      {"no_fmt.wav", with_text(good, 12, "JUNK"), true},
+      {"no_data.wav", with_text(good, 36, "junk"), true},
+      {"channels_4400.wav", with_le32(good, 20, 1 | 0x4400u << 16), true},
+      {"rate_0.wav", with_le32(good, 24, 0), true},
       {"whole.wav", good, false},
+      {"mono_8bit_346hz.wav",
+       with_le32(with_le32(with_le32(good, 20, 1 | 1u << 16), 24, 346), 32, 1 | 8u << 16), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
