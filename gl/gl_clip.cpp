@@ -181,6 +181,16 @@ uint64_t measure(uint64_t cut_w, const SllVec4& a, const SllVec4& b) {
   return std::max(cut_w, std::min(size_of(a.w), size_of(b.w)));
 }
 
+// Whether the bound of surely_close holds for points whose coordinates' magnitudes ORed together
+// are `ends`, the edges' coordinate differences' `span`, and the least |w| least_w.
+inline bool within_bound(int shift, uint64_t ends, uint64_t span, uint64_t least_w) {
+  // Below 2^62 the differences do not wrap; d below 2^20 units keeps the bound within 64 bits.
+  if ((ends >> 62) != 0 || (span >> 51) != 0) return false;
+  const uint64_t d = 2 * (span >> 32) + 2;
+  const uint64_t error = d * (8 * d + 2) + 2;
+  return error <= least_w >> shift;
+}
+
 // Whether the plane procedure's cuts of the edges between the points (and between points on those
 // edges) are sure to lie within the resolution: for an edge whose largest coordinate difference
 // is d units its error is at most d (8 d + 2) + 2 raw units (its reciprocal lies within
@@ -199,11 +209,19 @@ bool surely_close(int shift, const SllVec4* const (&points)[kPoints]) {
     }
     least_w = std::min(least_w, size_of(a.w));
   }
-  // Below 2^62 the differences do not wrap; d below 2^20 units keeps the bound within 64 bits.
-  if ((ends >> 62) != 0 || (span >> 51) != 0) return false;
-  const uint64_t d = 2 * (span >> 32) + 2;
-  const uint64_t error = d * (8 * d + 2) + 2;
-  return error <= least_w >> shift;
+  return within_bound(shift, ends, span, least_w);
+}
+
+// The same for the one edge of a line whose w are positive, d = b - a: with a's coordinates below
+// 2^61 and the differences below 2^51, b's lie below 2^62 too.
+inline bool line_surely_close(int shift, const SllVec4& a, const SllVec4& b, const SllVec4& d) {
+  uint64_t ends = 0, span = 0;
+  for (int i = 0; i < 4; ++i) {
+    ends |= size_of(a[i]);
+    span |= size_of(d[i]);
+  }
+  return (ends >> 61) == 0 &&
+         within_bound(shift, ends, span, static_cast<uint64_t>(std::min(a.w, b.w)));
 }
 
 // Whether the plane procedure's cut lies within the resolution of the exact one in every
@@ -269,8 +287,9 @@ SllVec4 line_clip_point(const SllVec4& a, const SllVec4& d, sll t) {
 
 // Colour (whatever the shading) and, while texturing, texture coordinates of the point q at t
 // along the line p1-p2.
-void interpolate_line_point(const GLContext* c, GLPipelineVertex* q, const GLPipelineVertex* p1,
-                            const GLPipelineVertex* p2, sll t) {
+[[gnu::always_inline]] inline void interpolate_line_point(const GLContext* c, GLPipelineVertex* q,
+                                                          const GLPipelineVertex* p1,
+                                                          const GLPipelineVertex* p2, sll t) {
   q->color.x = lerp(p1->color.x, p2->color.x, t);
   q->color.y = lerp(p1->color.y, p2->color.y, t);
   q->color.z = lerp(p1->color.z, p2->color.z, t);
@@ -548,10 +567,9 @@ void glDrawLine(GLContext* c, GLPipelineVertex* p1, GLPipelineVertex* p2) {
   // the parametric clip's points lie within half the resolution in each coordinate, and map
   // within it.
   const int shift = line_resolution_shift(c);
-  const SllVec4* const ends[2] = {&a, &b};
   if (a.w <= 0 || b.w <= 0 ||
       static_cast<uint64_t>(std::max(a.w, b.w)) > largest_precise_w(shift) ||
-      !surely_close(shift + 1, ends)) {
+      !line_surely_close(shift + 1, a, b, d)) {
     draw_far_line(c, p1, p2, d, visible, tmin, tmax, shift);
     return;
   }
