@@ -63,11 +63,17 @@ Point window(const GLContext* c, const Clip& p) {
           p.v[1] / p.v[3] * value(vp.scale.y) + value(vp.offset.y)};
 }
 
-// The exact visible part of the line a-b in window coordinates, when there is one.
+// The exact visible part of the line a-b in window coordinates, when there is one. A part
+// shorter than a pixel, or a line missing the view by less than one, is `slight`: the model's own
+// rounding (long double is double on some hosts and under valgrind) and the renderer's may take
+// it either way, so it may be drawn or not.
 struct Segment {
   bool visible = false;
   Point from{}, to{};
+  bool slight = false;
 };
+
+long double length(Point a, Point b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
 Segment exact_segment(const GLContext* c, const SllVec4& a, const SllVec4& b) {
   const Clip p = unrounded(a), q = unrounded(b);
@@ -78,8 +84,15 @@ Segment exact_segment(const GLContext* c, const SllVec4& a, const SllVec4& b) {
     if (fa < 0) t0 = std::max(t0, fa / (fa - fb));
     if (fb < 0) t1 = std::min(t1, fa / (fa - fb));
   }
-  if (t0 > t1) return {};
-  return {true, window(c, between(p, q, t0)), window(c, between(p, q, t1))};
+  const Clip from = between(p, q, std::min(t0, t1)), to = between(p, q, std::max(t0, t1));
+  if (t0 > t1) {
+    if (from.v[3] <= 0 || to.v[3] <= 0) return {};
+    const Point f = window(c, from), t = window(c, to);
+    if (length(f, t) >= 1) return {};
+    return {false, f, t, true};
+  }
+  const Point f = window(c, from), t = window(c, to);
+  return {true, f, t, length(f, t) < 1};
 }
 
 // The edges of the exact part of the polygon inside the view (cut one plane after the other),
@@ -164,15 +177,14 @@ class GLFarLine : public gl_test::UpperMemoryTest {
         ++d.drawn;
         long double nearest = INFINITY;
         for (const Segment& s : segments) {
-          if (s.visible) nearest = std::min(nearest, distance(s, x + 0.5L, y + 0.5L));
+          if (s.visible || s.slight) nearest = std::min(nearest, distance(s, x + 0.5L, y + 0.5L));
         }
         d.stray += nearest > 1.5L;
       }
     }
     for (const Segment& s : segments) {
-      if (!s.visible) continue;
-      const long double length = std::hypot(s.to.x - s.from.x, s.to.y - s.from.y);
-      const int64_t steps = static_cast<int64_t>(std::min(length * 4, 1e6L)) + 1;
+      if (!s.visible || s.slight) continue;
+      const int64_t steps = static_cast<int64_t>(std::min(length(s.from, s.to) * 4, 1e6L)) + 1;
       for (int64_t i = 0; i <= steps; ++i) {
         const long double t = static_cast<long double>(i) / steps;
         const long double px = s.from.x + t * (s.to.x - s.from.x);
@@ -242,7 +254,7 @@ TEST_F(GLFarLine, FarEndsDrawTheExactVisiblePart) {
                             picture.pixels.data(), kWidth, kHeight, kWidth);
       const Segment exact = exact_segment(c, k.a, k.b);
       const Difference got = compare({exact});
-      EXPECT_EQ(exact.visible, k.drawn > 0) << name;
+      EXPECT_EQ(exact.visible || exact.slight, k.drawn > 0) << name;
       EXPECT_GE(got.drawn, k.drawn) << name;
       if (k.drawn == 0) {
         EXPECT_EQ(got.drawn, 0) << name;
@@ -354,7 +366,8 @@ TEST_F(GLFarLine, RandomFarLinesDrawTheExactVisiblePart) {
     const Segment exact = exact_segment(c, a, b);
     const Difference got = compare({exact});
     shown += got.drawn > 0;
-    if (got.stray != 0 || got.missing != 0 || (got.drawn > 0) != exact.visible) {
+    const bool shows = got.drawn > 0;
+    if (got.stray != 0 || got.missing != 0 || (shows != exact.visible && !exact.slight)) {
       ++wrong;
       gl_test::save_picture("far-line-random-" + std::to_string(n), picture.pixels.data(), kWidth,
                             kHeight, kWidth);
