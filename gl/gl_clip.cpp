@@ -443,7 +443,8 @@ void draw_visible_line(GLContext* c, const RasterPoint* a, const RasterPoint* b)
 
 // A line that the parametric clip may not have clipped well (an end behind the eye, or ends too
 // far apart or too large for its precision): clipped exactly, the parametric clip's result
-// (`parametric_visible`, tmin, tmax) kept where it is as good. Out of line: such lines are rare.
+// (`parametric_visible`, tmin, tmax) kept where it is as good. Out of line, so that the common
+// path stays small.
 [[gnu::noinline]] void draw_far_line(GLContext* c, GLPipelineVertex* p1, GLPipelineVertex* p2,
                                      const SllVec4& d, bool parametric_visible, sll tmin, sll tmax,
                                      int shift) {
