@@ -138,15 +138,36 @@ bool exact_cut(int32_t plane, const SllVec4& a, const SllVec4& b, SllVec4* resul
   return true;
 }
 
-// What the coordinates of a cut must resolve, as a fraction 2^-shift of its w: 1/16 pixel of the
-// viewport and 1/16 of a depth level (2^-15 of w), or finer.
-int resolution_shift(const GLContext* c) {
+// 1/16 pixel of the viewport as a fraction 2^-shift of w: the least shift with 2^shift >= 16 x
+// the larger half size in pixels.
+int pixel_shift(const GLContext* c) {
   const sll sx = c->viewport.scale.x, sy = c->viewport.scale.y;
   const auto pixels = static_cast<uint64_t>(
       (std::max(sx < 0 ? negated(sx) : sx, sy < 0 ? negated(sy) : sy) >> 32) + 1);
-  // The least shift with 2^shift >= 16 x pixels (pixels is at most 2^31).
-  const int shift = 64 - __builtin_clzll(16 * pixels - 1);
+  // pixels is at most 2^31.
+  return 64 - __builtin_clzll(16 * pixels - 1);
+}
+
+// What the coordinates of a cut must resolve, as a fraction 2^-shift of its w: 1/16 pixel of the
+// viewport and 1/16 of a depth level (2^-15 of w), or finer.
+int resolution_shift(const GLContext* c) {
+  const int shift = pixel_shift(c);
   return shift > 15 ? shift : 15;
+}
+
+// What the ends of a clipped line must resolve in depth, as a fraction 2^-shift of their w: 2^-8,
+// 128 of the 65536 depth levels. The parametric clip's depth at cuts of lines reaching far beyond
+// the near plane lies up to tens of levels off, and is kept as it was drawn.
+constexpr int kLineDepthShift = 8;
+
+// What they must resolve in x and y: 1/2 pixel of the viewport (the least shift with
+// 2^shift >= 2 x the larger half size in pixels), and no coarser than the depth. Lines are cut
+// once and drawn as cut, so nothing builds on their ends; the parametric clip's cuts of lines
+// reaching a thousand times their near end's w beyond it lie up to a quarter pixel off, and are
+// kept as they were drawn.
+int line_resolution_shift(const GLContext* c) {
+  const int shift = pixel_shift(c) - 3;
+  return shift > kLineDepthShift ? shift : kLineDepthShift;
 }
 
 // |v| as an unsigned value.
@@ -158,6 +179,16 @@ inline uint64_t size_of(sll v) {
 // (pieces made of it are cut again before they are drawn).
 uint64_t measure(uint64_t cut_w, const SllVec4& a, const SllVec4& b) {
   return std::max(cut_w, std::min(size_of(a.w), size_of(b.w)));
+}
+
+// Whether the bound of surely_close holds for points whose coordinates' magnitudes ORed together
+// are `ends`, the edges' coordinate differences' `span`, and the least |w| least_w.
+inline bool within_bound(int shift, uint64_t ends, uint64_t span, uint64_t least_w) {
+  // Below 2^62 the differences do not wrap; d below 2^20 units keeps the bound within 64 bits.
+  if ((ends >> 62) != 0 || (span >> 51) != 0) return false;
+  const uint64_t d = 2 * (span >> 32) + 2;
+  const uint64_t error = d * (8 * d + 2) + 2;
+  return error <= least_w >> shift;
 }
 
 // Whether the plane procedure's cuts of the edges between the points (and between points on those
@@ -178,11 +209,19 @@ bool surely_close(int shift, const SllVec4* const (&points)[kPoints]) {
     }
     least_w = std::min(least_w, size_of(a.w));
   }
-  // Below 2^62 the differences do not wrap; d below 2^20 units keeps the bound within 64 bits.
-  if ((ends >> 62) != 0 || (span >> 51) != 0) return false;
-  const uint64_t d = 2 * (span >> 32) + 2;
-  const uint64_t error = d * (8 * d + 2) + 2;
-  return error <= least_w >> shift;
+  return within_bound(shift, ends, span, least_w);
+}
+
+// The same for the one edge of a line whose w are positive, d = b - a: with a's coordinates below
+// 2^61 and the differences below 2^51, b's lie below 2^62 too.
+inline bool line_surely_close(int shift, const SllVec4& a, const SllVec4& b, const SllVec4& d) {
+  uint64_t ends = 0, span = 0;
+  for (int i = 0; i < 4; ++i) {
+    ends |= size_of(a[i]);
+    span |= size_of(d[i]);
+  }
+  return (ends >> 61) == 0 &&
+         within_bound(shift, ends, span, static_cast<uint64_t>(std::min(a.w, b.w)));
 }
 
 // Whether the plane procedure's cut lies within the resolution of the exact one in every
@@ -240,13 +279,17 @@ bool clip_line_step(sll den, sll num, sll* tmin, sll* tmax) {
   return true;
 }
 
-// The point at t along the line p1 + t d: clip coordinates, colour (whatever the shading),
-// texture coordinates while texturing, and its raster point.
-void line_point(GLContext* c, GLPipelineVertex* q, const GLPipelineVertex* p1,
-                const GLPipelineVertex* p2, const SllVec4& d, sll t) {
-  const SllVec4& a = p1->clip_pos;
-  q->clip_pos = glVec4Make(sllAdd(a.x, sllMul(t, d.x)), sllAdd(a.y, sllMul(t, d.y)),
-                           sllAdd(a.z, sllMul(t, d.z)), sllAdd(a.w, sllMul(t, d.w)));
+// p1 + t d in clip coordinates.
+SllVec4 line_clip_point(const SllVec4& a, const SllVec4& d, sll t) {
+  return glVec4Make(sllAdd(a.x, sllMul(t, d.x)), sllAdd(a.y, sllMul(t, d.y)),
+                    sllAdd(a.z, sllMul(t, d.z)), sllAdd(a.w, sllMul(t, d.w)));
+}
+
+// Colour (whatever the shading) and, while texturing, texture coordinates of the point q at t
+// along the line p1-p2.
+[[gnu::always_inline]] inline void interpolate_line_point(const GLContext* c, GLPipelineVertex* q,
+                                                          const GLPipelineVertex* p1,
+                                                          const GLPipelineVertex* p2, sll t) {
   q->color.x = lerp(p1->color.x, p2->color.x, t);
   q->color.y = lerp(p1->color.y, p2->color.y, t);
   q->color.z = lerp(p1->color.z, p2->color.z, t);
@@ -254,7 +297,135 @@ void line_point(GLContext* c, GLPipelineVertex* q, const GLPipelineVertex* p1,
     q->tex_coord.x = lerp(p1->tex_coord.x, p2->tex_coord.x, t);
     q->tex_coord.y = lerp(p1->tex_coord.y, p2->tex_coord.y, t);
   }
+}
+
+// The point at t along the line p1 + t d: clip coordinates, colour, texture coordinates and
+// raster point.
+void line_point(GLContext* c, GLPipelineVertex* q, const GLPipelineVertex* p1,
+                const GLPipelineVertex* p2, const SllVec4& d, sll t) {
+  q->clip_pos = line_clip_point(p1->clip_pos, d, t);
+  interpolate_line_point(c, q, p1, p2, t);
   transform_cut_vertex(c, q);
+}
+
+// The ratio n / d (0 <= n <= d, 0 < d) with both made below 2^63 together, as exact_cut makes
+// its own.
+struct Ratio {
+  uint64_t n, d;
+};
+
+Ratio reduced(Int128 n, Int128 d) {
+  while (d >= Int128(INT64_MAX)) {
+    n = n >> 1;
+    d = d >> 1;
+  }
+  return {static_cast<uint64_t>(n.low_bits()), static_cast<uint64_t>(d.low_bits())};
+}
+
+// Whether a < b, exactly (the products need at most 126 bits).
+inline bool less(const Ratio& a, const Ratio& b) {
+  return Int128::product(a.n, b.d) < Int128::product(b.n, a.d);
+}
+
+// The planes through which the exact line a-b enters (*enter) and leaves (*leave) the volume, -1
+// for an end that lies inside it; false when no point of the line lies inside. Formed in 128 bits
+// from how far each end lies inside each plane (w - s k), which never wraps.
+bool exact_line_span(const SllVec4& a, const SllVec4& b, int32_t* enter, int32_t* leave) {
+  Ratio from{0, 1}, to{1, 1};
+  *enter = -1;
+  *leave = -1;
+  for (int32_t plane = 0; plane < kPlaneCount; ++plane) {
+    const int k = plane / 2;
+    const bool positive = (plane & 1) != 0;
+    auto inside = [&](const SllVec4& v) {
+      return positive ? Int128(v.w) - Int128(v[k]) : Int128(v.w) + Int128(v[k]);
+    };
+    const Int128 fa = inside(a), fb = inside(b);
+    if (!fa.negative() && !fb.negative()) continue;
+    if (fa.negative() && fb.negative()) return false;
+    // The line crosses the plane at t = |fa| / (|fa| + |fb|).
+    const Ratio t = reduced(magnitude(fa), magnitude(fa) + magnitude(fb));
+    if (fa.negative()) {
+      if (less(from, t)) {
+        from = t;
+        *enter = plane;
+      }
+    } else if (less(t, to)) {
+      to = t;
+      *leave = plane;
+    }
+  }
+  return !less(to, from);
+}
+
+// The largest w whose reciprocal (within 2 + 2^32 / w raw units of the true one) gives window
+// coordinates within the resolution 2^-shift.
+inline uint64_t largest_precise_w(int shift) { return uint64_t{1} << (63 - shift); }
+
+// Whether the point p maps within the line resolution of where the exact point e maps:
+// |p.i / p.w - e.i / e.w| at most 2^-shift for x and y and 2^-kLineDepthShift for z, both w
+// positive and precise. Exact: the cross products of coordinates below 2^63 and w at most 2^55
+// need at most 119 bits.
+bool maps_close(const SllVec4& p, const SllVec4& e, int shift) {
+  const uint64_t largest = largest_precise_w(shift);
+  if (p.w <= 0 || e.w <= 0 || static_cast<uint64_t>(p.w) > largest ||
+      static_cast<uint64_t>(e.w) > largest) {
+    return false;
+  }
+  const Int128 ww = Int128(p.w) * Int128(e.w);
+  for (int i = 0; i < 3; ++i) {
+    const Int128 off = Int128(p[i]) * Int128(e.w) - Int128(e[i]) * Int128(p.w);
+    if (magnitude(off) > ww >> (i == 2 ? kLineDepthShift : shift)) return false;
+  }
+  return true;
+}
+
+// The raster point of a cut made exactly: the clip coordinates scaled to w = 1 first (the same
+// point), so that the window mapping's reciprocal loses nothing whatever the cut's w.
+void transform_exact_point(GLContext* c, GLPipelineVertex* q) {
+  SllVec4& p = q->clip_pos;
+  if (p.w > 0 && p.w != SLL_ONE) {
+    const auto w = static_cast<uint64_t>(p.w);
+    for (int i = 0; i < 3; ++i) p[i] = exact_step(0, Int128(p[i]), Int128(SLL_ONE), w);
+    p.w = SLL_ONE;
+  }
+  transform_cut_vertex(c, q);
+}
+
+// One end of the visible part of a line whose ends need not be near (the start when `start`;
+// d = p2 - p1 as the parametric clip forms it, wrapping): `parametric_t` is the parametric clip's
+// parameter for it (meaningful when `parametric_visible`), `plane` the exact one's plane (-1: the
+// end itself). The parametric clip's point is kept wherever it lies within the resolution of the
+// exact one (and its window mapping is precise), so that what it drew well is drawn as before;
+// otherwise the exact point is made. Returns the raster point.
+const RasterPoint* far_line_end(GLContext* c, GLPipelineVertex* q, const GLPipelineVertex* p1,
+                                const GLPipelineVertex* p2, const SllVec4& d, bool start,
+                                bool parametric_visible, sll parametric_t, int32_t plane,
+                                int shift) {
+  const GLPipelineVertex* end = start ? p1 : p2;
+  const SllVec4& a = p1->clip_pos;
+  const SllVec4& b = p2->clip_pos;
+  const bool parametric_is_end = parametric_t == (start ? 0 : SLL_ONE) && end->outcode == 0;
+  if (parametric_visible && parametric_is_end && plane < 0) return &end->raster;
+  SllVec4 exact = end->clip_pos;
+  sll t = start ? 0 : SLL_ONE;
+  if (plane >= 0 && !exact_cut(plane, a, b, &exact, &t)) {
+    exact = end->clip_pos;
+  }
+  if (parametric_visible) {
+    const SllVec4 parametric =
+        parametric_is_end ? end->clip_pos : line_clip_point(a, d, parametric_t);
+    if (maps_close(parametric, exact, shift)) {
+      if (parametric_is_end) return &end->raster;
+      line_point(c, q, p1, p2, d, parametric_t);
+      return &q->raster;
+    }
+  }
+  if (plane < 0 && end->outcode == 0) return &end->raster;
+  q->clip_pos = exact;
+  interpolate_line_point(c, q, p1, p2, t);
+  transform_exact_point(c, q);
+  return &q->raster;
 }
 
 // A line inside the volume: its hit in select mode, otherwise drawn.
@@ -268,6 +439,23 @@ void draw_visible_line(GLContext* c, const RasterPoint* a, const RasterPoint* b)
       zbLine(c->zb, a, b);
     }
   }
+}
+
+// A line that the parametric clip may not have clipped well (an end behind the eye, or ends too
+// far apart or too large for its precision): clipped exactly, the parametric clip's result
+// (`parametric_visible`, tmin, tmax) kept where it is as good. Out of line, so that the common
+// path stays small.
+[[gnu::noinline]] void draw_far_line(GLContext* c, GLPipelineVertex* p1, GLPipelineVertex* p2,
+                                     const SllVec4& d, bool parametric_visible, sll tmin, sll tmax,
+                                     int shift) {
+  int32_t enter = -1, leave = -1;
+  if (!exact_line_span(p1->clip_pos, p2->clip_pos, &enter, &leave)) return;
+  GLPipelineVertex q1{}, q2{};
+  const RasterPoint* start =
+      far_line_end(c, &q1, p1, p2, d, true, parametric_visible, tmin, enter, shift);
+  const RasterPoint* end =
+      far_line_end(c, &q2, p1, p2, d, false, parametric_visible, tmax, leave, shift);
+  draw_visible_line(c, start, end);
 }
 
 // The triangle clip from plane `plane` on, with whether every cut of the triangle's edges is
@@ -369,9 +557,24 @@ void glDrawLine(GLContext* c, GLPipelineVertex* p1, GLPipelineVertex* p2) {
       {sllAdd(d.z, d.w), sllSub(sllNeg(a.z), a.w)}, {sllAdd(sllNeg(d.z), d.w), sllSub(a.z, a.w)},
   };
   sll tmin = 0, tmax = SLL_ONE;
+  bool visible = true;
   for (const auto& pair : pairs) {
-    if (!clip_line_step(pair[0], pair[1], &tmin, &tmax)) return;
+    if (!clip_line_step(pair[0], pair[1], &tmin, &tmax)) {
+      visible = false;
+      break;
+    }
   }
+  // Ends ahead of the eye, near each other for their w and with a w whose reciprocal is precise:
+  // the parametric clip's points lie within half the resolution in each coordinate, and map
+  // within it.
+  const int shift = line_resolution_shift(c);
+  if (a.w <= 0 || b.w <= 0 ||
+      static_cast<uint64_t>(std::max(a.w, b.w)) > largest_precise_w(shift) ||
+      !line_surely_close(shift + 1, a, b, d)) {
+    draw_far_line(c, p1, p2, d, visible, tmin, tmax, shift);
+    return;
+  }
+  if (!visible) return;
   // An end inside the volume is drawn as it came, in its own colour; only cut ends are made.
   GLPipelineVertex q1{}, q2{};
   const RasterPoint* start = &p1->raster;

@@ -1,7 +1,8 @@
 // Clipping against the six planes of the view volume (-w <= x, y, z <= w in clip coordinates).
 // Triangles are cut one plane at a time by recursion, each cut giving one or two smaller
-// triangles that go back to glDrawTriangle; lines are cut in one pass by the parametric method
-// and drawn, or recorded as a hit in select mode. Points are never clipped.
+// triangles that go back to glDrawTriangle; lines are cut in one pass by the parametric method,
+// whose cuts give way to exact ones where they may be off (ends far apart, far away or behind
+// the eye), and drawn, or recorded as a hit in select mode. Points are never clipped.
 #pragma once
 
 #include <cstdint>
