@@ -189,8 +189,8 @@ struct GLContext {
   sll inverse_values[kInverseCacheSize];
 
   // Vertices given one by one (glVertex called directly), by a hash of their coordinates. An
-  // entry holds while its generation is the current one; every op, and every change of a
-  // material, ends the generation that has entries (vertex_cache_used), so entries hold only
+  // entry holds while its generation is the current one; every op but glBegin's and glEnd's, and
+  // every change of a material, ends the generation that has entries (vertex_cache_used), so entries hold only
   // under the state they were made in. Specular tables looked up while an entry holds only for
   // the one material, so a hit looks its tables up again (the use stamps) and computes nothing.
   GLVertexCacheEntry vertex_cache[kVertexCacheSize];

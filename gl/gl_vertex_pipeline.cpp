@@ -258,6 +258,9 @@ void glopBegin(GLContext* c, GLParam* p) {
   c->begin_mode = p[1].i;
   c->vertex_index = 0;
   c->pending_vertices = 0;
+  // Vertices cached since the change (inside the primitive before) were made under the derived
+  // matrices or viewport mapping this replaces.
+  if (c->matrices_changed || c->viewport.changed) glEndVertexCacheGeneration(c);
   if (c->matrices_changed) {
     refresh_derived_matrices(c);
     c->matrices_changed = 0;
