@@ -11,12 +11,25 @@
 namespace {
 
 // The op, or its values handed to the handler at once where nothing compiles or prints ops
-// (glDirectContext).
-void issue_vertex(sll x, sll y, sll z, sll w) {
+// (glDirectContext). Inlined into every form of glVertex and glNormal, so that the one the
+// caller names does all the work itself.
+inline void issue_vertex(sll x, sll y, sll z, sll w) {
   if (GLContext* c = glDirectContext()) {
     glVertexCachedOp(c, x, y, z, w);
   } else {
     GLOpBuilder(kOpVertex).s(x).s(y).s(z).s(w).issue();
+  }
+}
+
+inline void issue_vertex_floats(float x, float y, float z, float w) {
+  issue_vertex(sllFromFloat(x), sllFromFloat(y), sllFromFloat(z), sllFromFloat(w));
+}
+
+inline void issue_normal(float nx, float ny, float nz) {
+  if (GLContext* c = glDirectContext()) {
+    glNormalOp(c, sllFromFloat(nx), sllFromFloat(ny), sllFromFloat(nz));
+  } else {
+    GLOpBuilder(kOpNormal).f(nx).f(ny).f(nz).issue();
   }
 }
 
@@ -76,28 +89,20 @@ void glTexCoord4fv(const GLfloat* v) { issue_tex_coord(v[0], v[1], v[2], v[3]); 
 
 void glEdgeFlag(GLboolean flag) { GLOpBuilder(kOpEdgeFlag).i(flag).issue(); }
 
-void glNormal3f(GLfloat nx, GLfloat ny, GLfloat nz) {
-  if (GLContext* c = glDirectContext()) {
-    glNormalOp(c, sllFromFloat(nx), sllFromFloat(ny), sllFromFloat(nz));
-  } else {
-    GLOpBuilder(kOpNormal).f(nx).f(ny).f(nz).issue();
-  }
-}
+void glNormal3f(GLfloat nx, GLfloat ny, GLfloat nz) { issue_normal(nx, ny, nz); }
 
-void glNormal3fv(const GLfloat* v) { glNormal3f(v[0], v[1], v[2]); }
+void glNormal3fv(const GLfloat* v) { issue_normal(v[0], v[1], v[2]); }
 
 void glBegin(GLenum mode) { GLOpBuilder(kOpBegin).u(mode).issue(); }
 
 void glEnd() { GLOpBuilder(kOpEnd).issue(); }
 
-void glVertex4f(GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
-  issue_vertex(sllFromFloat(x), sllFromFloat(y), sllFromFloat(z), sllFromFloat(w));
-}
-void glVertex2f(GLfloat x, GLfloat y) { glVertex4f(x, y, 0.0f, 1.0f); }
-void glVertex3f(GLfloat x, GLfloat y, GLfloat z) { glVertex4f(x, y, z, 1.0f); }
-void glVertex2fv(const GLfloat* v) { glVertex4f(v[0], v[1], 0.0f, 1.0f); }
-void glVertex3fv(const GLfloat* v) { glVertex4f(v[0], v[1], v[2], 1.0f); }
-void glVertex4fv(const GLfloat* v) { glVertex4f(v[0], v[1], v[2], v[3]); }
+void glVertex4f(GLfloat x, GLfloat y, GLfloat z, GLfloat w) { issue_vertex_floats(x, y, z, w); }
+void glVertex2f(GLfloat x, GLfloat y) { issue_vertex_floats(x, y, 0.0f, 1.0f); }
+void glVertex3f(GLfloat x, GLfloat y, GLfloat z) { issue_vertex_floats(x, y, z, 1.0f); }
+void glVertex2fv(const GLfloat* v) { issue_vertex_floats(v[0], v[1], 0.0f, 1.0f); }
+void glVertex3fv(const GLfloat* v) { issue_vertex_floats(v[0], v[1], v[2], 1.0f); }
+void glVertex4fv(const GLfloat* v) { issue_vertex_floats(v[0], v[1], v[2], v[3]); }
 
 void glVertex4i(GLint x, GLint y, GLint z, GLint w) {
   issue_vertex(sllFromInt(x), sllFromInt(y), sllFromInt(z), sllFromInt(w));

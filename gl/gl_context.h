@@ -30,6 +30,8 @@ constexpr int32_t kInitialVertexCapacity = 16;
 // Entries of the cache of 1 / w and of the vertex cache (powers of two).
 constexpr int32_t kInverseCacheSize = 64;
 constexpr int32_t kVertexCacheSize = 128;
+// Slots of the vertex cache's index (a power of two).
+constexpr int32_t kVertexCacheIndexSize = 1024;
 
 // A triangle drawer: the context and the triangle's three vertices.
 using GLTriangleDrawer = void (*)(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
@@ -188,12 +190,18 @@ struct GLContext {
   sll inverse_keys[kInverseCacheSize];
   sll inverse_values[kInverseCacheSize];
 
-  // Vertices given one by one (glVertex called directly), by a hash of their coordinates. An
-  // entry holds while its generation is the current one; every op, and every change of a
-  // material, ends the generation that has entries (vertex_cache_used), so entries hold only
-  // under the state they were made in. Specular tables looked up while an entry holds only for
-  // the one material, so a hit looks its tables up again (the use stamps) and computes nothing.
+  // Vertices given one by one (glVertex called directly), found through an index by a hash of
+  // their coordinates; a vertex not found takes the entry made longest ago, so that the vertices
+  // given last stay whatever their hashes. An entry holds while its generation is the current
+  // one; every op but glBegin's and glEnd's, every change of a material and a glBegin that
+  // derives matrices or the viewport mapping anew end the generation that has entries
+  // (vertex_cache_used), so entries hold only under the state they were made in. Specular tables
+  // looked up while an entry holds only for the one material, so a hit looks its tables up again
+  // (the use stamps) and computes nothing.
   GLVertexCacheEntry vertex_cache[kVertexCacheSize];
+  // The entry last made of each hash, and the entry the next vertex not found takes.
+  uint16_t vertex_cache_index[kVertexCacheIndexSize];
+  int32_t vertex_cache_next;
   uint64_t vertex_cache_generation;
   int32_t vertex_cache_used;
   // Specular table lookups of the vertex being shaded.

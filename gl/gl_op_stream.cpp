@@ -32,7 +32,10 @@ void* cell_pointer(const GLParam* cell) {
 void glIssueOp(GLParam* p) {
   GLContext* c = gl_current_context;
   if (c == nullptr) return;
-  glEndVertexCacheGeneration(c);
+  // glEnd changes nothing a vertex takes from the state, and glBegin only the derived matrices
+  // and viewport mapping (then it ends the generation itself), so the vertices of one primitive
+  // stay cached for the next: strips and fans side by side share theirs.
+  if (p[0].op != kOpBegin && p[0].op != kOpEnd) glEndVertexCacheGeneration(c);
   if (c->execute_flag) gl_op_handlers[static_cast<size_t>(p[0].op)](c, p);
   if (c->compile_flag) glCompileOp(c, p);
   if (c->print_ops) glPrintOp(stderr, p);

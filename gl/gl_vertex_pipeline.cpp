@@ -258,6 +258,9 @@ void glopBegin(GLContext* c, GLParam* p) {
   c->begin_mode = p[1].i;
   c->vertex_index = 0;
   c->pending_vertices = 0;
+  // Vertices cached since the change (inside the primitive before) were made under the derived
+  // matrices or viewport mapping this replaces.
+  if (c->matrices_changed || c->viewport.changed) glEndVertexCacheGeneration(c);
   if (c->matrices_changed) {
     refresh_derived_matrices(c);
     c->matrices_changed = 0;
@@ -296,10 +299,18 @@ void glVertexCachedOp(GLContext* c, sll x, sll y, sll z, sll w) {
   const SllVec4 position = glVec4Make(x, y, z, w);
   const auto bits = static_cast<uint64_t>(x) ^ (static_cast<uint64_t>(y) * 0x9E3779B97F4A7C15u) ^
                     (static_cast<uint64_t>(z) * 0xC2B2AE3D27D4EB4Fu);
-  GLVertexCacheEntry& entry =
-      c->vertex_cache[(bits ^ (bits >> 29) ^ (bits >> 47)) & (kVertexCacheSize - 1)];
+  uint16_t& index =
+      c->vertex_cache_index[(bits ^ (bits >> 29) ^ (bits >> 47)) & (kVertexCacheIndexSize - 1)];
+  GLVertexCacheEntry* found = &c->vertex_cache[index];
   const bool hit =
-      entry.generation == c->vertex_cache_generation && made_of(entry.inputs, c, position);
+      found->generation == c->vertex_cache_generation && made_of(found->inputs, c, position);
+  if (!hit) {
+    // The entry made longest ago makes way.
+    index = static_cast<uint16_t>(c->vertex_cache_next);
+    c->vertex_cache_next = (c->vertex_cache_next + 1) & (kVertexCacheSize - 1);
+    found = &c->vertex_cache[index];
+  }
+  GLVertexCacheEntry& entry = *found;
 
   GLPipelineVertex* v = new_vertex(c);
   if (v == nullptr) return;
