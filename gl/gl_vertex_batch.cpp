@@ -152,27 +152,46 @@ struct TriangleRing {
   static void hand_over(const GLContext* c, bool strip, GLPipelineVertex** slot, int32_t* next,
                         GLPipelineVertex* batch, int32_t n, bool take, Triangle&& triangle) {
     const MadeUnder made(c);
-    for (int32_t k = 0; k < n; ++k) {
-      const int32_t j = (*next)++;
+    // The slots apart, not in an array indexed by j mod 3, so that they stay in registers.
+    GLPipelineVertex* s0 = slot[0];
+    GLPipelineVertex* s1 = slot[1];
+    GLPipelineVertex* s2 = slot[2];
+    int32_t j = *next;
+    int32_t r = j % 3;
+    for (int32_t k = 0; k < n; ++k, ++j) {
+      GLPipelineVertex* const v = &batch[k];
       // What the pipeline left unwritten because the vertex lies outside, and sz and tz, it keeps
       // from the slot's last one, whose triangles are all drawn by now. The fields no vertex of
       // the range writes under its state are not read before the slots are filled, and keep
       // leaves them as the slots held them.
-      if (take) copy_fields_left_outside(made, &batch[k], *slot[j % 3]);
-      slot[j % 3] = &batch[k];
+      if (r == 0) {
+        if (take) copy_fields_left_outside(made, v, *s0);
+        s0 = v;
+      } else if (r == 1) {
+        if (take) copy_fields_left_outside(made, v, *s1);
+        s1 = v;
+      } else {
+        if (take) copy_fields_left_outside(made, v, *s2);
+        s2 = v;
+      }
       if (strip) {
         // Every other triangle turned round to keep the facing.
         if (j >= 2) {
           if (((j + 1) & 1) == 0) {
-            triangle(slot[2], slot[1], slot[0]);
+            triangle(s2, s1, s0);
           } else {
-            triangle(slot[0], slot[1], slot[2]);
+            triangle(s0, s1, s2);
           }
         }
-      } else if (j % 3 == 2) {
-        triangle(slot[0], slot[1], slot[2]);
+      } else if (r == 2) {
+        triangle(s0, s1, s2);
       }
+      r = r == 2 ? 0 : r + 1;
     }
+    slot[0] = s0;
+    slot[1] = s1;
+    slot[2] = s2;
+    *next = j;
   }
 
   // The triangles the batch's n vertices will complete, in order, with their routes; returns
