@@ -15,7 +15,9 @@
 // A comparison is one Google Benchmark (its name matches --benchmark_filter; its iterations are
 // the rounds and its time our CPU time a unit). After the run, a header line, the line that
 // says which CPU both sides ran on, and one line per reference:
-//   ratio LABEL  MEDIANx  quartiles Q1-Q3x  range MIN-MAXx  a unit OURS / REFERENCE  [goal]
+//   ratio LABEL  MEDIANx  quartiles Q1-Q3x  range MIN-MAXx  a unit OURS / REFERENCE  [real ...]
+//         [faults ...]  [check]  [NOT COMPARABLE | goal <= Gx: met | MISSED]
+// or, when a side failed, `ratio LABEL FAILED: REASON` (the binary then ends with status 1).
 // A comparison filtered out prints nothing. Use ZT_BENCH_MAIN_WITH_RATIOS in place of
 // BENCHMARK_MAIN.
 #pragma once
@@ -149,14 +151,19 @@ class Comparison {
         ->Unit(time_unit_);
   }
 
-  // The ratio lines of the run (none when it did not run); false when a check found the
-  // sides' work not comparable.
+  // The ratio lines of the run (none when it did not run); false when a side failed, no ratio
+  // could be formed, or a check found the sides' work not comparable.
   bool Report() const {
     bool comparable = true;
     for (size_t r = 0; r < results_.size(); ++r) {
       const Result& result = results_[r];
-      if (result.cpu_ratios.empty()) continue;
       const Reference& ref = references_[r];
+      if (!failure_.empty() || result.cpu_ratios.empty()) {
+        std::printf("ratio %-50s FAILED: %s\n", ref.label.c_str(),
+                    failure_.empty() ? "no CPU time measured on the reference" : failure_.c_str());
+        comparable = false;
+        continue;
+      }
       const Spread cpu = spread(result.cpu_ratios);
       std::printf("ratio %-50s %6.2fx  quartiles %.2f-%.2fx  range %.2f-%.2fx  %s %s / %s",
                   ref.label.c_str(), cpu.median, cpu.q1, cpu.q3, cpu.min, cpu.max,
@@ -183,12 +190,8 @@ class Comparison {
     return comparable;
   }
 
-  bool Ran() const {
-    for (const Result& r : results_) {
-      if (!r.cpu_ratios.empty()) return true;
-    }
-    return false;
-  }
+  // Whether the benchmark was selected and run (whatever came of it).
+  bool Ran() const { return ran_; }
 
  private:
   struct Result {
@@ -264,12 +267,15 @@ class Comparison {
   }
 
   void Run(benchmark::State& state) {
+    ran_ = true;
+    failure_.clear();
     results_.assign(references_.size(), Result());
     const int64_t ours_units = size_burst(ours_);
     std::vector<int64_t> units;
     for (const Reference& ref : references_) units.push_back(size_burst(ref.side));
     if (ours_units == 0 || std::count(units.begin(), units.end(), 0) > 0) {
-      state.SkipWithError("a side failed");
+      failure_ = "a side failed before the rounds";
+      state.SkipWithError(failure_.c_str());
       return;
     }
     std::vector<Burst> theirs(references_.size());
@@ -286,8 +292,8 @@ class Comparison {
       const bool ok =
           ours.ok && std::all_of(theirs.begin(), theirs.end(), [](const Burst& b) { return b.ok; });
       if (!ok) {
-        state.SkipWithError("a side failed");
-        results_.assign(references_.size(), Result());
+        failure_ = "a side failed in round " + std::to_string(round);
+        state.SkipWithError(failure_.c_str());
         return;
       }
       const double n = static_cast<double>(ours_units);
@@ -329,11 +335,14 @@ class Comparison {
   std::function<Check(size_t)> check_;
   benchmark::TimeUnit time_unit_ = benchmark::kMicrosecond;
   std::vector<Result> results_;
+  bool ran_ = false;
+  std::string failure_;
 };
 
 // Registers the comparisons, pins the process to one CPU, runs the benchmarks the command line
 // selects, then prints the ratio lines under one header line and the pinning's line (after what
-// `describe` prints, when given). Returns 1 when a check found work not comparable.
+// `describe` prints, when given). Returns 1 when a comparison failed or a check found work not
+// comparable.
 inline int Main(int argc, char** argv, std::vector<Comparison>& comparisons,
                 const std::function<void()>& describe = nullptr) {
   for (Comparison& c : comparisons) c.Register();

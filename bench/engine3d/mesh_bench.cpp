@@ -95,11 +95,7 @@ struct Files {
       binary_bytes.insert(binary_bytes.end(), b, b + n);
     std::fclose(f);
   }
-  ~Files() {
-    std::remove(text.c_str());
-    std::remove(binary.c_str());
-    rmdir(dir.c_str());
-  }
+  ~Files() { remove_test_folder(dir); }
 };
 
 Files& files() {

@@ -75,8 +75,7 @@ struct PackFixture {
   ~PackFixture() {
     std::remove(plain_path.c_str());
     delete_media_pack(pack);
-    std::remove(pack_path.c_str());
-    rmdir(dir.c_str());
+    remove_test_folder(dir);
   }
 };
 

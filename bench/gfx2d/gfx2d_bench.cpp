@@ -41,12 +41,7 @@ uint8_t shade(int x, int y, int c) {
 std::string bench_dir;
 
 void remove_bench_files() {
-  if (bench_dir.empty()) return;
-  std::remove((bench_dir + "/picture.png").c_str());
-  for (int bits : {8, 24, 32}) {
-    std::remove((bench_dir + "/picture" + std::to_string(bits) + ".bmp").c_str());
-  }
-  std::remove(bench_dir.c_str());
+  if (!bench_dir.empty()) remove_test_folder(bench_dir);
 }
 
 std::string folder() {
@@ -135,7 +130,6 @@ void engine_load_png() {
   RgbaImage image;
   if (image.LoadPng(png_path().c_str(), kNoColorKey) != 1) std::abort();
   benchmark::DoNotOptimize(image.rgba);
-  image.Clear();
 }
 
 void libpng_simplified_load_png() {
@@ -154,7 +148,6 @@ void engine_load_bmp(int bits) {
   RgbaImage image;
   if (image.LoadBmp(bmp_path(bits).c_str(), kNoColorKey) != 1) std::abort();
   benchmark::DoNotOptimize(image.rgba);
-  image.Clear();
 }
 
 void sdl_load_bmp(int bits) {

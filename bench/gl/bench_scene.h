@@ -9,6 +9,8 @@
 // The render target both sides draw into: RGB565 with a 16-bit depth buffer.
 constexpr int kBenchWidth = 320;
 constexpr int kBenchHeight = 240;
+// Frames every side draws after the scene's set-up and before it is timed.
+constexpr int kBenchWarmUpFrames = 5;
 
 enum BenchScene {
   // A lit, smooth-shaded torus of 10,000 triangles, depth-tested, back faces culled.

@@ -16,9 +16,9 @@
 // the median over the rounds with quartiles and range, the real-time ratio beside it, and
 // (for llvmpipe) the share of like pixels.
 //
-// A check of the method (AA/LitMesh): llvmpipe against llvmpipe, one server process on each
-// side, the same frames of the same scene, measured as the comparisons are; its median shows
-// how far from 1.00x two sides doing the same work come out.
+// A measure of the method, not a pass or fail (AA/LitMesh): llvmpipe against llvmpipe, one
+// server process on each side, the same frames of the same scene, measured as the comparisons
+// are; its median shows how far from 1.00x two sides doing the same work come out.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -45,7 +45,6 @@ const bool malloc_kept = keep_freed_memory();
 
 constexpr int kRounds = 30;
 constexpr int kBurstFrames = 10;
-constexpr int kWarmUpFrames = 5;
 // Our CPU time a frame over llvmpipe's that every scene must reach: 1.10 times llvmpipe's speed.
 constexpr double kGoal = 1.0 / 1.10;
 // Pixels are alike when each of red, green and blue lies within this many levels of 255.
@@ -65,9 +64,9 @@ bench_ratio::BurstFunction ours(int scene) {
     if (*next_frame < 0) {
       gl_bench_context_on(picture, kBenchWidth, kBenchHeight);
       bench_scene_setup(scene);
-      for (int f = 0; f < kWarmUpFrames; ++f) bench_scene_draw(scene, f);
+      for (int f = 0; f < kBenchWarmUpFrames; ++f) bench_scene_draw(scene, f);
       glFinish();
-      *next_frame = kWarmUpFrames;
+      *next_frame = kBenchWarmUpFrames;
     }
     bench_ratio::Burst b;
     const double cpu_start = process_cpu_seconds();
@@ -128,7 +127,7 @@ class MesaDriver {
           b.ok = false;
           return b;
         }
-        *next_frame = kWarmUpFrames;
+        *next_frame = kBenchWarmUpFrames;
       }
       if (!ask("burst " + std::to_string(scene) + " " + std::to_string(*next_frame) + " " +
                    std::to_string(count),

@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr int kWarmUpFrames = 5;
-
 void reply(const char* text) {
   std::fputs(text, stdout);
   std::fputc('\n', stdout);
@@ -59,7 +57,7 @@ int main() {
     int scene = 0, frame = 0, count = 0;
     if (std::sscanf(line, "setup %d", &scene) == 1) {
       bench_scene_setup(scene);
-      for (int f = 0; f < kWarmUpFrames; ++f) {
+      for (int f = 0; f < kBenchWarmUpFrames; ++f) {
         bench_scene_draw(scene, f);
         glFinish();
       }

@@ -35,7 +35,6 @@ struct Scene {
   ZBufferSurface zb{};
   std::vector<RasterPoint> points;  // three per triangle
   std::vector<Span> spans;
-  int64_t pixels = 0;
 
   explicit Scene(bool small) {
     zb.width = kWidth;
@@ -80,8 +79,6 @@ struct Scene {
     find_spans();
   }
 
-  int64_t triangles() const { return static_cast<int64_t>(points.size() / 3); }
-
   // The rows each triangle covers, found by drawing it alone into a cleared surface.
   void find_spans() {
     for (size_t i = 0; i < points.size(); i += 3) {
@@ -97,10 +94,7 @@ struct Scene {
             last = x;
           }
         }
-        if (first >= 0) {
-          spans.push_back({y, first, last - first + 1});
-          pixels += last - first + 1;
-        }
+        if (first >= 0) spans.push_back({y, first, last - first + 1});
       }
     }
   }

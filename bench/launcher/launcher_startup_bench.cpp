@@ -18,9 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,7 +29,6 @@ namespace {
 
 // The launcher's start may take at most this many times the reference's CPU time.
 constexpr double kGoal = 1.2;
-constexpr int kRuns = 21;
 
 int64_t now_ns() {
   timespec now;
@@ -132,7 +129,6 @@ bench_ratio::Comparison hand_over(const char* vsync, const char* periods) {
              starts({"lumenta"},
                     {"_=FOLDER/lumenta", "GP2X_VSYNC=" + mode, "SDL_AUDIODRIVER=dummy"}),
              starts({"reference", periods, "./probe"}, {"SDL_AUDIODRIVER=dummy"}), kGoal)
-      .Rounds(kRuns)
       .Units(1)
       .UnitName("a start")
       .RealTime()
@@ -140,10 +136,10 @@ bench_ratio::Comparison hand_over(const char* vsync, const char* periods) {
       .TimeUnit(benchmark::kMillisecond);
 }
 
-// The probe started alone: median milliseconds to its first reading.
+// The probe started alone: median milliseconds to its first reading, and of its CPU time.
 void BM_ProbeAlone(benchmark::State& state) {
   const bench_ratio::BurstFunction probe = starts({"probe"}, {});
-  std::vector<double> ms;
+  std::vector<double> real_ms, cpu_ms;
   for (auto _ : state) {
     const bench_ratio::Burst b = probe(1);
     if (!b.ok) {
@@ -151,12 +147,18 @@ void BM_ProbeAlone(benchmark::State& state) {
       return;
     }
     state.SetIterationTime(b.real_seconds);
-    ms.push_back(b.real_seconds * 1e3);
+    real_ms.push_back(b.real_seconds * 1e3);
+    cpu_ms.push_back(b.cpu_seconds * 1e3);
   }
-  std::sort(ms.begin(), ms.end());
-  state.counters["median_ms"] = ms[ms.size() / 2];
+  std::sort(real_ms.begin(), real_ms.end());
+  std::sort(cpu_ms.begin(), cpu_ms.end());
+  state.counters["median_ms"] = real_ms[real_ms.size() / 2];
+  state.counters["cpu_median_ms"] = cpu_ms[cpu_ms.size() / 2];
 }
-BENCHMARK(BM_ProbeAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kRuns);
+BENCHMARK(BM_ProbeAlone)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench_ratio::kRounds);
 
 }  // namespace
 

@@ -26,11 +26,7 @@ constexpr int kLookups = 100000;
 constexpr int kLargePairs = 80000;
 
 struct Fixture {
-  ~Fixture() {
-    std::remove(path.c_str());
-    std::remove(large_path.c_str());
-    rmdir(dir.c_str());
-  }
+  ~Fixture() { remove_test_folder(dir); }
   std::string dir, path, large_path;
   std::vector<std::string> sections, keys;  // the queries, in mixed letter case
 };
