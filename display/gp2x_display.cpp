@@ -66,7 +66,7 @@ void init_display_globals() {
   std::atexit(display_exit_handler);
 }
 
-void Gp2xDisplay::Open(int32_t mode_value, int32_t screen_width, int32_t screen_height,
+void Gp2xDisplay::Open(int32_t /*mode*/, int32_t screen_width, int32_t screen_height,
                        uint8_t rotated_flag) {
   UpperInit();
   if (back_buffer_ != nullptr) {
@@ -76,12 +76,9 @@ void Gp2xDisplay::Open(int32_t mode_value, int32_t screen_width, int32_t screen_
     UpperInit();
   }
 
-  mode_ = mode_value;
   rotated_ = rotated_flag;
   width_ = screen_width;
   height_ = screen_height;
-  pixel_count_ = static_cast<int32_t>(static_cast<uint32_t>(screen_width) *
-                                      static_cast<uint32_t>(screen_height));
   viewport_x_ = 0;
   viewport_y_ = 0;
   viewport_width_ = screen_width;

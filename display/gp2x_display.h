@@ -27,7 +27,7 @@ class Gp2xDisplay {
 
   // Maps upper memory, the registers and the frame buffers, shows 0x3101000, clears the back
   // buffer 0x3381000 and builds the GL context with a surface on each frame buffer, drawing
-  // into the back buffer.
+  // into the back buffer. The mode is taken and not used.
   void Open(int32_t mode, int32_t width, int32_t height, uint8_t rotated);
   // Shows the back buffer at the next vertical sync, draws into the other one (2D and GL);
   // plain drawing.
@@ -53,8 +53,6 @@ class Gp2xDisplay {
   // Writes one back-buffer pixel through the pixel writer of the current alpha mode.
   void WritePixel(uint16_t* pixel, uint16_t colour) const { pixel_write_(pixel, colour); }
 
-  // The mode given to Open; stored only.
-  int32_t mode() const { return mode_; }
   // Rotated flag; only GetSize reads it.
   uint8_t rotated() const { return rotated_; }
   // Alpha mode, -255..255: 0 plain, negative blend, positive add.
@@ -71,7 +69,9 @@ class Gp2xDisplay {
   int32_t viewport_width() const { return viewport_width_; }
   int32_t viewport_height() const { return viewport_height_; }
   // width x height.
-  int32_t pixel_count() const { return pixel_count_; }
+  int32_t pixel_count() const {
+    return static_cast<int32_t>(static_cast<uint32_t>(width_) * static_cast<uint32_t>(height_));
+  }
   // The frame buffer all 2D drawing writes; null while the display is not open.
   uint16_t* back_buffer() const { return back_buffer_; }
   // Pixel writer of the current alpha mode.
@@ -84,7 +84,6 @@ class Gp2xDisplay {
   friend void display_patch_size(int32_t width, int32_t height);
   friend void display_patch_rotated(uint8_t rotated);
 
-  int32_t mode_ = 0;
   uint8_t rotated_ = 1;
   int32_t alpha_ = 0;
   uint16_t* front_buffer_ = nullptr;
@@ -94,7 +93,6 @@ class Gp2xDisplay {
   int32_t viewport_y_ = 0;
   int32_t viewport_width_ = 0;
   int32_t viewport_height_ = 0;
-  int32_t pixel_count_ = 0;
   uint16_t* back_buffer_ = nullptr;
   PixelWriteFn pixel_write_ = pixel_write_plain;
 };

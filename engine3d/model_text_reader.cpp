@@ -22,13 +22,12 @@ T entry_or_zero(const GrowArray<T>& list, int32_t i) {
   return i >= 0 && i < list.used ? list.items[i] : T();
 }
 
-// Powers of ten that a double holds exactly.
-constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// The powers of ten a token of at most 16 digits divides by; a double holds each exactly.
+constexpr double kExactPowersOfTen[] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
+                                        1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
 
-// strtod of a whole token of the form [+-]digits[.digits] (a digit at least) whose digits make an
-// integer m below 2^53 with at most 22 of them after the point: m / 10^k of two exact doubles,
+// strtod of a whole token of the form [+-]digits[.digits] (a digit at least) whose at most 16
+// digits make an integer m below 2^53, k of them after the point: m / 10^k of two exact doubles,
 // which the division rounds as strtod rounds the decimal. False for any other token.
 bool plain_decimal(const char* s, double* value) {
   const bool negative = *s == '-';
@@ -47,7 +46,7 @@ bool plain_decimal(const char* s, double* value) {
       break;
     }
   }
-  if (*s != '\0' || digits == 0 || m >= (uint64_t{1} << 53) || fraction > 22) return false;
+  if (*s != '\0' || digits == 0 || m >= (uint64_t{1} << 53)) return false;
   const double v = static_cast<double>(m) / kExactPowersOfTen[fraction > 0 ? fraction : 0];
   *value = negative ? -v : v;
   return true;

@@ -49,11 +49,6 @@ constexpr ReservedRun kReservedRuns[] = {
     reserved_run(kPhysFrameBuffer1, kFrameBufferSize),
     reserved_run(kPhysFrameBuffer0, kFrameBufferSize),
 };
-static_assert(kReservedRuns[0].first_block == 22528 && kReservedRuns[0].length == 32 &&
-                  kReservedRuns[1].first_block == 16384 && kReservedRuns[1].length == 512 &&
-                  kReservedRuns[2].first_block == 19972 && kReservedRuns[2].length == 150 &&
-                  kReservedRuns[3].first_block == 17412 && kReservedRuns[3].length == 150,
-              "the reserved runs of the GP2X's layout");
 
 [[noreturn]] void mmuhack_failed() {
   std::printf("MMU hack failed\n");

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "runtime/files/media_pack.h"
 #include "tests/engine3d/commands_3d_test_support.h"
 #include "tests/engine3d/mesh_test_support.h"
+#include "tests/support/captured_output.h"
 #include "tests/support/pack_writer.h"
 #include "tests/support/test_folder.h"
 
@@ -69,7 +71,7 @@ TEST_F(Commands3D, EveryCommandTakesEdgeValues) {
       NumArray face;
       double a = 1, b = 2, c = 3;
       RtString name("no-such-model.qmd");
-      mesh_test::stdout_of([&] {
+      stdout_of([&] {
         cmd_begin_3d(v, v, v);
         cmd_set_camera(v, v, v, v, v, v);
         cmd_set_camera_up(v, v, v);
@@ -285,17 +287,17 @@ TEST_F(Commands3D, LoadWritesTheResolvedPathIntoTheName) {
   ASSERT_FALSE(folder.empty());
   CurrentFolder in_folder(folder);
   ASSERT_TRUE(in_folder.ok());
-  mesh_test::stdout_of([] { cmd_save_object(RtString("cube.qmd"), 5); });
+  stdout_of([] { cmd_save_object(RtString("cube.qmd"), 5); });
   const std::vector<uint8_t> model = read_file("cube.qmd");
   ASSERT_FALSE(model.empty());
   // A plain file: the name stays as it is.
   RtString plain("cube.qmd");
-  mesh_test::stdout_of([&] { cmd_load_object(plain, 8); });
+  stdout_of([&] { cmd_load_object(plain, 8); });
   EXPECT_STREQ(plain.CStr(), "cube.qmd");
   EXPECT_EQ(cmd_get_face_count(8), 36.0);
   // Missing: nothing happens to the slot.
   RtString missing("gone.qmd");
-  mesh_test::stdout_of([&] { cmd_load_object(missing, 8); });
+  stdout_of([&] { cmd_load_object(missing, 8); });
   EXPECT_EQ(cmd_get_face_count(8), 36.0);
 
   // From a media pack: the string holds the unpacked file's path, with its length.
@@ -307,7 +309,7 @@ TEST_F(Commands3D, LoadWritesTheResolvedPathIntoTheName) {
   ASSERT_NE(media_packs[1], nullptr);
   std::snprintf(media_packs[1]->pack_path, sizeof media_packs[1]->pack_path, "media.pak");
   RtString packed("packed.qmd");
-  mesh_test::stdout_of([&] { cmd_load_object(packed, 9); });
+  stdout_of([&] { cmd_load_object(packed, 9); });
   EXPECT_NE(std::string(packed.CStr()), "packed.qmd");
   EXPECT_EQ(packed.Length(), static_cast<int32_t>(std::strlen(packed.CStr())));
   EXPECT_EQ(cmd_get_face_count(9), 36.0);
@@ -414,8 +416,8 @@ TEST_F(Commands3D, PickingCountsRowsFromTheTop) {
 }
 
 TEST_F(Commands3D, DebugPrintWritesALine) {
-  EXPECT_EQ(mesh_test::stdout_of([] { cmd_debug_print("hello 3D"); }), "hello 3D\n");
-  EXPECT_EQ(mesh_test::stdout_of([] { cmd_debug_print(nullptr); }), "\n");
+  EXPECT_EQ(stdout_of([] { cmd_debug_print("hello 3D"); }), "hello 3D\n");
+  EXPECT_EQ(stdout_of([] { cmd_debug_print(nullptr); }), "\n");
 }
 
 }  // namespace

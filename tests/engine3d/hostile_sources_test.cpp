@@ -25,11 +25,10 @@
 #include "runtime/sound/sound_commands.h"
 #include "tests/engine3d/mesh_test_support.h"
 #include "tests/engine3d/scene_test_support.h"
+#include "tests/support/captured_output.h"
 #include "tests/support/process_runner.h"
 
 namespace {
-
-using mesh_test::stdout_of;
 
 // Seconds a reader may take on one source before its child is ended.
 constexpr unsigned kGuardSeconds = 10;

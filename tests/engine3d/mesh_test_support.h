@@ -1,18 +1,15 @@
 // Shared pieces of the mesh and model-file tests: source records, packed frames made by hand,
-// an independent writer of binary model bytes, standard-output capture and field-by-field mesh
-// comparison.
+// an independent writer of binary model bytes and field-by-field mesh comparison.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine3d/mesh_normals.h"
 #include "engine3d/mesh_object.h"
-#include "tests/support/captured_output.h"
 
 namespace mesh_test {
 
@@ -105,16 +102,6 @@ class ModelBytes {
 
   std::string bytes;
 };
-
-// Runs body with standard output captured and returns what it printed.
-template <typename Body>
-std::string stdout_of(Body body) {
-  std::fflush(stdout);
-  capture_stdout();
-  body();
-  std::fflush(stdout);
-  return captured_stdout();
-}
 
 // Expects every stored field of the two meshes to be equal (render arrays aside).
 inline void expect_same_packed_mesh(const MeshObject& a, const MeshObject& b) {

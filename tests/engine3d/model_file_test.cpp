@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "engine3d/mesh_arrays.h"
 #include "tests/engine3d/mesh_test_support.h"
+#include "tests/support/captured_output.h"
 #include "tests/support/process_runner.h"
 
 namespace {
@@ -23,7 +25,6 @@ using mesh_test::add_source_frame;
 using mesh_test::marker;
 using mesh_test::ModelBytes;
 using mesh_test::packed;
-using mesh_test::stdout_of;
 using mesh_test::vertex;
 
 // A packed mesh of two frames with a fan, colours and texture coordinates, tangents built.

@@ -19,11 +19,10 @@
 #include "engine3d/mesh_object.h"
 #include "runtime/core/number_convert.h"
 #include "tests/engine3d/mesh_test_support.h"
+#include "tests/support/captured_output.h"
 #include "tests/support/process_runner.h"
 
 namespace {
-
-using mesh_test::stdout_of;
 
 // The numbers a text model's tokens read as, taken the plain way: one getc a byte, strtod a token.
 std::vector<float> plain_numbers(const std::string& path, int count) {

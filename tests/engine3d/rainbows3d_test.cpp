@@ -276,7 +276,7 @@ TEST_F(ObjectBuilder, ResizeMeshesGrowsByCopyAndLeavesSharedGlNamesAlone) {
 
 class SceneObjects : public SceneTest {
  protected:
-  std::string Quiet(const std::function<void()>& body) { return mesh_test::stdout_of(body); }
+  std::string Quiet(const std::function<void()>& body) { return stdout_of(body); }
   TempFolder dir;
 };
 

@@ -15,6 +15,7 @@
 #include "runtime/files/media_pack.h"
 #include "tests/engine3d/mesh_test_support.h"
 #include "tests/engine3d/scene_test_support.h"
+#include "tests/support/captured_output.h"
 #include "tests/support/pack_writer.h"
 #include "tests/support/png_file_writer.h"
 #include "tests/support/test_folder.h"
@@ -110,7 +111,7 @@ class SceneFiles : public scene_test::SceneTest {
   // Loads quietly (the lookups and readers report on standard output) and returns the result.
   int Load(const std::string& name, int32_t slot, const char* given = nullptr) {
     int result = -1;
-    output = mesh_test::stdout_of([&] { result = scene->LoadObject(name.c_str(), slot, given); });
+    output = stdout_of([&] { result = scene->LoadObject(name.c_str(), slot, given); });
     return result;
   }
   ObjectSlot& Slot(int32_t n) { return scene->object_slots[n]; }
@@ -306,8 +307,7 @@ TEST_F(SceneFiles, ASceneFromAMediaPackIsReadFromItsUnpackedFile) {
   std::snprintf(media_packs[1]->pack_path, sizeof media_packs[1]->pack_path, "media.pak");
   // As the load command does: the name resolved first, the resolved path loaded.
   char resolved[kMediaPathSize];
-  mesh_test::stdout_of(
-      [&] { ASSERT_EQ(resolve_media_file(media_packs[1], "models/hero.scn", resolved), 1); });
+  stdout_of([&] { ASSERT_EQ(resolve_media_file(media_packs[1], "models/hero.scn", resolved), 1); });
   EXPECT_NE(std::string(resolved), "models/hero.scn");
   ASSERT_EQ(Load(resolved, 8, "models/hero.scn"), 1);
   ASSERT_EQ(Slot(8).gl_textures.used, 1);

@@ -248,7 +248,7 @@ class ScenePicture : public ::testing::Test {
 
   int Load(const std::string& name, int32_t slot) {
     int result = -1;
-    mesh_test::stdout_of([&] { result = scene->LoadObject(name.c_str(), slot); });
+    stdout_of([&] { result = scene->LoadObject(name.c_str(), slot); });
     return result;
   }
   void Write(const std::string& path, const std::string& text) {

@@ -265,19 +265,6 @@ TEST_F(GLArrays, AListedElementReadsTheArraysOfTheCall) {
   EXPECT_EQ(c->cur_color_raster[0], 48640u);
 }
 
-// glDrawArrays as an application's call runs it, or compiled into a list and called (which
-// issues one element op after the other).
-void draw_arrays(bool listed, GLenum mode, GLint first, GLsizei count) {
-  if (listed) {
-    glNewList(3, GL_COMPILE);
-    glDrawArrays(mode, first, count);
-    glEndList();
-    glCallList(3);
-  } else {
-    glDrawArrays(mode, first, count);
-  }
-}
-
 // What drawing left: the picture, the depth buffer, the select buffer and the current state.
 struct Drawn {
   std::vector<uint16_t> picture, depth;
@@ -345,7 +332,7 @@ class GLArrayRange : public GLArrays {
       glInitNames();
       glPushName(7);
     }
-    draw_arrays(listed, mode, 1, kCount - 1);
+    gl_test::draw_arrays(listed, mode, 1, kCount - 1);
     if (select) d.hit_count = glRenderMode(GL_RENDER);
     d.picture = frame;
     d.depth.assign(c->zb->depth, c->zb->depth + kWidth * kHeight);
@@ -422,7 +409,7 @@ TEST_F(GLArrayRange, AColourArrayOfTwoComponentsIsReadToItsThirdFloat) {
     std::memcpy(picture, &blue, sizeof blue);
     glColorPointer(2, GL_FLOAT, 0, buffer.data());
     glClear(GL_DEPTH_BUFFER_BIT);
-    draw_arrays(listed, GL_TRIANGLES, 0, 6);
+    gl_test::draw_arrays(listed, GL_TRIANGLES, 0, 6);
     return std::vector<uint16_t>(picture, picture + kWidth * kHeight);
   };
   const std::vector<uint16_t> listed = draw(true);
@@ -532,7 +519,7 @@ TEST_F(GLArrayRange, ElementsInThePictureAreReadAfterTheTrianglesBeforeThem) {
     std::memcpy(data, triangles, sizeof triangles);
     glVertexPointer(3, GL_FLOAT, 0, data);
     glClear(GL_DEPTH_BUFFER_BIT);
-    draw_arrays(listed, GL_TRIANGLES, 0, 6);
+    gl_test::draw_arrays(listed, GL_TRIANGLES, 0, 6);
     return frame;
   };
   const std::vector<uint16_t> listed = draw(true);

@@ -1,7 +1,8 @@
 // Shared pieces of the renderer's tests: upper memory on fresh host-model hardware, a context on
 // an ordinary test buffer, the allocator's table as a snapshot, a way to leave exactly n free
 // blocks, a child process that reports how it ended and what it wrote on standard error, the
-// ops a piece of code issues, and pictures saved as PNG files in the build folder.
+// ops a piece of code issues, glDrawArrays run directly or from a list, and pictures saved as
+// PNG files in the build folder.
 #pragma once
 
 #include <GL/gl.h>
@@ -167,6 +168,19 @@ inline std::vector<OpCells> recorded_ops(const std::function<void()>& body) {
   }
   glDeleteLists(kList, 1);
   return ops;
+}
+
+// glDrawArrays as an application's call runs it, or compiled into list 3 and called (which
+// issues one element op after the other).
+inline void draw_arrays(bool listed, GLenum mode, GLint first, GLsizei count) {
+  if (listed) {
+    glNewList(3, GL_COMPILE);
+    glDrawArrays(mode, first, count);
+    glEndList();
+    glCallList(3);
+  } else {
+    glDrawArrays(mode, first, count);
+  }
 }
 
 // The op numbers of recorded ops.

@@ -219,14 +219,7 @@ Result run(const Case& k, bool listed) {
   set_up(k, &r.hits);
   for (const Draw& w : k.draws) {
     apply(w);
-    if (listed) {
-      glNewList(5, GL_COMPILE);
-      glDrawArrays(w.mode, w.first, w.count);
-      glEndList();
-      glCallList(5);
-    } else {
-      glDrawArrays(w.mode, w.first, w.count);
-    }
+    gl_test::draw_arrays(listed, w.mode, w.first, w.count);
   }
   if (k.select) r.hit_count = glRenderMode(GL_RENDER);
   const GLContext* c = gl_current_context;

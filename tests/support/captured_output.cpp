@@ -60,6 +60,12 @@ void capture_stdout() { start(stdout_capture); }
 
 std::string captured_stdout() { return finish(stdout_capture); }
 
+std::string stdout_of(const std::function<void()>& body) {
+  capture_stdout();
+  body();
+  return captured_stdout();
+}
+
 void capture_stderr() { start(stderr_capture); }
 
 std::string captured_stderr() { return finish(stderr_capture); }

@@ -5,12 +5,15 @@
 // time.
 #pragma once
 
+#include <functional>
 #include <string>
 
 // Starts capturing standard output.
 void capture_stdout();
 // Ends the capture of standard output and returns what was written meanwhile.
 std::string captured_stdout();
+// Runs body with standard output captured and returns what it printed.
+std::string stdout_of(const std::function<void()>& body);
 
 // Starts capturing standard error.
 void capture_stderr();

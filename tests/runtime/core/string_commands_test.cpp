@@ -122,7 +122,6 @@ TEST(StringCommands, PrintStdout) {
   cmd_print_stdout(RtString("line without end"));
   cmd_print_stdout(RtString());
   cmd_print_stdout(RtString("|%d"));
-  std::fflush(stdout);
   EXPECT_EQ(captured_stdout(), "line without end|%d");
 }
 

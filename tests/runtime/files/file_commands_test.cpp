@@ -28,14 +28,6 @@ class FileCommands : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(here.ok()); }
 
-  // Runs the command with standard output captured and returns what it printed.
-  template <typename Command>
-  static std::string Quietly(Command command) {
-    capture_stdout();
-    command();
-    return captured_stdout();
-  }
-
   TempFolder dir;
   CurrentFolder here{dir.path()};
 };
@@ -43,7 +35,7 @@ class FileCommands : public testing::Test {
 TEST_F(FileCommands, ExistsAndSize) {
   write_file("Big.Bin", random_bytes(5000, 1));
   write_file("empty", "");
-  Quietly([] {
+  stdout_of([] {
     EXPECT_EQ(cmd_file_exists(S("Big.Bin")), 1.0);
     EXPECT_EQ(cmd_file_exists(S("big.bin")), 1.0);  // letter case ignored
     EXPECT_EQ(cmd_file_size(S("BIG.BIN")), 5000.0);
@@ -59,11 +51,11 @@ TEST_F(FileCommands, CopyCopiesEveryBlock) {
     const std::string bytes = random_bytes(size, static_cast<unsigned>(size));
     write_file("src.bin", bytes);
     write_file("dst.bin", std::string(20000, 'o'));  // a longer old target is replaced whole
-    Quietly([] { cmd_copy_file(S("src.bin"), S("dst.bin")); });
+    stdout_of([] { cmd_copy_file(S("src.bin"), S("dst.bin")); });
     EXPECT_EQ(read_file("dst.bin"), bytes) << size;
   }
   write_file("empty", "");
-  Quietly([] { cmd_copy_file(S("empty"), S("new-empty")); });
+  stdout_of([] { cmd_copy_file(S("empty"), S("new-empty")); });
   EXPECT_EQ(access("new-empty", F_OK), 0);
   EXPECT_EQ(read_file("new-empty"), "");
 }
@@ -74,16 +66,16 @@ TEST_F(FileCommands, CopyOntoItselfKeepsTheData) {
   ASSERT_EQ(link("Self.bin", "hard.bin"), 0);
   ASSERT_EQ(symlink("Self.bin", "soft.bin"), 0);
   for (const char* target : {"Self.bin", "self.BIN", "hard.bin", "soft.bin", "./Self.bin"}) {
-    Quietly([&] { cmd_copy_file(S("Self.bin"), S(target)); });
+    stdout_of([&] { cmd_copy_file(S("Self.bin"), S(target)); });
     EXPECT_EQ(read_file("Self.bin"), bytes) << target;
   }
 }
 
 TEST_F(FileCommands, CopyFailures) {
   write_file("src.bin", "data");
-  std::string out = Quietly([] { cmd_copy_file(S("missing"), S("dst.bin")); });
+  std::string out = stdout_of([] { cmd_copy_file(S("missing"), S("dst.bin")); });
   EXPECT_EQ(access("dst.bin", F_OK), -1);
-  out = Quietly([] { cmd_copy_file(S("src.bin"), S("no-folder/dst.bin")); });
+  out = stdout_of([] { cmd_copy_file(S("src.bin"), S("no-folder/dst.bin")); });
   EXPECT_NE(out.find("can't write to file: no-folder/dst.bin\n"), std::string::npos) << out;
   EXPECT_EQ(read_file("src.bin"), "data");
 }

@@ -49,7 +49,6 @@ class FopenCase : public testing::Test {
   FILE* Open(const std::string& path, const char* mode, std::string* printed) {
     capture_stdout();
     FILE* f = fopen_case(path.c_str(), mode);
-    std::fflush(stdout);
     *printed = captured_stdout();
     return f;
   }

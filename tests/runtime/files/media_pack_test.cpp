@@ -86,7 +86,6 @@ class MediaPackTest : public testing::Test {
     buffer[sizeof buffer - 1] = '\0';
     capture_stdout();
     int found = resolve_media_file(pack_, name.c_str(), buffer);
-    std::fflush(stdout);
     *printed = captured_stdout();
     *result = buffer;
     return found;
@@ -189,7 +188,6 @@ TEST_F(MediaPackTest, PlainFilesComeFirstAndResultMayBeTheName) {
   char buffer[kMediaPathSize] = "PLAIN.TXT";
   capture_stdout();
   EXPECT_EQ(resolve_media_file(pack_, buffer, buffer), 1);
-  std::fflush(stdout);
   EXPECT_EQ(captured_stdout(),
             "fopen(\"PLAIN.TXT\", \"rb\") failed\ncan open(\"plain.txt\", \"rb\");\n");
   EXPECT_STREQ(buffer, "PLAIN.TXT");
@@ -199,7 +197,6 @@ TEST_F(MediaPackTest, PlainFilesComeFirstAndResultMayBeTheName) {
   std::strcpy(buffer, "nothing.here");
   capture_stdout();
   EXPECT_EQ(resolve_media_file(pack_, buffer, buffer), 0);
-  std::fflush(stdout);
   EXPECT_EQ(captured_stdout(), Missing("nothing.here") + "can't open(3): nothing.here\n");
   EXPECT_STREQ(buffer, "");
 }
