@@ -11,8 +11,8 @@
 namespace {
 
 // The op, or its values handed to the handler at once where nothing compiles or prints ops
-// (glDirectContext). Inlined into every form of glVertex and glNormal, so that the one the
-// caller names does all the work itself.
+// (glDirectContext). Inlined into every form of glVertex, so that the one the caller names does
+// all the work itself.
 inline void issue_vertex(sll x, sll y, sll z, sll w) {
   if (GLContext* c = glDirectContext()) {
     glVertexCachedOp(c, x, y, z, w);
@@ -25,6 +25,7 @@ inline void issue_vertex_floats(float x, float y, float z, float w) {
   issue_vertex(sllFromFloat(x), sllFromFloat(y), sllFromFloat(z), sllFromFloat(w));
 }
 
+// The same for the normal, inlined into every form of glNormal.
 inline void issue_normal(float nx, float ny, float nz) {
   if (GLContext* c = glDirectContext()) {
     glNormalOp(c, sllFromFloat(nx), sllFromFloat(ny), sllFromFloat(nz));

@@ -38,16 +38,6 @@ int64_t packed_bytes(int32_t size) {
   return static_cast<int64_t>(size) * static_cast<int64_t>(sizeof(float));
 }
 
-// The components of element i of an array that read `read` floats (at least its size): k below the
-// size from the floats, the others the defaults.
-SllVec4 element_of(const float* pointer, int32_t stride, int32_t size, int32_t read, int32_t i,
-                   const float (&defaults)[4]) {
-  const Element e(pointer, stride, packed_bytes(size), i);
-  SllVec4 v;
-  for (int k = 0; k < 4; ++k) v[k] = sllFromFloat(k < read ? e.at(k) : defaults[k]);
-  return v;
-}
-
 // At least the first two position and texture coordinates and the first three colour components
 // are read whatever the array's size.
 int32_t floats_read(int32_t size, int32_t least) { return size > least ? size : least; }
@@ -55,6 +45,38 @@ int32_t floats_read(int32_t size, int32_t least) { return size > least ? size : 
 constexpr float kPositionDefaults[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 constexpr float kNormalDefaults[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 constexpr float kTexCoordDefaults[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+
+// The components of the n elements from first into out, of an array that reads kRead of the
+// four: k below kRead from the floats, the others the defaults.
+template <int kRead>
+void read_run_of(const float* pointer, int32_t stride, int32_t size, int32_t first, int32_t n,
+                 const float (&defaults)[4], SllVec4* out) {
+  SllVec4 fixed;
+  for (int k = kRead; k < 4; ++k) fixed[k] = sllFromFloat(defaults[k]);
+  for (int32_t i = 0; i < n; ++i) {
+    const Element e(pointer, stride, packed_bytes(size), first + i);
+    SllVec4& v = out[i];
+    for (int k = 0; k < 4; ++k) v[k] = k < kRead ? sllFromFloat(e.at(k)) : fixed[k];
+  }
+}
+
+// The same for an array that reads `read` floats (at least its size, at most four taken).
+void read_run(const float* pointer, int32_t stride, int32_t size, int32_t read, int32_t first,
+              int32_t n, const float (&defaults)[4], SllVec4* out) {
+  switch (read) {
+    case 2: read_run_of<2>(pointer, stride, size, first, n, defaults, out); break;
+    case 3: read_run_of<3>(pointer, stride, size, first, n, defaults, out); break;
+    default: read_run_of<4>(pointer, stride, size, first, n, defaults, out); break;
+  }
+}
+
+// The components of element i.
+SllVec4 element_of(const float* pointer, int32_t stride, int32_t size, int32_t read, int32_t i,
+                   const float (&defaults)[4]) {
+  SllVec4 v;
+  read_run(pointer, stride, size, read, i, 1, defaults, &v);
+  return v;
+}
 
 SllVec4 position_of(const GLContext* c, int32_t i) {
   return element_of(c->vertex_ptr, c->vertex_stride, c->vertex_size, floats_read(c->vertex_size, 2),
@@ -68,28 +90,6 @@ SllVec4 normal_of(const GLContext* c, int32_t i) {
 SllVec4 tex_coord_of(const GLContext* c, int32_t i) {
   return element_of(c->tex_coord_ptr, c->tex_coord_stride, c->tex_coord_size,
                     floats_read(c->tex_coord_size, 2), i, kTexCoordDefaults);
-}
-
-// element_of for the n elements from first into out, with kRead of the four components read.
-template <int kRead>
-void read_run_of(const float* pointer, int32_t stride, int32_t size, int32_t first, int32_t n,
-                 const float (&defaults)[4], SllVec4* out) {
-  SllVec4 fixed;
-  for (int k = kRead; k < 4; ++k) fixed[k] = sllFromFloat(defaults[k]);
-  for (int32_t i = 0; i < n; ++i) {
-    const Element e(pointer, stride, packed_bytes(size), first + i);
-    SllVec4& v = out[i];
-    for (int k = 0; k < 4; ++k) v[k] = k < kRead ? sllFromFloat(e.at(k)) : fixed[k];
-  }
-}
-
-void read_run(const float* pointer, int32_t stride, int32_t size, int32_t read, int32_t first,
-              int32_t n, const float (&defaults)[4], SllVec4* out) {
-  switch (read) {
-    case 2: read_run_of<2>(pointer, stride, size, first, n, defaults, out); break;
-    case 3: read_run_of<3>(pointer, stride, size, first, n, defaults, out); break;
-    default: read_run_of<4>(pointer, stride, size, first, n, defaults, out); break;
-  }
 }
 
 // The colour of element i and its rasteriser components, formed from the floats themselves as the
@@ -127,8 +127,8 @@ void set_pointer(const GLParam* p, const float** pointer, int32_t* size, int32_t
 // The bytes the reader takes of each element of an array of `size` components: the first
 // `least` floats always, the others up to the fourth while the array has them.
 int64_t read_bytes(int32_t size, int32_t least) {
-  const int32_t floats = size < least ? least : size > 4 ? 4 : size;
-  return packed_bytes(floats);
+  const int32_t floats = floats_read(size, least);
+  return packed_bytes(floats > 4 ? 4 : floats);
 }
 
 // Whether the bytes read of elements first to last of an enabled array may overlap [begin, end).

@@ -66,9 +66,6 @@ void complete_vertex(GLContext* c, GLPipelineVertex* q, const GLPipelineVertex* 
   if (q->outcode == 0) transform_cut_vertex(c, q);
 }
 
-// Magnitudes of clip coordinates: differences need 65 bits.
-inline Int128 magnitude(Int128 v) { return v.negative() ? -v : v; }
-
 // -v, the most negative value taken as the one next to it.
 inline sll negated(sll v) { return v == INT64_MIN ? INT64_MAX : sllNeg(v); }
 
@@ -90,8 +87,8 @@ sll saturated(Int128 v) {
 // from + d num / den rounded to the nearest raw unit (halves away from zero), saturated, for
 // |d| < 2^64, |num| < 2^63 and 0 < den < 2^63.
 sll exact_step(sll from, Int128 d, Int128 num, uint64_t den) {
-  const auto size = static_cast<uint64_t>(magnitude(d).low_bits());
-  const auto n = static_cast<uint64_t>(magnitude(num).low_bits());
+  const auto size = static_cast<uint64_t>(int128_magnitude(d).low_bits());
+  const auto n = static_cast<uint64_t>(int128_magnitude(num).low_bits());
   const Int128 product = Int128::product(size, n) + Int128::from_unsigned(den / 2);
   // A quotient beyond 64 bits lies beyond the format.
   if (product.high_bits() >= den) return d.negative() != num.negative() ? INT64_MIN : INT64_MAX;
@@ -123,7 +120,7 @@ bool exact_cut(int32_t plane, const SllVec4& a, const SllVec4& b, SllVec4* resul
     den = -den;
   }
   // Below 2^63 for the quotients (the ratio loses nothing that shows).
-  while (den >= Int128(INT64_MAX) || magnitude(num) >= Int128(INT64_MAX)) {
+  while (den >= Int128(INT64_MAX) || int128_magnitude(num) >= Int128(INT64_MAX)) {
     num = num >> 1;
     den = den >> 1;
   }
@@ -170,15 +167,10 @@ int line_resolution_shift(const GLContext* c) {
   return shift > kLineDepthShift ? shift : kLineDepthShift;
 }
 
-// |v| as an unsigned value.
-inline uint64_t size_of(sll v) {
-  return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-}
-
 // The w a cut's error is measured against: the cut's, or the ends' where the cut lies near w = 0
 // (pieces made of it are cut again before they are drawn).
 uint64_t measure(uint64_t cut_w, const SllVec4& a, const SllVec4& b) {
-  return std::max(cut_w, std::min(size_of(a.w), size_of(b.w)));
+  return std::max(cut_w, std::min(sllMagnitude(a.w), sllMagnitude(b.w)));
 }
 
 // Whether the bound of surely_close holds for points whose coordinates' magnitudes ORed together
@@ -204,10 +196,11 @@ bool surely_close(int shift, const SllVec4* const (&points)[kPoints]) {
     const SllVec4& a = *points[p];
     const SllVec4& b = *points[(p + 1) % kPoints];
     for (int i = 0; i < 4; ++i) {
-      ends |= size_of(a[i]);
-      span |= size_of(static_cast<sll>(static_cast<uint64_t>(b[i]) - static_cast<uint64_t>(a[i])));
+      ends |= sllMagnitude(a[i]);
+      span |=
+          sllMagnitude(static_cast<sll>(static_cast<uint64_t>(b[i]) - static_cast<uint64_t>(a[i])));
     }
-    least_w = std::min(least_w, size_of(a.w));
+    least_w = std::min(least_w, sllMagnitude(a.w));
   }
   return within_bound(shift, ends, span, least_w);
 }
@@ -217,8 +210,8 @@ bool surely_close(int shift, const SllVec4* const (&points)[kPoints]) {
 inline bool line_surely_close(int shift, const SllVec4& a, const SllVec4& b, const SllVec4& d) {
   uint64_t ends = 0, span = 0;
   for (int i = 0; i < 4; ++i) {
-    ends |= size_of(a[i]);
-    span |= size_of(d[i]);
+    ends |= sllMagnitude(a[i]);
+    span |= sllMagnitude(d[i]);
   }
   return (ends >> 61) == 0 &&
          within_bound(shift, ends, span, static_cast<uint64_t>(std::min(a.w, b.w)));
@@ -229,9 +222,9 @@ inline bool line_surely_close(int shift, const SllVec4& a, const SllVec4& b, con
 // wrap beyond the format.
 bool cut_is_close(int shift, const SllVec4& cut, const SllVec4& exact, const SllVec4& a,
                   const SllVec4& b) {
-  const Int128 w = Int128::from_unsigned(measure(size_of(exact.w), a, b) >> shift);
+  const Int128 w = Int128::from_unsigned(measure(sllMagnitude(exact.w), a, b) >> shift);
   for (int i = 0; i < 4; ++i) {
-    if (magnitude(Int128(cut[i]) - Int128(exact[i])) > w) return false;
+    if (int128_magnitude(Int128(cut[i]) - Int128(exact[i])) > w) return false;
   }
   return true;
 }
@@ -344,7 +337,7 @@ bool exact_line_span(const SllVec4& a, const SllVec4& b, int32_t* enter, int32_t
     if (!fa.negative() && !fb.negative()) continue;
     if (fa.negative() && fb.negative()) return false;
     // The line crosses the plane at t = |fa| / (|fa| + |fb|).
-    const Ratio t = reduced(magnitude(fa), magnitude(fa) + magnitude(fb));
+    const Ratio t = reduced(int128_magnitude(fa), int128_magnitude(fa) + int128_magnitude(fb));
     if (fa.negative()) {
       if (less(from, t)) {
         from = t;
@@ -375,7 +368,7 @@ bool maps_close(const SllVec4& p, const SllVec4& e, int shift) {
   const Int128 ww = Int128(p.w) * Int128(e.w);
   for (int i = 0; i < 3; ++i) {
     const Int128 off = Int128(p[i]) * Int128(e.w) - Int128(e[i]) * Int128(p.w);
-    if (magnitude(off) > ww >> (i == 2 ? kLineDepthShift : shift)) return false;
+    if (int128_magnitude(off) > ww >> (i == 2 ? kLineDepthShift : shift)) return false;
   }
   return true;
 }
@@ -409,9 +402,8 @@ const RasterPoint* far_line_end(GLContext* c, GLPipelineVertex* q, const GLPipel
   if (parametric_visible && parametric_is_end && plane < 0) return &end->raster;
   SllVec4 exact = end->clip_pos;
   sll t = start ? 0 : SLL_ONE;
-  if (plane >= 0 && !exact_cut(plane, a, b, &exact, &t)) {
-    exact = end->clip_pos;
-  }
+  // (exact_cut leaves the end as it is when it finds no cut.)
+  if (plane >= 0) exact_cut(plane, a, b, &exact, &t);
   if (parametric_visible) {
     const SllVec4 parametric =
         parametric_is_end ? end->clip_pos : line_clip_point(a, d, parametric_t);
@@ -533,11 +525,11 @@ const GLClipPlane gl_clip_planes[kPlaneCount] = {glClipXMin, glClipXMax, glClipY
                                                  glClipYMax, glClipZMin, glClipZMax};
 
 void glDrawTriangleClip(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
-                        GLPipelineVertex* p2, int32_t plane) {
+                        GLPipelineVertex* p2) {
   // The cuts of a triangle whose points all lie ahead of the eye (w > 0) stay between them.
   const SllVec4* const points[3] = {&p0->clip_pos, &p1->clip_pos, &p2->clip_pos};
   const bool ahead = p0->clip_pos.w > 0 && p1->clip_pos.w > 0 && p2->clip_pos.w > 0;
-  clip_triangle(c, p0, p1, p2, plane, ahead && surely_close(resolution_shift(c), points));
+  clip_triangle(c, p0, p1, p2, 0, ahead && surely_close(resolution_shift(c), points));
 }
 
 void glDrawLine(GLContext* c, GLPipelineVertex* p1, GLPipelineVertex* p2) {

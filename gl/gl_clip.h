@@ -26,10 +26,10 @@ sll glClipZMax(SllVec4* result, const SllVec4* a, const SllVec4* b);
 // The procedures by plane index, which is the bit number of the clip code.
 extern const GLClipPlane gl_clip_planes[6];
 
-// Clips the triangle against the planes from index `plane` on and draws the pieces. The edge
-// flag of an input vertex may change during the call; it is restored before the call returns.
+// Clips the triangle against the six planes and draws the pieces. The edge flag of an input
+// vertex may change during the call; it is restored before the call returns.
 void glDrawTriangleClip(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
-                        GLPipelineVertex* p2, int32_t plane);
+                        GLPipelineVertex* p2);
 // Clips the line and draws it (depth-tested while the depth test is on), or records its hit in
 // select mode.
 void glDrawLine(GLContext* c, GLPipelineVertex* p1, GLPipelineVertex* p2);

@@ -7,16 +7,9 @@
 
 namespace {
 
-// Stamps a use. The counter wraps after 2^32 uses; the order of the tables may then be wrong
-// for a while, which costs a refill but never a wrong value.
-void stamp(GLContext* c, GLSpecularTable* t) {
-  t->last_use = c->spec_use_counter;
-  c->spec_use_counter = static_cast<int32_t>(static_cast<uint32_t>(c->spec_use_counter) + 1u);
-}
-
 void refill(GLContext* c, GLSpecularTable* t, int32_t key, sll shininess) {
   t->shininess_key = key;
-  stamp(c, t);
+  glStampSpecularTable(c, t, 1);
   glFillSpecularTable(t, shininess);
 }
 
@@ -35,9 +28,11 @@ void glFillSpecularTable(GLSpecularTable* table, sll shininess) {
   }
 }
 
+// Each use is stamped with the counter. The counter wraps after 2^32 uses; the order of the
+// tables may then be wrong for a while, which costs a refill but never a wrong value.
 void glStampSpecularTable(GLContext* c, GLSpecularTable* t, int64_t n) {
   if (n <= 0) return;
-  // The last of n stamps, and the counter past all of them, modulo 2^32 as stamp counts.
+  // The last of n stamps, and the counter past all of them, modulo 2^32.
   const auto counter = static_cast<uint32_t>(c->spec_use_counter);
   t->last_use = static_cast<int32_t>(counter + static_cast<uint32_t>(n - 1));
   c->spec_use_counter = static_cast<int32_t>(counter + static_cast<uint32_t>(n));
@@ -47,7 +42,7 @@ GLSpecularTable* glGetSpecularTable(GLContext* c, int32_t key, sll shininess) {
   GLSpecularTable* oldest = nullptr;
   for (GLSpecularTable* t = c->spec_tables; t != nullptr; t = t->next) {
     if (t->shininess_key == key) {
-      stamp(c, t);
+      glStampSpecularTable(c, t, 1);
       return t;
     }
     if (oldest == nullptr || t->last_use < oldest->last_use) oldest = t;

@@ -38,7 +38,7 @@ void glDrawPoint(GLContext* c, GLPipelineVertex* v) {
 GLTriangleDrawer glTriangleRoute(const GLContext* c, const GLPipelineVertex* p0,
                                  const GLPipelineVertex* p1, const GLPipelineVertex* p2) {
   if ((p0->outcode | p1->outcode | p2->outcode) != 0) {
-    return (p0->outcode & p1->outcode & p2->outcode) == 0 ? glDrawTriangleClipped : nullptr;
+    return (p0->outcode & p1->outcode & p2->outcode) == 0 ? glDrawTriangleClip : nullptr;
   }
   // Exact whatever the coordinates (their differences may need 33 bits).
   const int64_t dx1 = int64_t{p1->raster.x} - p0->raster.x;
@@ -65,11 +65,6 @@ bool glRouteReadsColour(const GLContext* c, GLTriangleDrawer route, const GLPipe
   return !c->texture_2d_on || c->bound_texture == nullptr ||
          c->bound_texture->images[0].pixels == nullptr ||
          !zbTriangleIsNear(c->zb, &p0->raster, &p1->raster, &p2->raster);
-}
-
-void glDrawTriangleClipped(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
-                           GLPipelineVertex* p2) {
-  glDrawTriangleClip(c, p0, p1, p2, 0);
 }
 
 void glDrawTriangle(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,

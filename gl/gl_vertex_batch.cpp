@@ -15,9 +15,6 @@
 
 namespace {
 
-// Vertices the array path takes through each stage together.
-constexpr int32_t kBatchVertices = 32;
-
 // Whether elements first to first + count - 1 may go through the pipeline a batch at a time:
 // every element's attributes are then applied before the vertices before it are drawn. That
 // changes nothing where drawing reads none of the current vertex state (vertices made by

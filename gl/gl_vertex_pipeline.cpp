@@ -22,8 +22,6 @@ constexpr sll kHalfUnit = sllRaw(0, 0x80000000u);
 // Depth range of the window z: the 16-bit depth with 14 further fraction bits.
 constexpr int32_t kDepthRange = 1 << 30;
 constexpr int32_t kDepthOffset = 16384;
-// Vertices whose reciprocals of w glWindowPoints forms together.
-constexpr int32_t kWindowBatch = 32;
 
 // Rasteriser colour components: offset + floor(component x scale).
 constexpr int64_t kRedBlueScale = 63488;
@@ -184,8 +182,8 @@ void window_point(GLContext* c, GLPipelineVertex* v, sll iw) {
   }
 }
 
-// The same through the context's cache, for vertices given one by one: their reciprocals cannot
-// run side by side, and a shared vertex comes again.
+// window_inverse through the context's cache, for vertices given one by one: their reciprocals
+// cannot run side by side, and a shared vertex comes again.
 sll cached_window_inverse(GLContext* c, const GLPipelineVertex* v) {
   if (v->outcode != 0) return 0;
   const sll w = v->clip_pos.w;
@@ -355,9 +353,9 @@ void glStartVertices(GLContext* c, GLPipelineVertex* v, int32_t n, const GLVerte
 }
 
 void glWindowPoints(GLContext* c, GLPipelineVertex* v, int32_t n) {
-  sll inverse[kWindowBatch];
-  for (int32_t done = 0; done < n; done += kWindowBatch) {
-    const int32_t m = n - done < kWindowBatch ? n - done : kWindowBatch;
+  sll inverse[kBatchVertices];
+  for (int32_t done = 0; done < n; done += kBatchVertices) {
+    const int32_t m = n - done < kBatchVertices ? n - done : kBatchVertices;
     GLPipelineVertex* w = v + done;
     for (int32_t k = 0; k < m; ++k) inverse[k] = window_inverse(&w[k]);
     for (int32_t k = 0; k < m; ++k) {

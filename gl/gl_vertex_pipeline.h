@@ -71,9 +71,9 @@ void glDrawPoint(GLContext* c, GLPipelineVertex* v);
 // A triangle: rejected when outside one plane, clipped when crossing one, otherwise drawn by the
 // front or back drawer (or culled) by the sign of its window area; zero area draws nothing.
 void glDrawTriangle(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1, GLPipelineVertex* p2);
-// The drawer glDrawTriangle hands the triangle to: glDrawTriangleClipped when it crosses a plane,
-// else the front or back drawer by the sign of its window area; null when it draws nothing
-// (outside one plane, zero area, culled).
+// The drawer glDrawTriangle hands the triangle to: glDrawTriangleClip (gl_clip.h) when it
+// crosses a plane, else the front or back drawer by the sign of its window area; null when it
+// draws nothing (outside one plane, zero area, culled).
 GLTriangleDrawer glTriangleRoute(const GLContext* c, const GLPipelineVertex* p0,
                                  const GLPipelineVertex* p1, const GLPipelineVertex* p2);
 // Whether the route glTriangleRoute gave reads the colours of the triangle's vertices: all but
@@ -81,9 +81,6 @@ GLTriangleDrawer glTriangleRoute(const GLContext* c, const GLPipelineVertex* p0,
 // texels as they are).
 bool glRouteReadsColour(const GLContext* c, GLTriangleDrawer route, const GLPipelineVertex* p0,
                         const GLPipelineVertex* p1, const GLPipelineVertex* p2);
-// The triangle clipped from the first plane on (glDrawTriangleClip).
-void glDrawTriangleClipped(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
-                           GLPipelineVertex* p2);
 // The drawers of GL_FILL, GL_LINE (the edges whose starting vertex has its edge flag set),
 // GL_POINT (the vertices with their edge flag set) and select mode (a hit over the three depths).
 void glDrawTriangleFill(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,

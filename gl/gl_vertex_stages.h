@@ -8,6 +8,10 @@
 #include "gl/gl_context.h"
 #include "gl/gl_vertex.h"
 
+// Vertices the array path takes through each stage together, and glWindowPoints forms the
+// reciprocals of w of together.
+constexpr int32_t kBatchVertices = 32;
+
 // What the vertices of a run take beside their positions: the normal, colour (with its three
 // rasteriser components) and texture coordinates of entry k x step for vertex k, a step of 0 giving
 // every vertex the one entry (the current vertex state's, say).

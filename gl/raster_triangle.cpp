@@ -228,10 +228,10 @@ void zbFillTriangleSmooth(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1, 
 void zbFillFarTriangleFlat(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1, RasterPoint* p2) {
   raster::FarTriangle t;
   if (!raster::far_set_up(zb, p0, p1, p2, &t)) return;
-  const Gradient32 gz = raster::far_gradient32(t, t.p0->z, t.p1->z, t.p2->z);
+  const raster::FarPlane32 z = raster::far_plane32(t, t.p0->z, t.p1->z, t.p2->z);
   FlatValues anchor;
-  anchor.z = static_cast<uint32_t>(raster::far_value32(t, t.p0->z, t.p1->z, t.p2->z));
-  fill_flat(zb, gz, zb_rgb565(t.p2->r, t.p2->g, t.p2->b),
+  anchor.z = z.at_anchor;
+  fill_flat(zb, z.gradient, zb_rgb565(t.p2->r, t.p2->g, t.p2->b),
             [&](const auto& dx, const auto& dy, auto&& row) {
               raster::scan_far(zb, t, dx, dy, anchor, row);
             });
@@ -241,16 +241,13 @@ void zbFillFarTriangleSmooth(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p
                              RasterPoint* p2) {
   raster::FarTriangle t;
   if (!raster::far_set_up(zb, p0, p1, p2, &t)) return;
-  const Gradient32 gz = raster::far_gradient32(t, t.p0->z, t.p1->z, t.p2->z);
-  const Gradient32 gr = raster::far_gradient32(t, t.p0->r, t.p1->r, t.p2->r);
-  const Gradient32 gg = raster::far_gradient32(t, t.p0->g, t.p1->g, t.p2->g);
-  const Gradient32 gb = raster::far_gradient32(t, t.p0->b, t.p1->b, t.p2->b);
-  auto at_anchor = [&](int32_t RasterPoint::*v) {
-    return static_cast<uint32_t>(raster::far_value32(t, t.p0->*v, t.p1->*v, t.p2->*v));
+  auto plane = [&](int32_t RasterPoint::*v) {
+    return raster::far_plane32(t, t.p0->*v, t.p1->*v, t.p2->*v);
   };
-  const SmoothValues anchor{at_anchor(&RasterPoint::z), at_anchor(&RasterPoint::r),
-                            at_anchor(&RasterPoint::g), at_anchor(&RasterPoint::b)};
-  fill_smooth(zb, gz, gr, gg, gb, [&](const auto& dx, const auto& dy, auto&& row) {
+  const raster::FarPlane32 z = plane(&RasterPoint::z), r = plane(&RasterPoint::r),
+                           g = plane(&RasterPoint::g), b = plane(&RasterPoint::b);
+  const SmoothValues anchor{z.at_anchor, r.at_anchor, g.at_anchor, b.at_anchor};
+  fill_smooth(zb, z.gradient, r.gradient, g.gradient, b.gradient, [&](const auto& dx, const auto& dy, auto&& row) {
     raster::scan_far(zb, t, dx, dy, anchor, row);
   });
 }

@@ -201,13 +201,11 @@ void zbFillFarTriangleTexturedPerspective(ZBufferSurface* zb, RasterPoint* p0, R
   store_products(p0, p1, p2);
   raster::FarTriangle t;
   if (!raster::far_set_up(zb, p0, p1, p2, &t)) return;
-  const raster::Gradient32 gz = raster::far_gradient32(t, t.p0->z, t.p1->z, t.p2->z);
+  const raster::FarPlane32 z = raster::far_plane32(t, t.p0->z, t.p1->z, t.p2->z);
   const raster::FarFloatPlane s = raster::far_float_plane(t, t.p0->sz, t.p1->sz, t.p2->sz);
   const raster::FarFloatPlane tt = raster::far_float_plane(t, t.p0->tz, t.p1->tz, t.p2->tz);
-  const PerspectiveValues anchor{
-      static_cast<uint32_t>(raster::far_value32(t, t.p0->z, t.p1->z, t.p2->z)), s.at_anchor,
-      tt.at_anchor};
-  fill_perspective(zb, gz, FloatGradient{s.dx, s.dy}, FloatGradient{tt.dx, tt.dy},
+  const PerspectiveValues anchor{z.at_anchor, s.at_anchor, tt.at_anchor};
+  fill_perspective(zb, z.gradient, FloatGradient{s.dx, s.dy}, FloatGradient{tt.dx, tt.dy},
                    [&](const auto& dx, const auto& dy, auto&& row) {
                      raster::scan_far(zb, t, dx, dy, anchor, row);
                    });

@@ -1,5 +1,6 @@
-// What the four triangle fillers share: sorting the points by y, the fixed-point set-up (1 / area
-// and the gradients of the interpolated quantities), the two edges and the scan over the rows.
+// What the triangle fillers share: sorting the points by y, the fixed-point set-up (1 / area and
+// the gradients of the interpolated quantities), the two edges and the scan over the rows, and
+// the same for the far fillers (below) that draw the triangles the set-up does not take.
 // Internal to the triangle fillers (raster_triangle*.cpp).
 //
 // Each row draws the pixels from the left edge's x1 to the right edge's x2 >> 16 inclusive. The
@@ -11,7 +12,7 @@
 // Edge and span arithmetic is 64-bit, exact where 32 bits would overflow; the gradients are
 // formed exactly in 128 bits (Int128). A triangle with a coordinate beyond kMaxCoordinate, or
 // whose area does not fit 32 bits (the width of the fixed-point reciprocal's argument), draws
-// nothing.
+// nothing through the set-up: the far fillers below draw it.
 #pragma once
 
 #include <cstdint>
@@ -60,18 +61,25 @@ inline sll area_reciprocal(int32_t area) {
   return sllInverse(sllFromInt(area));
 }
 
-// Sorts the points (of the first two the upper one, the first on a tie; the third before, between
-// or after them) and forms 1 / area. False when the triangle draws nothing.
-inline bool set_up(RasterPoint* a, RasterPoint* b, RasterPoint* c, Triangle* t) {
+// The points sorted by y into p0, p1, p2: of the first two the upper one (the first on a tie), the
+// third before, between or after them.
+inline void sort_by_y(RasterPoint* a, RasterPoint* b, RasterPoint* c, RasterPoint** p0,
+                      RasterPoint** p1, RasterPoint** p2) {
   RasterPoint* upper = b->y < a->y ? b : a;
   RasterPoint* lower = b->y < a->y ? a : b;
   if (c->y < upper->y) {
-    *t = {c, upper, lower, 0, 0, 0, 0, 0};
+    *p0 = c, *p1 = upper, *p2 = lower;
   } else if (c->y < lower->y) {
-    *t = {upper, c, lower, 0, 0, 0, 0, 0};
+    *p0 = upper, *p1 = c, *p2 = lower;
   } else {
-    *t = {upper, lower, c, 0, 0, 0, 0, 0};
+    *p0 = upper, *p1 = lower, *p2 = c;
   }
+}
+
+// Sorts the points (sort_by_y) and forms 1 / area. False when the triangle draws nothing.
+inline bool set_up(RasterPoint* a, RasterPoint* b, RasterPoint* c, Triangle* t) {
+  *t = {nullptr, nullptr, nullptr, 0, 0, 0, 0, 0};
+  sort_by_y(a, b, c, &t->p0, &t->p1, &t->p2);
   for (const RasterPoint* p : {a, b, c}) {
     if (p->x > kMaxCoordinate || p->x < -kMaxCoordinate || p->y > kMaxCoordinate ||
         p->y < -kMaxCoordinate) {
@@ -88,16 +96,22 @@ inline bool set_up(RasterPoint* a, RasterPoint* b, RasterPoint* c, Triangle* t) 
   return true;
 }
 
-// Whether any row and column of the triangle's bounding box lies on the surface.
-inline bool touches(const ZBufferSurface* zb, const Triangle& t) {
-  if (t.p2->y < 0 || t.p0->y >= zb->height) return false;
-  const int32_t xs[3] = {t.p0->x, t.p1->x, t.p2->x};
+// Whether any row and column of the bounding box of the points sorted by y lies on the surface.
+inline bool box_touches(const ZBufferSurface* zb, const RasterPoint* p0, const RasterPoint* p1,
+                        const RasterPoint* p2) {
+  if (p2->y < 0 || p0->y >= zb->height) return false;
+  const int32_t xs[3] = {p0->x, p1->x, p2->x};
   int32_t lo = xs[0], hi = xs[0];
   for (int32_t x : xs) {
     lo = x < lo ? x : lo;
     hi = x > hi ? x : hi;
   }
   return hi >= 0 && lo < zb->width;
+}
+
+// Whether any row and column of the triangle's bounding box lies on the surface.
+inline bool touches(const ZBufferSurface* zb, const Triangle& t) {
+  return box_touches(zb, t.p0, t.p1, t.p2);
 }
 
 // n x fz, bits 32 to 95 of the exact product (modulo 2^128).
@@ -295,12 +309,10 @@ void scan(ZBufferSurface* zb, const Triangle& t, const V& dvdx, const V& dvdy, R
 // draws meets that triangle without a crack; only edges reaching beyond the band, where the
 // slope's truncation would add up to pixels, are exact.
 
-inline Int128 magnitude(Int128 v) { return v.negative() ? -v : v; }
-
 // floor(n / d) for d > 0 (by long division on the magnitudes).
 inline Int128 floor_divide(Int128 n, Int128 d) {
   const bool negative = n.negative();
-  const Int128 m = magnitude(n);
+  const Int128 m = int128_magnitude(n);
   Int128 q(0), r(0);
   for (int bit = 127; bit >= 0; --bit) {
     r = (r << 1) + Int128(static_cast<int64_t>((m >> bit).low_bits() & 1));
@@ -329,15 +341,8 @@ struct FarTriangle {
 // the surface.
 inline bool far_set_up(const ZBufferSurface* zb, RasterPoint* a, RasterPoint* b, RasterPoint* c,
                        FarTriangle* t) {
-  RasterPoint* upper = b->y < a->y ? b : a;
-  RasterPoint* lower = b->y < a->y ? a : b;
-  if (c->y < upper->y) {
-    *t = {c, upper, lower, 0, 0, 0, 0, Int128(0), 0, 0};
-  } else if (c->y < lower->y) {
-    *t = {upper, c, lower, 0, 0, 0, 0, Int128(0), 0, 0};
-  } else {
-    *t = {upper, lower, c, 0, 0, 0, 0, Int128(0), 0, 0};
-  }
+  *t = {nullptr, nullptr, nullptr, 0, 0, 0, 0, Int128(0), 0, 0};
+  sort_by_y(a, b, c, &t->p0, &t->p1, &t->p2);
   t->dx1 = int64_t{t->p1->x} - t->p0->x;
   t->dy1 = int64_t{t->p1->y} - t->p0->y;
   t->dx2 = int64_t{t->p2->x} - t->p0->x;
@@ -345,35 +350,26 @@ inline bool far_set_up(const ZBufferSurface* zb, RasterPoint* a, RasterPoint* b,
   t->area = Int128(t->dx1) * t->dy2 - Int128(t->dx2) * t->dy1;
   t->ax = zb->width / 2;
   t->ay = zb->height / 2;
-  if (t->area == Int128(0) || t->p2->y < 0 || t->p0->y >= zb->height) return false;
-  const int32_t xs[3] = {t->p0->x, t->p1->x, t->p2->x};
-  int32_t lo = xs[0], hi = xs[0];
-  for (int32_t x : xs) {
-    lo = x < lo ? x : lo;
-    hi = x > hi ? x : hi;
-  }
-  return hi >= 0 && lo < zb->width;
+  return t->area != Int128(0) && box_touches(zb, t->p0, t->p1, t->p2);
 }
 
-// The gradients of a 32-bit quantity on the triangle's plane: floor of the exact ratios, the low
-// 32 bits (wrapping values, as the set-up's).
-inline Gradient32 far_gradient32(const FarTriangle& t, int32_t v0, int32_t v1, int32_t v2) {
+// A 32-bit quantity's plane: its gradients, the floor of the exact ratios with the low 32 bits
+// kept (wrapping values, as the set-up's), and its value at the anchor, rounded down (wrapping).
+struct FarPlane32 {
+  Gradient32 gradient;
+  uint32_t at_anchor;
+};
+
+inline FarPlane32 far_plane32(const FarTriangle& t, int32_t v0, int32_t v1, int32_t v2) {
   const Int128 d1 = Int128(v1) - Int128(v0), d2 = Int128(v2) - Int128(v0);
   const Int128 nx = d1 * t.dy2 - d2 * t.dy1, ny = d2 * t.dx1 - d1 * t.dx2;
-  const Int128 area = magnitude(t.area);
+  const Int128 area = int128_magnitude(t.area);
   const bool flip = t.area.negative();
-  return {static_cast<uint32_t>(floor_divide(flip ? -nx : nx, area).low_bits()),
-          static_cast<uint32_t>(floor_divide(flip ? -ny : ny, area).low_bits())};
-}
-
-// A 32-bit quantity on the triangle's plane at the anchor, rounded down (wrapping).
-inline int32_t far_value32(const FarTriangle& t, int32_t v0, int32_t v1, int32_t v2) {
-  const Int128 d1 = Int128(v1) - Int128(v0), d2 = Int128(v2) - Int128(v0);
-  const Int128 nx = d1 * t.dy2 - d2 * t.dy1, ny = d2 * t.dx1 - d1 * t.dx2;
   const Int128 n = nx * (t.ax - t.p0->x) + ny * (t.ay - t.p0->y);
-  const Int128 area = magnitude(t.area);
-  const Int128 q = floor_divide(t.area.negative() ? -n : n, area);
-  return static_cast<int32_t>(static_cast<uint32_t>((Int128(v0) + q).low_bits()));
+  const Int128 q = floor_divide(flip ? -n : n, area);
+  return {{static_cast<uint32_t>(floor_divide(flip ? -nx : nx, area).low_bits()),
+           static_cast<uint32_t>(floor_divide(flip ? -ny : ny, area).low_bits())},
+          static_cast<uint32_t>((Int128(v0) + q).low_bits())};
 }
 
 // A float quantity's plane (the perspective filler's sz and tz): its gradients and its value at
@@ -426,8 +422,8 @@ class FarEdge {
     // rows x dx / dy: below 2^65 over below 2^33, a quotient of at most |dx|.
     const Int128 along = Int128(rows) * dx_;
     const auto dy = static_cast<uint64_t>(dy_);
-    const uint64_t q = int128_quotient(magnitude(along), dy);
-    const bool exact = Int128::product(q, dy) == magnitude(along);
+    const uint64_t q = int128_quotient(int128_magnitude(along), dy);
+    const bool exact = Int128::product(q, dy) == int128_magnitude(along);
     const int64_t down =
         along.negative() ? -static_cast<int64_t>(q) - (exact ? 0 : 1) : static_cast<int64_t>(q);
     *last = a_->x + down;

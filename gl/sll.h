@@ -43,6 +43,11 @@ constexpr sll sllSub(sll a, sll b) {
 }
 constexpr sll sllNeg(sll a) { return static_cast<sll>(0 - static_cast<uint64_t>(a)); }
 // Halving: an arithmetic shift right by one bit (rounds toward minus infinity).
+// |a| as an unsigned value (exact for every a).
+constexpr uint64_t sllMagnitude(sll a) {
+  return a < 0 ? 0 - static_cast<uint64_t>(a) : static_cast<uint64_t>(a);
+}
+
 constexpr sll sllHalf(sll a) { return a >> 1; }
 // Shift left by n bits, wrapping.
 constexpr sll sllShiftLeft(sll a, int n) { return static_cast<sll>(static_cast<uint64_t>(a) << n); }

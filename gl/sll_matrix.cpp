@@ -3,10 +3,6 @@
 
 namespace {
 
-uint64_t magnitude(sll v) {
-  return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-}
-
 // The pivot key: the raw bits with bit 60 cleared, compared unsigned (negative values rank first).
 uint64_t pivot_key(sll v) { return static_cast<uint64_t>(v) & ~(uint64_t{1} << 60); }
 
@@ -18,9 +14,9 @@ constexpr uint64_t kNormalizeLimit = uint64_t{1} << 46;
 void glVec3Copy(SllVec3* destination, const SllVec3* source) { *destination = *source; }
 
 int glVec3SquareShift(const SllVec3* v) {
-  uint64_t largest = magnitude(v->x);
-  if (magnitude(v->y) > largest) largest = magnitude(v->y);
-  if (magnitude(v->z) > largest) largest = magnitude(v->z);
+  uint64_t largest = sllMagnitude(v->x);
+  if (sllMagnitude(v->y) > largest) largest = sllMagnitude(v->y);
+  if (sllMagnitude(v->z) > largest) largest = sllMagnitude(v->z);
   int shift = 0;
   while ((largest >> shift) >= kNormalizeLimit) ++shift;
   return shift;
@@ -154,13 +150,13 @@ int glMatInvert(sll* r, sll* m, int n) {
     int chosen = j, largest = j;
     for (int k = j + 1; k < n; ++k) {
       if (pivot_key(m[k * n + j]) > pivot_key(m[chosen * n + j])) chosen = k;
-      if (magnitude(m[k * n + j]) > magnitude(m[largest * n + j])) largest = k;
+      if (sllMagnitude(m[k * n + j]) > sllMagnitude(m[largest * n + j])) largest = k;
     }
     // The key rule can prefer a tiny negative pivot over a large positive one: below 2^-16 of
     // the column's largest magnitude, the largest is taken instead.
     // (|chosen| 2^16 < |largest|, without a wider type.)
-    const uint64_t largest_magnitude = magnitude(m[largest * n + j]);
-    if (largest_magnitude != 0 && magnitude(m[chosen * n + j]) <= (largest_magnitude - 1) >> 16) {
+    const uint64_t largest_magnitude = sllMagnitude(m[largest * n + j]);
+    if (largest_magnitude != 0 && sllMagnitude(m[chosen * n + j]) <= (largest_magnitude - 1) >> 16) {
       chosen = largest;
     }
     const sll pivot = m[chosen * n + j];

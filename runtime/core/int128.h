@@ -222,6 +222,9 @@ using Int128 = PortableInt128;
 
 #endif
 
+// |v|.
+constexpr Int128 int128_magnitude(Int128 v) { return v.negative() ? -v : v; }
+
 // Bits 32 to 95 of the exact product a b: floor(a b / 2^32), wrapping modulo 2^64.
 constexpr int64_t int128_product_shift32(int64_t a, int64_t b) {
   return Int128::product_shift32(a, b);
