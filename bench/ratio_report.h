@@ -155,9 +155,6 @@ class ComparisonState {
   // Whether the benchmark was selected and run (whatever came of it).
   bool Ran() const { return ran_; }
 
-  // Sizes the sides, runs the rounds and keeps their results.
-  void Run(benchmark::State& state);
-
  private:
   friend class Comparison;
 
@@ -233,6 +230,64 @@ class ComparisonState {
     }
   }
 
+  void Run(benchmark::State& state) {
+    ran_ = true;
+    failure_.clear();
+    results_.assign(references_.size(), Result());
+    const int64_t ours_units = size_burst(ours_);
+    std::vector<int64_t> units;
+    for (const Reference& ref : references_) units.push_back(size_burst(ref.side));
+    if (ours_units == 0 || std::count(units.begin(), units.end(), 0) > 0) {
+      failure_ = "a side failed before the rounds";
+      state.SkipWithError(failure_.c_str());
+      return;
+    }
+    std::vector<Burst> theirs(references_.size());
+    int round = 0;
+    for (auto _ : state) {
+      Burst ours;
+      // Even rounds start with ours, odd ones end with it.
+      if (round % 2 == 0) ours = ours_.burst(ours_units);
+      for (size_t r = 0; r < references_.size(); ++r) {
+        theirs[r] = references_[r].side.burst(units[r]);
+      }
+      if (round % 2 != 0) ours = ours_.burst(ours_units);
+      ++round;
+      const bool ok =
+          ours.ok && std::all_of(theirs.begin(), theirs.end(), [](const Burst& b) { return b.ok; });
+      if (!ok) {
+        failure_ = "a side failed in round " + std::to_string(round);
+        state.SkipWithError(failure_.c_str());
+        return;
+      }
+      const double n = static_cast<double>(ours_units);
+      for (size_t r = 0; r < references_.size(); ++r) {
+        Result& result = results_[r];
+        const double m = static_cast<double>(units[r]);
+        result.ours_cpu.push_back(ours.cpu_seconds / n);
+        result.reference_cpu.push_back(theirs[r].cpu_seconds / m);
+        result.ours_real.push_back(ours.real_seconds / n);
+        result.reference_real.push_back(theirs[r].real_seconds / m);
+        result.ours_faults.push_back(ours.page_faults / n);
+        result.reference_faults.push_back(theirs[r].page_faults / m);
+        if (theirs[r].cpu_seconds > 0) {
+          result.cpu_ratios.push_back((ours.cpu_seconds / n) / (theirs[r].cpu_seconds / m));
+        }
+        if (theirs[r].real_seconds > 0) {
+          result.real_ratios.push_back((ours.real_seconds / n) / (theirs[r].real_seconds / m));
+        }
+      }
+      state.SetIterationTime(ours.cpu_seconds / n);
+    }
+    for (size_t r = 0; r < references_.size(); ++r) {
+      Result& result = results_[r];
+      if (check_) result.check = check_(r);
+      const std::string& name = references_[r].name;
+      state.counters[name + "/unit"] = median(result.reference_cpu);
+      state.counters[name + " ratio"] = spread(result.cpu_ratios).median;
+    }
+  }
+
   std::string name_;
   Side ours_;
   std::vector<Reference> references_;
@@ -247,64 +302,6 @@ class ComparisonState {
   bool ran_ = false;
   std::string failure_;
 };
-
-inline void ComparisonState::Run(benchmark::State& state) {
-  ran_ = true;
-  failure_.clear();
-  results_.assign(references_.size(), Result());
-  const int64_t ours_units = size_burst(ours_);
-  std::vector<int64_t> units;
-  for (const Reference& ref : references_) units.push_back(size_burst(ref.side));
-  if (ours_units == 0 || std::count(units.begin(), units.end(), 0) > 0) {
-    failure_ = "a side failed before the rounds";
-    state.SkipWithError(failure_.c_str());
-    return;
-  }
-  std::vector<Burst> theirs(references_.size());
-  int round = 0;
-  for (auto _ : state) {
-    Burst ours;
-    // Even rounds start with ours, odd ones end with it.
-    if (round % 2 == 0) ours = ours_.burst(ours_units);
-    for (size_t r = 0; r < references_.size(); ++r) {
-      theirs[r] = references_[r].side.burst(units[r]);
-    }
-    if (round % 2 != 0) ours = ours_.burst(ours_units);
-    ++round;
-    const bool ok =
-        ours.ok && std::all_of(theirs.begin(), theirs.end(), [](const Burst& b) { return b.ok; });
-    if (!ok) {
-      failure_ = "a side failed in round " + std::to_string(round);
-      state.SkipWithError(failure_.c_str());
-      return;
-    }
-    const double n = static_cast<double>(ours_units);
-    for (size_t r = 0; r < references_.size(); ++r) {
-      Result& result = results_[r];
-      const double m = static_cast<double>(units[r]);
-      result.ours_cpu.push_back(ours.cpu_seconds / n);
-      result.reference_cpu.push_back(theirs[r].cpu_seconds / m);
-      result.ours_real.push_back(ours.real_seconds / n);
-      result.reference_real.push_back(theirs[r].real_seconds / m);
-      result.ours_faults.push_back(ours.page_faults / n);
-      result.reference_faults.push_back(theirs[r].page_faults / m);
-      if (theirs[r].cpu_seconds > 0) {
-        result.cpu_ratios.push_back((ours.cpu_seconds / n) / (theirs[r].cpu_seconds / m));
-      }
-      if (theirs[r].real_seconds > 0) {
-        result.real_ratios.push_back((ours.real_seconds / n) / (theirs[r].real_seconds / m));
-      }
-    }
-    state.SetIterationTime(ours.cpu_seconds / n);
-  }
-  for (size_t r = 0; r < references_.size(); ++r) {
-    Result& result = results_[r];
-    if (check_) result.check = check_(r);
-    const std::string& name = references_[r].name;
-    state.counters[name + "/unit"] = median(result.reference_cpu);
-    state.counters[name + " ratio"] = spread(result.cpu_ratios).median;
-  }
-}
 
 // A comparison to run: a handle on its shared state (copies share it).
 class Comparison {
