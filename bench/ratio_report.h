@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -101,55 +102,16 @@ struct Check {
   std::string text;
 };
 
-class Comparison {
+class Comparison;
+
+// The settings and the results of one comparison, shared by every copy of its Comparison and by
+// the benchmark that Register() hands to Google Benchmark, so that the benchmark stays valid
+// however the comparisons are copied or moved (a vector of them that grows) and the results it
+// leaves are those that Report() prints.
+class ComparisonState {
  public:
-  Comparison(std::string name, std::string label, Side ours, Side reference, double goal = 0)
-      : name_(std::move(name)), ours_(std::move(ours)) {
-    references_.push_back({std::move(label), "ref", std::move(reference), goal});
-  }
-  Comparison(std::string name, Side ours, std::vector<Reference> references)
+  ComparisonState(std::string name, Side ours, std::vector<Reference> references)
       : name_(std::move(name)), ours_(std::move(ours)), references_(std::move(references)) {}
-
-  Comparison& Rounds(int n) {
-    rounds_ = n;
-    return *this;
-  }
-  // Units in every side's burst, instead of bursts sized to kBurstSeconds.
-  Comparison& Units(int64_t n) {
-    units_ = n;
-    return *this;
-  }
-  // The name of a unit in the line ("a frame", "a start"); "a unit" by default.
-  Comparison& UnitName(std::string text) {
-    unit_name_ = std::move(text);
-    return *this;
-  }
-  // Also the median ratio of the rounds' real times.
-  Comparison& RealTime() {
-    real_time_ = true;
-    return *this;
-  }
-  // Also each side's page faults a unit (medians over the rounds).
-  Comparison& PageFaults() {
-    page_faults_ = true;
-    return *this;
-  }
-  // The look at the results after the rounds, for each reference (by its index).
-  Comparison& CheckWith(std::function<Check(size_t reference)> check) {
-    check_ = std::move(check);
-    return *this;
-  }
-  Comparison& TimeUnit(benchmark::TimeUnit unit) {
-    time_unit_ = unit;
-    return *this;
-  }
-
-  void Register() {
-    benchmark::RegisterBenchmark(name_.c_str(), [this](benchmark::State& state) { Run(state); })
-        ->Iterations(rounds_)
-        ->UseManualTime()
-        ->Unit(time_unit_);
-  }
 
   // The ratio lines of the run (none when it did not run); false when a side failed, no ratio
   // could be formed, or a check found the sides' work not comparable.
@@ -194,6 +156,8 @@ class Comparison {
   bool Ran() const { return ran_; }
 
  private:
+  friend class Comparison;
+
   struct Result {
     std::vector<double> cpu_ratios, real_ratios;
     std::vector<double> ours_cpu, reference_cpu, ours_real, reference_real;
@@ -339,13 +303,79 @@ class Comparison {
   std::string failure_;
 };
 
+// A comparison to run: a handle on its shared state (copies share it).
+class Comparison {
+ public:
+  Comparison(std::string name, std::string label, Side ours, Side reference, double goal = 0)
+      : state_(std::make_shared<ComparisonState>(
+            std::move(name), std::move(ours),
+            std::vector<Reference>{{std::move(label), "ref", std::move(reference), goal}})) {}
+  Comparison(std::string name, Side ours, std::vector<Reference> references)
+      : state_(std::make_shared<ComparisonState>(std::move(name), std::move(ours),
+                                                 std::move(references))) {}
+
+  Comparison& Rounds(int n) {
+    state_->rounds_ = n;
+    return *this;
+  }
+  // Units in every side's burst, instead of bursts sized to kBurstSeconds.
+  Comparison& Units(int64_t n) {
+    state_->units_ = n;
+    return *this;
+  }
+  // The name of a unit in the line ("a frame", "a start"); "a unit" by default.
+  Comparison& UnitName(std::string text) {
+    state_->unit_name_ = std::move(text);
+    return *this;
+  }
+  // Also the median ratio of the rounds' real times.
+  Comparison& RealTime() {
+    state_->real_time_ = true;
+    return *this;
+  }
+  // Also each side's page faults a unit (medians over the rounds).
+  Comparison& PageFaults() {
+    state_->page_faults_ = true;
+    return *this;
+  }
+  // The look at the results after the rounds, for each reference (by its index).
+  Comparison& CheckWith(std::function<Check(size_t reference)> check) {
+    state_->check_ = std::move(check);
+    return *this;
+  }
+  Comparison& TimeUnit(benchmark::TimeUnit unit) {
+    state_->time_unit_ = unit;
+    return *this;
+  }
+
+  // Hands the comparison to Google Benchmark; the benchmark keeps the state alive itself.
+  void Register() const {
+    std::shared_ptr<ComparisonState> state = state_;
+    benchmark::RegisterBenchmark(state->name_.c_str(),
+                                 [state](benchmark::State& run) { state->Run(run); })
+        ->Iterations(state->rounds_)
+        ->UseManualTime()
+        ->Unit(state->time_unit_);
+  }
+
+  // The ratio lines of the run (none when it did not run); false when a side failed, no ratio
+  // could be formed, or a check found the sides' work not comparable.
+  bool Report() const { return state_->Report(); }
+
+  // Whether the benchmark was selected and run (whatever came of it).
+  bool Ran() const { return state_->Ran(); }
+
+ private:
+  std::shared_ptr<ComparisonState> state_;
+};
+
 // Registers the comparisons, pins the process to one CPU, runs the benchmarks the command line
 // selects, then prints the ratio lines under one header line and the pinning's line (after what
 // `describe` prints, when given). Returns 1 when a comparison failed or a check found work not
 // comparable.
-inline int Main(int argc, char** argv, std::vector<Comparison>& comparisons,
+inline int Main(int argc, char** argv, const std::vector<Comparison>& comparisons,
                 const std::function<void()>& describe = nullptr) {
-  for (Comparison& c : comparisons) c.Register();
+  for (const Comparison& c : comparisons) c.Register();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const std::string pinning = pin_to_one_cpu();

@@ -16,11 +16,14 @@ function(zt_library)
   if(srcs)
     add_library(${L_NAME} STATIC ${srcs})
     target_link_libraries(${L_NAME} PUBLIC ${L_DEPS})
+    # Its headers name the tree's others from the top, for its users as for itself.
+    target_include_directories(${L_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
     # Engine code never throws or catches.
     target_compile_options(${L_NAME} PRIVATE -fno-exceptions)
   else()
     add_library(${L_NAME} INTERFACE)
     target_link_libraries(${L_NAME} INTERFACE ${L_DEPS})
+    target_include_directories(${L_NAME} INTERFACE ${PROJECT_SOURCE_DIR})
   endif()
 endfunction()
 
@@ -35,9 +38,9 @@ function(zt_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} zt_test_support GTest::gtest GTest::gtest_main
                                           Threads::Threads)
-  file(RELATIVE_PATH label ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  file(RELATIVE_PATH label ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 120
-                       PROPERTIES TIMEOUT 300 ENVIRONMENT "ZT_BUILD_DIR=${CMAKE_BINARY_DIR}"
+                       PROPERTIES TIMEOUT 300 ENVIRONMENT "ZT_BUILD_DIR=${PROJECT_BINARY_DIR}"
                                   LABELS ${label})
 endfunction()
 
@@ -51,7 +54,7 @@ function(zt_fuzzer)
   add_executable(${F_NAME} ${F_SOURCES})
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
-  set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
+  set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzzers)
 endfunction()
 
 # zt_bench(NAME <exe> SOURCES ... [LIBS ...])
@@ -60,7 +63,7 @@ function(zt_bench)
   find_package(benchmark REQUIRED)
   add_executable(${B_NAME} ${B_SOURCES})
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
-  set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/benchmarks)
+  set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/benchmarks)
 endfunction()
 
 # Adds every folder below the calling folder that has a CMakeLists.txt; a folder without one is

@@ -3,9 +3,11 @@
 // first instruction (its monotonic clock reading), with instant and with timed vertical sync.
 // The reference, in the same alternating rounds (bench/ratio_report.h): a minimal program on
 // SDL 1.2 and SDL_mixer (startup_reference.cpp) that opens and closes the audio as the engine
-// does and starts the same probe, with instant vertical sync at once, with timed vertical sync
-// after the two frame periods that the launcher's start waits for (its first frame is shown at
-// once, the "Loading..." frame and the title frame each a period later).
+// does and starts the same probe after the two frame periods that the launcher's start waits
+// for, reading the clock in a loop as the launcher's frame pacing does (its first frame is
+// shown at once, the "Loading..." frame and the title frame each a period later). The
+// launcher's frame pacing waits so in either vertical-sync mode, so the reference does the same
+// against both.
 //
 // The verdict is the CPU time of each started process (the program and then the probe it
 // became), beside it the real time to the probe and the page faults of the process, all medians
@@ -120,15 +122,15 @@ bench_ratio::BurstFunction starts(std::vector<std::string> argv, std::vector<std
   };
 }
 
-// The launcher against the reference, with the vertical sync given and the frame periods the
-// reference waits for.
-bench_ratio::Comparison hand_over(const char* vsync, const char* periods) {
+// The launcher against the reference, with the vertical sync given; the reference waits the
+// launcher's two frame periods.
+bench_ratio::Comparison hand_over(const char* vsync) {
   const std::string mode = vsync;
   return bench_ratio::Comparison(
              "HandOver/" + mode, "start to hand-over, " + mode + " vsync / SDL + SDL_mixer",
              starts({"lumenta"},
                     {"_=FOLDER/lumenta", "GP2X_VSYNC=" + mode, "SDL_AUDIODRIVER=dummy"}),
-             starts({"reference", periods, "./probe"}, {"SDL_AUDIODRIVER=dummy"}), kGoal)
+             starts({"reference", "2", "./probe"}, {"SDL_AUDIODRIVER=dummy"}), kGoal)
       .Units(1)
       .UnitName("a start")
       .RealTime()
@@ -163,7 +165,7 @@ BENCHMARK(BM_ProbeAlone)
 }  // namespace
 
 int main(int argc, char** argv) {
-  static std::vector<bench_ratio::Comparison> comparisons = {hand_over("instant", "0"),
-                                                             hand_over("timed", "2")};
+  static std::vector<bench_ratio::Comparison> comparisons = {hand_over("instant"),
+                                                             hand_over("timed")};
   return bench_ratio::Main(argc, argv, comparisons);
 }

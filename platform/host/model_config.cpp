@@ -134,6 +134,27 @@ uint32_t parse_buttons(const std::string& value) {
   return word;
 }
 
+// The folder the process started in, taken before any static constructor runs (the engine
+// changes into its program's folder at start and again at the end). Null when it cannot be
+// found.
+const char* g_start_folder = nullptr;
+__attribute__((constructor(101))) void remember_start_folder() {
+  g_start_folder = getcwd(nullptr, 0);  // kept for the life of the process
+}
+
+// A file named by a variable: a relative path is taken against the folder the process started
+// in, once, so that every later use finds the same file wherever the program has gone since.
+std::string from_start_folder(const std::string& path) {
+  if (path.empty() || path[0] == '/' || g_start_folder == nullptr) {
+    return path;
+  }
+  std::string full = g_start_folder;
+  if (full.empty() || full.back() != '/') {
+    full += '/';
+  }
+  return full + path;
+}
+
 // GP2X_SCREENSHOT names a file that every flip replaces. The model knows nothing of the program
 // it runs, so it cannot tell a settings or data file by its name; it replaces only what holds
 // nothing worth keeping: a path where nothing exists yet (or that it cannot see), or a regular
@@ -171,11 +192,12 @@ HostModelConfig host_model_config_from_environment() {
   if (!value.empty()) {
     config.buttons = parse_buttons(value);
   }
-  config.buttons_file = variable("GP2X_BUTTONS_FILE");
+  config.buttons_file = from_start_folder(variable("GP2X_BUTTONS_FILE"));
   value = variable("GP2X_SCREENSHOT");
   if (!value.empty()) {
-    if (screenshot_target_replaceable(value)) {
-      config.screenshot = value;
+    const std::string path = from_start_folder(value);
+    if (screenshot_target_replaceable(path)) {
+      config.screenshot = path;
     } else {
       report("GP2X_SCREENSHOT", value, "a new file or an existing PNG file", "no screenshot");
     }

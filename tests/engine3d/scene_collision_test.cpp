@@ -1,7 +1,8 @@
 // The scene's object collision tests: closed cubes of exact render vertices placed by the
 // transform stack, checked against a model of the same cubes placed in world space in double
-// (ray crossings and nearest distances computed here), the Part's edge cases, a singular object
-// matrix and shape values that are not finite.
+// (ray crossings and nearest distances computed here), the edge cases of the slot forms (a
+// sphere around a render vertex, rays from inside the closed cube, frames and slots out of
+// range), a singular object matrix and shape values that are not finite.
 #include "engine3d/scene_collision.h"
 
 #include <GL/gl.h>

@@ -1,5 +1,6 @@
-// Logarithm, exponential and power: the Part's figures, the constants, random comparisons with
-// long-double references within the error the algorithms allow, and the ends of the range.
+// Logarithm, exponential and power: worked figures (powers of one half, zero and one as base
+// or exponent, ln e), the constants, random comparisons with long-double references within the
+// error the algorithms allow, and the ends of the range.
 #include "gl/sll_power.h"
 
 #include <gtest/gtest.h>

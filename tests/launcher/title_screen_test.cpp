@@ -3,8 +3,10 @@
 // by the test whose every glyph cell is one solid colour.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -171,6 +173,37 @@ TEST(TitleScreen, SmalfontReplacesTheBuiltInFont) {
   draw_solid(&expected, "Lumenta v1.11", 1, 1);
   draw_solid(&expected, "Powered by Zintara", 1, 10);
   EXPECT_EQ(differences(shot, expected), 0);
+}
+
+// Started from a folder of one's own with relative names, as a user types them
+// (_=try/lumenta GP2X_SCREENSHOT=rel.png try/lumenta): the engine changes into try/ at start,
+// yet every frame goes to the one file in the folder the process started in, which the title
+// frame replaces last; nothing is written beside the program. The picture is kept in the build
+// folder's pictures.
+TEST(TitleScreen, RelativeScreenshotStaysInTheStartFolder) {
+  TempFolder dir;
+  ASSERT_TRUE(make_folders(dir.at("try")));
+  copy_file(LUMENTA_BINARY, dir.at("try/lumenta"));
+  const ProcessResult result = run_program({"try/lumenta"}, dir.path(),
+                                           {{"_", "try/lumenta"},
+                                            {"GP2X_VSYNC", "instant"},
+                                            {"SDL_AUDIODRIVER", "dummy"},
+                                            {"GP2X_SCREENSHOT", "rel.png"}});
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(result.err.find("GP2X_SCREENSHOT"), std::string::npos) << result.err;
+  struct stat info;
+  EXPECT_NE(stat(dir.at("try/rel.png").c_str(), &info), 0) << "a frame went beside the program";
+  Picture shot;
+  ASSERT_TRUE(read_png(dir.at("rel.png"), &shot));
+  Picture expected;
+  draw_builtin(&expected, "Lumenta v1.11", 1, 1);
+  draw_builtin(&expected, "Powered by Zintara", 1, 10);
+  EXPECT_EQ(differences(shot, expected), 0);
+
+  const char* build = std::getenv("ZT_BUILD_DIR");
+  const std::string pictures = build != nullptr ? std::string(build) + "/pictures" : "pictures";
+  ASSERT_TRUE(make_folders(pictures));
+  copy_file(dir.at("rel.png"), pictures + "/launcher_relative_screenshot.png");
 }
 
 }  // namespace

@@ -112,6 +112,23 @@ TEST(HostControls, OtherVariables) {
   EXPECT_TRUE(defaults.buttons_file.empty());
 }
 
+// The two file controls name a relative file against the folder the process started in, even
+// when the model is configured after a change of folder (the engine changes into its program's
+// folder at start).
+TEST(HostControls, RelativeFilesAreTakenFromTheStartFolder) {
+  char* cwd = getcwd(nullptr, 0);
+  ASSERT_NE(cwd, nullptr);
+  const std::string start = cwd;
+  free(cwd);
+  CurrentFolder elsewhere(make_temp_dir());
+  ASSERT_TRUE(elsewhere.ok());
+  std::string err;
+  EXPECT_EQ(parse_with("GP2X_SCREENSHOT", "shots/x.png", &err).screenshot, start + "/shots/x.png");
+  EXPECT_EQ(parse_with("GP2X_BUTTONS_FILE", "buttons.bin", &err).buttons_file,
+            start + "/buttons.bin");
+  EXPECT_TRUE(err.empty()) << err;
+}
+
 // Bad values: one clear message naming the variable, then the default.
 TEST(HostControls, BadValuesGiveOneMessageAndTheDefault) {
   struct Case {
