@@ -14,16 +14,6 @@
 
 namespace {
 
-// The colours in a rectangle of the picture (inclusive corners), counted.
-int64_t count_in(const std::vector<uint32_t>& shot, int x0, int y0, int x1, int y1,
-                 uint32_t colour) {
-  int64_t n = 0;
-  for (int y = y0; y <= y1; ++y) {
-    for (int x = x0; x <= x1; ++x) n += shot[y * kScreenshotWidth + x] == colour;
-  }
-  return n;
-}
-
 TEST(DrawDemo, DrawsSpritesTextAndGlPolygonsIntoTheLastFrame) {
   TempFolder dir;
   copy_file(DRAW_DEMO_BINARY, dir.at("draw_demo"));

@@ -1,5 +1,6 @@
 // The host model's screenshots read back for whole-program tests: a 320 x 240 PNG as 0xRRGGBB
-// pixels, and a colour as the screenshot shows it after the frame buffer's RGB565.
+// pixels, a colour as the screenshot shows it after the frame buffer's RGB565, and the pixels of
+// one colour in a rectangle.
 #pragma once
 
 #include <png.h>
@@ -34,4 +35,14 @@ inline std::vector<uint32_t> read_screenshot(const std::string& path) {
 inline uint32_t through_565(uint32_t rgb) {
   const uint32_t r = (rgb >> 19) & 31, g = (rgb >> 10) & 63, b = (rgb >> 3) & 31;
   return (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
+}
+
+// The pixels of the colour in a rectangle of a screenshot (inclusive corners).
+inline int64_t count_in(const std::vector<uint32_t>& shot, int x0, int y0, int x1, int y1,
+                        uint32_t colour) {
+  int64_t n = 0;
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) n += shot[y * kScreenshotWidth + x] == colour;
+  }
+  return n;
 }
