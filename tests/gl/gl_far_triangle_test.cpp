@@ -145,7 +145,7 @@ class GLFarTriangle : public gl_test::UpperMemoryTest {
     return c;
   }
 
-  gl_test::PaddedPicture picture{kWidth, kHeight, kBackground};
+  gl_test::TargetPicture picture{kWidth, kHeight, kBackground};
   RenderTarget* target = nullptr;
 };
 
