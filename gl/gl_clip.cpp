@@ -406,8 +406,7 @@ bool maps_close(const SllVec4& p, const SllVec4& e, int shift) {
 void transform_exact_point(GLContext* c, GLPipelineVertex* q) {
   SllVec4& p = q->clip_pos;
   if (p.w > 0 && p.w != SLL_ONE) {
-    const auto w = static_cast<uint64_t>(p.w);
-    for (int i = 0; i < 3; ++i) p[i] = exact_step(0, Int128(p[i]), Int128(SLL_ONE), w);
+    for (int i = 0; i < 3; ++i) p[i] = glUnitWCoordinate(p[i], p.w);
     p.w = SLL_ONE;
   }
   transform_cut_vertex(c, q);
@@ -551,6 +550,10 @@ sll glClipZMax(SllVec4* result, const SllVec4* a, const SllVec4* b) {
 
 const GLClipPlane gl_clip_planes[kPlaneCount] = {glClipXMin, glClipXMax, glClipYMin,
                                                  glClipYMax, glClipZMin, glClipZMax};
+
+sll glLargestPreciseW(const GLContext* c) {
+  return static_cast<sll>(largest_precise_w(line_resolution_shift(c)));
+}
 
 void glDrawTriangleClip(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
                         GLPipelineVertex* p2) {
