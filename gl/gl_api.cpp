@@ -31,6 +31,45 @@ void issue_matrix(int32_t op, const GLfloat* m) {
 
 void issue_bare(int32_t op) { GLOpBuilder(op).issue(); }
 
+// The first n of the four values (the others 0): as many as OpenGL gives the parameter, so that
+// nothing past the caller's array is read.
+GLOpBuilder& values(GLOpBuilder& b, const GLfloat* params, int n) {
+  for (int k = 0; k < 4; ++k) {
+    if (k < n) {
+      b.f(params[k]);
+    } else {
+      b.s(0);
+    }
+  }
+  return b;
+}
+
+// The values OpenGL 1.1 gives a light, material or light-model parameter.
+int light_values(GLenum pname) {
+  switch (pname) {
+    case GL_AMBIENT:
+    case GL_DIFFUSE:
+    case GL_SPECULAR:
+    case GL_POSITION: return 4;
+    case GL_SPOT_DIRECTION: return 3;
+    default: return 1;
+  }
+}
+
+int material_values(GLenum pname) {
+  switch (pname) {
+    case GL_AMBIENT:
+    case GL_DIFFUSE:
+    case GL_SPECULAR:
+    case GL_EMISSION:
+    case GL_AMBIENT_AND_DIFFUSE: return 4;
+    case GL_COLOR_INDEXES: return 3;
+    default: return 1;
+  }
+}
+
+int light_model_values(GLenum pname) { return pname == GL_LIGHT_MODEL_AMBIENT ? 4 : 1; }
+
 }  // namespace
 
 void glEnable(GLenum cap) { GLOpBuilder(kOpEnableDisable).u(cap).i(1).issue(); }
@@ -76,13 +115,8 @@ void glOrtho(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdou
 void glMaterialfv(GLenum face, GLenum pname, const GLfloat* params) {
   gl_check(is_face(face), kCheckMaterialFace);
   GLOpBuilder b(kOpMaterial);
-  b.u(face).u(pname).f(params[0]);
-  if (pname == GL_SHININESS) {
-    b.s(0).s(0).s(0);
-  } else {
-    b.f(params[1]).f(params[2]).f(params[3]);
-  }
-  b.issue();
+  b.u(face).u(pname);
+  values(b, params, material_values(pname)).issue();
 }
 
 void glMaterialf(GLenum face, GLenum pname, GLfloat param) {
@@ -94,14 +128,9 @@ void glColorMaterial(GLenum face, GLenum mode) {
 }
 
 void glLightfv(GLenum light, GLenum pname, const GLfloat* params) {
-  GLOpBuilder(kOpLight)
-      .u(light)
-      .u(pname)
-      .f(params[0])
-      .f(params[1])
-      .f(params[2])
-      .f(params[3])
-      .issue();
+  GLOpBuilder b(kOpLight);
+  b.u(light).u(pname);
+  values(b, params, light_values(pname)).issue();
 }
 
 void glLightf(GLenum light, GLenum pname, GLfloat param) {
@@ -109,7 +138,9 @@ void glLightf(GLenum light, GLenum pname, GLfloat param) {
 }
 
 void glLightModelfv(GLenum pname, const GLfloat* params) {
-  GLOpBuilder(kOpLightModel).u(pname).f(params[0]).f(params[1]).f(params[2]).f(params[3]).issue();
+  GLOpBuilder b(kOpLightModel);
+  b.u(pname);
+  values(b, params, light_model_values(pname)).issue();
 }
 
 void glLightModelf(GLenum pname, GLfloat param) {

@@ -38,8 +38,8 @@ int64_t packed_bytes(int32_t size) {
   return static_cast<int64_t>(size) * static_cast<int64_t>(sizeof(float));
 }
 
-// At least the first two position and texture coordinates and the first three colour components
-// are read whatever the array's size.
+// At least the first two position coordinates, the first texture coordinate and the first three
+// colour components are read whatever the array's size (the least sizes OpenGL takes).
 int32_t floats_read(int32_t size, int32_t least) { return size > least ? size : least; }
 
 constexpr float kPositionDefaults[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -64,6 +64,7 @@ void read_run_of(const float* pointer, int32_t stride, int32_t size, int32_t fir
 void read_run(const float* pointer, int32_t stride, int32_t size, int32_t read, int32_t first,
               int32_t n, const float (&defaults)[4], SllVec4* out) {
   switch (read) {
+    case 1: read_run_of<1>(pointer, stride, size, first, n, defaults, out); break;
     case 2: read_run_of<2>(pointer, stride, size, first, n, defaults, out); break;
     case 3: read_run_of<3>(pointer, stride, size, first, n, defaults, out); break;
     default: read_run_of<4>(pointer, stride, size, first, n, defaults, out); break;
@@ -89,7 +90,7 @@ SllVec4 normal_of(const GLContext* c, int32_t i) {
 
 SllVec4 tex_coord_of(const GLContext* c, int32_t i) {
   return element_of(c->tex_coord_ptr, c->tex_coord_stride, c->tex_coord_size,
-                    floats_read(c->tex_coord_size, 2), i, kTexCoordDefaults);
+                    floats_read(c->tex_coord_size, 1), i, kTexCoordDefaults);
 }
 
 // The colour of element i and its rasteriser components, formed from the floats themselves as the
@@ -168,7 +169,7 @@ int32_t glReadArrayRun(const GLContext* c, int32_t first, int32_t n, const GLArr
   }
   if (bits & kTexCoordBit) {
     read_run(c->tex_coord_ptr, c->tex_coord_stride, c->tex_coord_size,
-             floats_read(c->tex_coord_size, 2), first, n, kTexCoordDefaults, run.tex_coords);
+             floats_read(c->tex_coord_size, 1), first, n, kTexCoordDefaults, run.tex_coords);
   }
   return bits;
 }
@@ -189,12 +190,12 @@ bool glArraysMeet(const GLContext* c, int64_t first, int64_t last, const void* b
     return (bits & bit) != 0 && array_meets(pointer, stride, packed_bytes(size),
                                             read_bytes(size, least), first, last, begin, end);
   };
-  // Positions and texture coordinates are read from two floats up, colours and normals from
+  // Positions are read from two floats up, texture coordinates from one, colours and normals from
   // three.
   return meets(kPositionBit, c->vertex_ptr, c->vertex_stride, c->vertex_size, 2) ||
          meets(kColorBit, c->color_ptr, c->color_stride, c->color_size, 3) ||
          meets(kNormalBit, c->normal_ptr, c->normal_stride, 3, 3) ||
-         meets(kTexCoordBit, c->tex_coord_ptr, c->tex_coord_stride, c->tex_coord_size, 2);
+         meets(kTexCoordBit, c->tex_coord_ptr, c->tex_coord_stride, c->tex_coord_size, 1);
 }
 
 void glopEnableClientState(GLContext* c, GLParam* p) { c->client_state_bits |= p[1].i; }

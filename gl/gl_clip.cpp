@@ -45,29 +45,56 @@ sll clip_plane(SllVec4* result, const SllVec4* a, const SllVec4* b) {
   return t;
 }
 
-// The rest of a cut vertex q made at t along p-p2 (its clip coordinates already set): colour,
-// texture coordinates, clip code, and the raster point when inside.
+// -v, the most negative value taken as the one next to it.
+inline sll negated(sll v) { return v == INT64_MIN ? INT64_MAX : sllNeg(v); }
+
+// The cut q of plane `plane` moved onto those of the planes up to it that its rounding left it
+// beyond (by more than the clip codes' tolerance): the exact cut lies inside them, between two
+// points inside them, so the move is no larger than the rounding, and no piece made of q is left
+// outside a plane already cut (with no plane to cut it against, it would be dropped). Where both
+// planes of an axis are among them the exact cut has w >= 0; a w rounded below 0 there becomes 0.
+[[gnu::noinline]] void settle_inside(int32_t plane, SllVec4* q) {
+  const int32_t processed = (2 << plane) - 1;
+  bool both_of_an_axis = false;
+  for (int k = 0; k < 3; ++k) both_of_an_axis |= ((processed >> (2 * k)) & 3) == 3;
+  if (both_of_an_axis && q->w < 0) {
+    q->w = 0;
+    for (int k = 0; k < 3; ++k) {
+      if (((processed >> (2 * k)) & 3) != 0) (*q)[k] = 0;
+    }
+  }
+  const int32_t beyond = glClipCode(*q) & processed;
+  for (int32_t j = 0; j <= plane; ++j) {
+    if ((beyond & (1 << j)) != 0) (*q)[j / 2] = (j & 1) != 0 ? q->w : negated(q->w);
+  }
+}
+
+// The rest of a cut vertex q made at t along p-p2 by plane `plane` (its clip coordinates already
+// set): colour (under flat shading that of `flat`), texture coordinates, clip code (inside every
+// plane up to `plane`), and the raster point when inside.
 void complete_vertex(GLContext* c, GLPipelineVertex* q, const GLPipelineVertex* p,
-                     const GLPipelineVertex* p2, sll t) {
+                     const GLPipelineVertex* p2, sll t, int32_t plane,
+                     const GLPipelineVertex* flat) {
   if (c->shade_model == GL_SMOOTH) {
     q->color.x = lerp(p->color.x, p2->color.x, t);
     q->color.y = lerp(p->color.y, p2->color.y, t);
     q->color.z = lerp(p->color.z, p2->color.z, t);
   } else {
-    q->color.x = p->color.x;
-    q->color.y = p->color.y;
-    q->color.z = p->color.z;
+    q->color.x = flat->color.x;
+    q->color.y = flat->color.y;
+    q->color.z = flat->color.z;
   }
   if (c->texture_2d_on) {
     q->tex_coord.x = lerp(p->tex_coord.x, p2->tex_coord.x, t);
     q->tex_coord.y = lerp(p->tex_coord.y, p2->tex_coord.y, t);
   }
   q->outcode = glClipCode(q->clip_pos);
+  if ((q->outcode & ((1 << plane) - 1)) != 0) {
+    settle_inside(plane, &q->clip_pos);
+    q->outcode = glClipCode(q->clip_pos);
+  }
   if (q->outcode == 0) transform_cut_vertex(c, q);
 }
-
-// -v, the most negative value taken as the one next to it.
-inline sll negated(sll v) { return v == INT64_MIN ? INT64_MAX : sllNeg(v); }
 
 // Whether a comes before b in the order x, y, z, w.
 bool before(const SllVec4& a, const SllVec4& b) {
@@ -167,12 +194,6 @@ int line_resolution_shift(const GLContext* c) {
   return shift > kLineDepthShift ? shift : kLineDepthShift;
 }
 
-// The w a cut's error is measured against: the cut's, or the ends' where the cut lies near w = 0
-// (pieces made of it are cut again before they are drawn).
-uint64_t measure(uint64_t cut_w, const SllVec4& a, const SllVec4& b) {
-  return std::max(cut_w, std::min(sllMagnitude(a.w), sllMagnitude(b.w)));
-}
-
 // Whether the bound of surely_close holds for points whose coordinates' magnitudes ORed together
 // are `ends`, the edges' coordinate differences' `span`, and the least |w| least_w.
 inline bool within_bound(int shift, uint64_t ends, uint64_t span, uint64_t least_w) {
@@ -218,11 +239,11 @@ inline bool line_surely_close(int shift, const SllVec4& a, const SllVec4& b, con
 }
 
 // Whether the plane procedure's cut lies within the resolution of the exact one in every
-// coordinate; its products with reciprocals lose precision with the size of the coordinates and
-// wrap beyond the format.
-bool cut_is_close(int shift, const SllVec4& cut, const SllVec4& exact, const SllVec4& a,
-                  const SllVec4& b) {
-  const Int128 w = Int128::from_unsigned(measure(sllMagnitude(exact.w), a, b) >> shift);
+// coordinate, measured against the cut's own w: its products with reciprocals lose precision with
+// the size of the coordinates and wrap beyond the format. (A cut near w = 0 is measured against
+// its own w too: the cuts that later planes make from it lie near it, and inherit its error.)
+bool cut_is_close(int shift, const SllVec4& cut, const SllVec4& exact) {
+  const Int128 w = Int128::from_unsigned(sllMagnitude(exact.w) >> shift);
   for (int i = 0; i < 4; ++i) {
     if (int128_magnitude(Int128(cut[i]) - Int128(exact[i])) > w) return false;
   }
@@ -235,25 +256,32 @@ bool cut_is_close(int shift, const SllVec4& cut, const SllVec4& exact, const Sll
                                   SllVec4* cut, sll* t) {
   SllVec4 exact{};
   sll exact_t = 0;
-  if (exact_cut(plane, a, b, &exact, &exact_t) && !cut_is_close(shift, *cut, exact, a, b)) {
+  if (exact_cut(plane, a, b, &exact, &exact_t) && !cut_is_close(shift, *cut, exact)) {
     *cut = exact;
     *t = exact_t;
   }
 }
 
-// The cut of edge from-to with plane `plane` into q: the plane procedure's, or the exact one
-// where the procedure's is not close to it (not checked when `close`, known for the triangle).
+// The cut of edge a-b with plane `plane` into q: the plane procedure's, or the exact one where
+// the procedure's is not close to it (not checked when `close`, known for the triangle). Every
+// edge is cut from its end beyond the plane, whichever way the triangle runs along it, so that
+// two triangles sharing the edge get the same cut, and under smooth shading the same colour and
+// texture coordinates, bit for bit; under flat shading the cut takes a's colour.
 void cut_edge(GLContext* c, int32_t plane, bool close, GLPipelineVertex* q,
-              const GLPipelineVertex* from, const GLPipelineVertex* to) {
+              const GLPipelineVertex* a, const GLPipelineVertex* b) {
+  const bool a_beyond = (a->outcode & (1 << plane)) != 0;
+  const GLPipelineVertex* from = a_beyond ? a : b;
+  const GLPipelineVertex* to = a_beyond ? b : a;
   sll t = gl_clip_planes[plane](&q->clip_pos, &from->clip_pos, &to->clip_pos);
   if (!close) {
     const int shift = resolution_shift(c);
     const SllVec4* const ends[2] = {&from->clip_pos, &to->clip_pos};
-    if (!surely_close(shift, ends)) {
+    // (The bound holds for a cut between ends ahead of the eye, whose w is at least theirs.)
+    if (from->clip_pos.w <= 0 || to->clip_pos.w <= 0 || !surely_close(shift, ends)) {
       make_exact(plane, shift, from->clip_pos, to->clip_pos, &q->clip_pos, &t);
     }
   }
-  complete_vertex(c, q, from, to, t);
+  complete_vertex(c, q, from, to, t, plane, a);
 }
 
 // One step of the parametric line clip for the pair (den, num); false when it rejects.
@@ -378,8 +406,7 @@ bool maps_close(const SllVec4& p, const SllVec4& e, int shift) {
 void transform_exact_point(GLContext* c, GLPipelineVertex* q) {
   SllVec4& p = q->clip_pos;
   if (p.w > 0 && p.w != SLL_ONE) {
-    const auto w = static_cast<uint64_t>(p.w);
-    for (int i = 0; i < 3; ++i) p[i] = exact_step(0, Int128(p[i]), Int128(SLL_ONE), w);
+    for (int i = 0; i < 3; ++i) p[i] = glUnitWCoordinate(p[i], p.w);
     p.w = SLL_ONE;
   }
   transform_cut_vertex(c, q);
@@ -462,7 +489,7 @@ void clip_triangle(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1, GLP
   }
   if ((c0 & c1 & c2) != 0) return;
   while (plane < kPlaneCount && (any & (1 << plane)) == 0) ++plane;
-  // Cut vertices a rounding error outside with no plane left to cut.
+  // Only bits of planes already cut are left (a guard: cut vertices are settled inside them).
   if (plane == kPlaneCount) return;
   const int32_t mask = 1 << plane;
   GLPipelineVertex tmp1{}, tmp2{};
@@ -523,6 +550,10 @@ sll glClipZMax(SllVec4* result, const SllVec4* a, const SllVec4* b) {
 
 const GLClipPlane gl_clip_planes[kPlaneCount] = {glClipXMin, glClipXMax, glClipYMin,
                                                  glClipYMax, glClipZMin, glClipZMax};
+
+sll glLargestPreciseW(const GLContext* c) {
+  return static_cast<sll>(largest_precise_w(line_resolution_shift(c)));
+}
 
 void glDrawTriangleClip(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
                         GLPipelineVertex* p2) {

@@ -26,6 +26,11 @@ sll glClipZMax(SllVec4* result, const SllVec4* a, const SllVec4* b);
 // The procedures by plane index, which is the bit number of the clip code.
 extern const GLClipPlane gl_clip_planes[6];
 
+// The largest w whose reciprocal (sllInverse) maps a point to within half a pixel of the current
+// viewport of its exact place, and its normalised device coordinates to within 2^-8 (from the
+// viewport's scale): the bound of the line clip's ends, and of the window mapping's reciprocal.
+sll glLargestPreciseW(const GLContext* c);
+
 // Clips the triangle against the six planes and draws the pieces. The edge flag of an input
 // vertex may change during the call; it is restored before the call returns.
 void glDrawTriangleClip(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,

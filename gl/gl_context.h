@@ -44,6 +44,9 @@ struct GLViewport {
   // The mapping from normalised device to window coordinates, derived from the four above.
   SllVec3 scale;
   SllVec3 offset;
+  // The largest w whose reciprocal maps a point to within half a pixel of its place; points of
+  // larger w are mapped exactly. Derived with scale and offset.
+  sll precise_w;
   // 1 until scale and offset are derived again.
   int32_t changed;
 };

@@ -40,6 +40,10 @@ RenderTarget* glCreateRenderTarget(int32_t width, int32_t height, uint16_t* cons
       std::fprintf(stderr, "Error while initializing Z buffer\n");
       std::exit(1);
     }
+    // The caller's picture holds width x height pixels and no more: its rows lie exactly width
+    // pixels apart, whatever the width (the surface pads them to whole words only in a picture
+    // of its own).
+    if (target->frame_buffers[i] != nullptr) target->surfaces[i]->line_size = 2 * width;
   }
   const bool first = gl_render_target_count == 0 || gl_current_context == nullptr;
   ++gl_render_target_count;

@@ -38,15 +38,17 @@ int glCreateDisplayContext(int32_t width, int32_t height, uint16_t* back_buffer,
 void glMakeDisplayBufferCurrent(const uint16_t* frame_buffer);
 
 // A target of count RGB565 surfaces of width x height on the given frame buffers (a null buffer
-// gets a picture of its own); the first target creates the context on its surface 0. Null when
-// upper memory ran out; a surface that cannot be opened ends the process with status 1 after
-// "Error while initializing Z buffer".
+// gets a picture of its own); the first target creates the context on its surface 0. A frame
+// buffer given holds exactly width x height pixels, row after row, each row width pixels (an odd
+// width as well as an even one); nothing outside them is ever written. Null when upper memory
+// ran out; a surface that cannot be opened ends the process with status 1 after "Error while
+// initializing Z buffer".
 RenderTarget* glCreateRenderTarget(int32_t width, int32_t height, uint16_t* const* frame_buffers,
                                    int32_t count);
 // Makes surface `index` of the target the one the context draws into.
 void glMakeRenderTargetCurrent(RenderTarget* target, int32_t index);
-// Resizes every surface onto its new frame buffer (null: a picture of its own); the target's
-// stored size stays.
+// Resizes every surface onto its new frame buffer (null: a picture of its own), its width rounded
+// down to a multiple of 4, rows that many pixels apart; the target's stored size stays.
 void glResizeRenderTarget(RenderTarget* target, int32_t width, int32_t height,
                           uint16_t* const* frame_buffers);
 // Closes the target's surfaces and frees it; deleting the last target destroys the context.

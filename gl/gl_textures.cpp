@@ -4,8 +4,6 @@
 // Without a context, generation writes no handle and deletion does nothing.
 #include "gl/gl_textures.h"
 
-#include <cstring>
-
 #include "gl/gl_assert.h"
 #include "gl/gl_context.h"
 #include "gl/gl_memory.h"
@@ -54,31 +52,69 @@ int64_t resize_step(int32_t n) {
   return sllHigh(sllMul(sllFromInt(n * 65536), sllInverse(sllFromInt(kTextureSide))));
 }
 
-// The source of width x height packed R, G, B bytes sampled into 256 x 256 by nearest texel.
-void resize_to_texture(uint8_t* destination, const uint8_t* source, int32_t width, int32_t height) {
+// How the pixels of a source image lie in its bytes: bytes per pixel, and the byte of each of
+// red, green and blue (all three the grey of the luminance formats; alpha is not read).
+struct PixelLayout {
+  int32_t bytes;
+  int32_t red, green, blue;
+};
+
+// The layout of an image of the format and type, or none (bytes 0): GL_RGB, GL_RGBA,
+// GL_LUMINANCE and GL_LUMINANCE_ALPHA, of unsigned bytes.
+PixelLayout layout_of(uint32_t format, uint32_t type) {
+  if (type != GL_UNSIGNED_BYTE) return {0, 0, 0, 0};
+  switch (format) {
+    case GL_RGB: return {3, 0, 1, 2};
+    case GL_RGBA: return {4, 0, 1, 2};
+    case GL_LUMINANCE: return {1, 0, 0, 0};
+    case GL_LUMINANCE_ALPHA: return {2, 0, 0, 0};
+    default: return {0, 0, 0, 0};
+  }
+}
+
+// The source of width x height pixels of the layout, rows without padding, sampled into
+// 256 x 256 packed R, G, B bytes by nearest texel.
+void resize_to_texture(uint8_t* destination, const uint8_t* source, int32_t width, int32_t height,
+                       const PixelLayout& layout) {
   const int64_t step_x = resize_step(width), step_y = resize_step(height);
+  const int64_t row_bytes = int64_t{width} * layout.bytes;
   for (int64_t i = 0; i < kTextureSide; ++i) {
-    const uint8_t* row = source + ((i * step_y) >> 16) * width * 3;
+    const uint8_t* row = source + ((i * step_y) >> 16) * row_bytes;
     uint8_t* out = destination + i * kTextureSide * 3;
     for (int64_t j = 0; j < kTextureSide; ++j) {
-      std::memcpy(out + j * 3, row + ((j * step_x) >> 16) * 3, 3);
+      const uint8_t* pixel = row + ((j * step_x) >> 16) * layout.bytes;
+      out[j * 3] = pixel[layout.red];
+      out[j * 3 + 1] = pixel[layout.green];
+      out[j * 3 + 2] = pixel[layout.blue];
     }
   }
 }
 
+// The texels of a new level of 256 x 256 pixels of the layout.
+void convert_to_texels(uint16_t* texels, const uint8_t* pixels, const PixelLayout& layout) {
+  for (int64_t k = 0; k < kTexels; ++k) {
+    const uint8_t* pixel = pixels + k * layout.bytes;
+    texels[k] = gl_rgb565_texel(pixel[layout.red], pixel[layout.green], pixel[layout.blue]);
+  }
+}
+
 // The texels of a new level, or null when memory ran out.
-uint16_t* texels_of(const uint8_t* pixels, int32_t width, int32_t height) {
+uint16_t* texels_of(const uint8_t* pixels, int32_t width, int32_t height,
+                    const PixelLayout& layout) {
   if (pixels == nullptr) return gl_alloc_zero<uint16_t>(kTexels);
   uint8_t* resized = nullptr;
   if (width != kTextureSide || height != kTextureSide) {
     resized = gl_alloc<uint8_t>(kTexels * 3);
     if (resized == nullptr) return nullptr;
-    resize_to_texture(resized, pixels, width, height);
+    resize_to_texture(resized, pixels, width, height, layout);
   }
   auto* texels = gl_alloc<uint16_t>(kTexels);
   if (texels != nullptr) {
-    glConvertRGB24ToRGB565(texels, resized != nullptr ? resized : pixels, kTextureSide,
-                           kTextureSide);
+    if (resized != nullptr) {
+      glConvertRGB24ToRGB565(texels, resized, kTextureSide, kTextureSide);
+    } else {
+      convert_to_texels(texels, pixels, layout);
+    }
   }
   gl_free(resized);
   return texels;
@@ -167,11 +203,12 @@ void glDeleteTextures(GLsizei n, const GLuint* textures) {
 void glopTexImage2D(GLContext* c, GLParam* p) {
   GLTextureObject* t = c->bound_texture;
   const int32_t level = p[2].i, width = p[4].i, height = p[5].i;
-  if (t == nullptr || level < 0 || level >= kTextureLevels) return;
+  const PixelLayout layout = layout_of(p[7].ui, p[8].ui);
+  if (t == nullptr || level < 0 || level >= kTextureLevels || layout.bytes == 0) return;
   if (width < 1 || height < 1 || width > kTextureMaxSourceSide || height > kTextureMaxSourceSide) {
     return;
   }
-  uint16_t* texels = texels_of(static_cast<const uint8_t*>(p[9].p), width, height);
+  uint16_t* texels = texels_of(static_cast<const uint8_t*>(p[9].p), width, height, layout);
   if (texels == nullptr) return;
   GLTextureImage& image = t->images[level];
   release_image(c, &image);

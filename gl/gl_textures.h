@@ -46,11 +46,13 @@ void glFreeTextureObjects(GLContext* c);
 // No texture bound, texturing off.
 void glResetTextureState(GLContext* c);
 
-// Op 31: stores the image of cells 4 (width), 5 (height) and 9 (pixels: packed 8-bit R, G, B
-// rows without padding) in level cell 2 of the bound texture, resized to 256 x 256. Target,
-// components, border, format and type are not looked at. Sizes outside 1..32767, a level
-// outside 0..10 or no bound texture leave everything as it was; null pixels give a level of
-// black texels; without memory for the new level the old one stays.
+// Op 31: stores the image of cells 4 (width), 5 (height) and 9 (pixels, rows without padding) in
+// level cell 2 of the bound texture, resized to 256 x 256. Its format (cell 7) and type (cell 8)
+// say how the pixels are read: GL_RGB, GL_RGBA (alpha dropped), GL_LUMINANCE or
+// GL_LUMINANCE_ALPHA (grey), of GL_UNSIGNED_BYTE. Target, components and border are not looked
+// at. Another format or type, sizes outside 1..32767, a level outside 0..10 or no bound texture
+// leave everything as it was and read nothing; null pixels give a level of black texels; without
+// memory for the new level the old one stays.
 void glopTexImage2D(GLContext* c, GLParam* p);
 // Op 32: binds the object of handle cell 2, creating it when absent (target GL_TEXTURE_2D and a
 // handle below 2^31 are checked). Without memory for a new object the binding stays.

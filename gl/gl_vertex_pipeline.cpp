@@ -165,15 +165,34 @@ sll window_inverse(const GLPipelineVertex* v) {
   return v->outcode == 0 ? sllInverse(v->clip_pos.w) : 0;
 }
 
+// The window position and depth of clip coordinates with 1 / w already formed.
+inline void window_position(const GLViewport& vp, const SllVec4& clip, sll iw, RasterPoint* r) {
+  r->x = sllHigh(sllAdd(sllMul(sllMul(clip.x, iw), vp.scale.x), vp.offset.x));
+  r->y = sllHigh(sllAdd(sllMul(sllMul(clip.y, iw), vp.scale.y), vp.offset.y));
+  r->z = sllHigh(sllAdd(sllMul(sllMul(clip.z, iw), vp.scale.z), vp.offset.z));
+}
+
+// The same for a point whose w is beyond the reciprocal's precision: from the point at w = 1.
+// Out of line: such points are rare.
+[[gnu::noinline]] void far_window_position(const GLViewport& vp, const SllVec4& clip,
+                                           RasterPoint* r) {
+  const SllVec4 unit =
+      glVec4Make(glUnitWCoordinate(clip.x, clip.w), glUnitWCoordinate(clip.y, clip.w),
+                 glUnitWCoordinate(clip.z, clip.w), SLL_ONE);
+  window_position(vp, unit, sllInverse(SLL_ONE), r);
+}
+
 // The window position, depth and texture coordinates of the raster point, with 1 / w already
 // formed (the colour is set apart).
 void window_point(GLContext* c, GLPipelineVertex* v, sll iw) {
   const GLViewport& vp = c->viewport;
   const SllVec4& clip = v->clip_pos;
   RasterPoint& r = v->raster;
-  r.x = sllHigh(sllAdd(sllMul(sllMul(clip.x, iw), vp.scale.x), vp.offset.x));
-  r.y = sllHigh(sllAdd(sllMul(sllMul(clip.y, iw), vp.scale.y), vp.offset.y));
-  r.z = sllHigh(sllAdd(sllMul(sllMul(clip.z, iw), vp.scale.z), vp.offset.z));
+  if (clip.w > vp.precise_w) {
+    far_window_position(vp, clip, &r);
+  } else {
+    window_position(vp, clip, iw, &r);
+  }
   if (c->texture_2d_on) {
     r.s = static_cast<int64_t>(static_cast<uint64_t>(kSOffset) +
                                static_cast<uint64_t>(floor_times(v->tex_coord.x, kSScale)));
@@ -474,6 +493,7 @@ void glUpdateViewport(GLContext* c) {
   vp.scale = glVec3Make(sx, sllNeg(sy), sllNeg(sz));
   vp.offset = glVec3Make(sllAdd(sx, sllFromInt(vp.x)), sllAdd(sy, sllFromInt(vp.y)),
                          sllAdd(sz, sllMul(sllFromInt(kDepthOffset), half)));
+  vp.precise_w = glLargestPreciseW(c);
 }
 
 int32_t glClipCode(const SllVec4& clip) {
@@ -502,4 +522,15 @@ void glRasterColorOfVertex(GLPipelineVertex* v) {
   r.r = raster_color(v->color.x, kRedBlueScale, kRedBlueOffset);
   r.g = raster_color(v->color.y, kGreenScale, kGreenOffset);
   r.b = raster_color(v->color.z, kRedBlueScale, kRedBlueOffset);
+}
+
+sll glUnitWCoordinate(sll v, sll w) {
+  const auto den = static_cast<uint64_t>(w);
+  const Int128 product =
+      Int128::product(sllMagnitude(v), uint64_t{1} << 32) + Int128::from_unsigned(den / 2);
+  // A quotient beyond 64 bits lies beyond the format.
+  if (product.high_bits() >= den) return v < 0 ? INT64_MIN : INT64_MAX;
+  const uint64_t q = int128_quotient(product, den);
+  if (q > static_cast<uint64_t>(INT64_MAX)) return v < 0 ? INT64_MIN : INT64_MAX;
+  return v < 0 ? -static_cast<sll>(q) : static_cast<sll>(q);
 }

@@ -59,8 +59,12 @@ void glUpdateViewport(GLContext* c);
 // The clip code of clip coordinates: bit k for plane k (x < -w', x > w', y < -w', y > w',
 // z < -w', z > w', w' = w x kClipWFactor).
 int32_t glClipCode(const SllVec4& clip);
-// The vertex's raster point from its clip coordinates, colour and texture coordinates.
+// The vertex's raster point from its clip coordinates, colour and texture coordinates. A point
+// whose w is above the viewport's precise_w is mapped from its coordinates divided by w exactly.
 void glTransformToWindow(GLContext* c, GLPipelineVertex* v);
+// The clip coordinate v of a point of w > 0 at w = 1: v / w rounded to the nearest raw unit
+// (halves away from zero), saturated.
+sll glUnitWCoordinate(sll v, sll w);
 // The raster colour of the vertex's own colour, as the window transform forms it while lighting
 // is on (vertices that clipping makes take it whatever the lighting).
 void glRasterColorOfVertex(GLPipelineVertex* v);

@@ -3,10 +3,10 @@
 // the surface to the ends of int32, switches (lighting, lights, texturing, culling, depth test,
 // normalising, colour material), polygon and shading modes, light positions and spots, select
 // mode, and primitives of every type (and an unlisted one) given vertex by vertex or as vertex
-// arrays, with coordinates from near the volume to huge, infinite and NaN. The picture and the
-// depth buffer are allocations of exactly their size, so any write beyond them is caught; the
-// padding pixels of odd rows must keep their pattern, select mode must leave picture and depth
-// as they were, and once the context is gone the allocator's table must be as it was before.
+// arrays, with coordinates from near the volume to huge, infinite and NaN. The picture (rows
+// exactly the width apart, odd widths included) and the depth buffer are allocations of exactly
+// their size, so any write beyond them is caught; select mode must leave picture and depth as
+// they were, and once the context is gone the allocator's table must be as it was before.
 #include <GL/gl.h>
 
 #include <cfloat>
@@ -191,8 +191,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Bytes in(data, size);
   const int32_t width = 1 + in.byte() % 48;
   const int32_t height = 1 + in.byte() % 48;
-  const int32_t row_pixels = ((2 * width + 3) & ~3) / 2;
-  const size_t pixels = static_cast<size_t>(row_pixels) * height;
+  // Exactly width x height pixels, rows width apart: the sanitizer sees any write past them.
+  const size_t pixels = static_cast<size_t>(width) * height;
   auto* picture = static_cast<uint16_t*>(std::malloc(pixels * 2));
   auto* depth = static_cast<uint16_t*>(std::malloc(static_cast<size_t>(width) * height * 2));
   auto* hits = static_cast<GLuint*>(std::malloc(kSelectWords * sizeof(GLuint)));
@@ -241,9 +241,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (selecting && c->render_mode == GL_SELECT) {
       check(std::memcmp(before_picture.data(), picture, pixels * 2) == 0);
       check(std::memcmp(before_depth.data(), depth, before_depth.size() * 2) == 0);
-    }
-    for (int32_t y = 0; y < height; ++y) {
-      for (int32_t x = width; x < row_pixels; ++x) check(picture[y * row_pixels + x] == kPattern);
     }
   }
   if (c->render_mode == GL_SELECT) glRenderMode(GL_RENDER);

@@ -15,10 +15,11 @@ void gl11_teardown(void);
 
 namespace {
 
-// 21 pixels wide: rows of 22, one pixel of padding the program must not touch.
+// 21 pixels wide: rows 21 pixels apart, and a guard after the picture that the program must not
+// touch.
 constexpr int32_t kWidth = 21;
 constexpr int32_t kHeight = 9;
-constexpr uint16_t kPadding = 0x1234;
+constexpr uint16_t kGuard = 0x1234;
 
 class GL11Program : public gl_test::UpperMemoryTest {
  protected:
@@ -32,13 +33,13 @@ class GL11Program : public gl_test::UpperMemoryTest {
     UpperMemoryTest::TearDown();
   }
 
-  gl_test::PaddedPicture picture{kWidth, kHeight, kPadding};
+  gl_test::TargetPicture picture{kWidth, kHeight, kGuard};
   RenderTarget* target = nullptr;
 };
 
 TEST_F(GL11Program, RunsItsChecksAndDrawsItsFrames) {
   ASSERT_EQ(gl11_setup(kWidth, kHeight), 0);
-  EXPECT_EQ(picture.pixels, picture.filled(kPadding));  // set-up draws nothing
+  EXPECT_EQ(picture.pixels, picture.filled(kGuard));  // set-up draws nothing
   const struct {
     uint16_t pixel;
     const char* name;
@@ -47,8 +48,8 @@ TEST_F(GL11Program, RunsItsChecksAndDrawsItsFrames) {
     gl11_draw_frame(frame);
     EXPECT_EQ(picture.pixels, picture.filled(frames[frame].pixel)) << frame;
     for (int32_t i = 0; i < kWidth * kHeight; ++i) ASSERT_EQ(target->surfaces[0]->depth[i], 0);
-    EXPECT_TRUE(gl_test::save_picture(frames[frame].name, picture.pixels.data(), kWidth, kHeight,
-                                      picture.row_pixels));
+    EXPECT_TRUE(
+        gl_test::save_picture(frames[frame].name, picture.pixels.data(), kWidth, kHeight, kWidth));
   }
   gl11_teardown();
   // The program left no texture and no list behind.

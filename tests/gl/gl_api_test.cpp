@@ -206,6 +206,127 @@ TEST_F(GLEntryPoints, ArrayAndWindingCells) {
   EXPECT_TRUE(recorded_ops([&] { glColorPointer(4, GL_UNSIGNED_BYTE, 4, data); }).empty());
 }
 
+TEST_F(GLEntryPoints, ArrayFormsReadAsManyValuesAsOpenGLGivesTheParameter) {
+  // Each call is given an array of exactly its count on the heap (the sanitizers and valgrind
+  // see any read past it), and once more the same values followed by a mark, which no cell of
+  // its op may hold.
+  constexpr float kMark = 1000.5f;
+  constexpr GLint kIntMark = 1001;
+  struct Case {
+    const char* name;
+    int count;
+    std::function<void(const GLfloat*, const GLint*)> call;
+  };
+  auto light = [](GLenum pname) {
+    return [pname](const GLfloat* v, const GLint*) { glLightfv(GL_LIGHT0 + 1, pname, v); };
+  };
+  auto material = [](GLenum pname) {
+    return [pname](const GLfloat* v, const GLint*) { glMaterialfv(GL_BACK, pname, v); };
+  };
+  auto model = [](GLenum pname) {
+    return [pname](const GLfloat* v, const GLint*) { glLightModelfv(pname, v); };
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"light ambient", 4, light(GL_AMBIENT)},
+      {"light diffuse", 4, light(GL_DIFFUSE)},
+      {"light specular", 4, light(GL_SPECULAR)},
+      {"light position", 4, light(GL_POSITION)},
+      {"spot direction", 3, light(GL_SPOT_DIRECTION)},
+      {"spot exponent", 1, light(GL_SPOT_EXPONENT)},
+      {"spot cut-off", 1, light(GL_SPOT_CUTOFF)},
+      {"constant attenuation", 1, light(GL_CONSTANT_ATTENUATION)},
+      {"linear attenuation", 1, light(GL_LINEAR_ATTENUATION)},
+      {"quadratic attenuation", 1, light(GL_QUADRATIC_ATTENUATION)},
+      {"material ambient", 4, material(GL_AMBIENT)},
+      {"material diffuse", 4, material(GL_DIFFUSE)},
+      {"material specular", 4, material(GL_SPECULAR)},
+      {"material emission", 4, material(GL_EMISSION)},
+      {"material ambient and diffuse", 4, material(GL_AMBIENT_AND_DIFFUSE)},
+      {"shininess", 1, material(GL_SHININESS)},
+      {"colour indexes", 3, material(GL_COLOR_INDEXES)},
+      {"model ambient", 4, model(GL_LIGHT_MODEL_AMBIENT)},
+      {"local viewer", 1, model(GL_LIGHT_MODEL_LOCAL_VIEWER)},
+      {"two-sided", 1, model(GL_LIGHT_MODEL_TWO_SIDE)},
+      {"fog colour", 4, [](const GLfloat* v, const GLint*) { glFogfv(GL_FOG_COLOR, v); }},
+      {"fog density", 1, [](const GLfloat* v, const GLint*) { glFogfv(GL_FOG_DENSITY, v); }},
+      {"fog mode", 1, [](const GLfloat*, const GLint* n) { glFogiv(GL_FOG_MODE, n); }},
+      {"colour 3", 3, [](const GLfloat* v, const GLint*) { glColor3fv(v); }},
+      {"colour 4", 4, [](const GLfloat* v, const GLint*) { glColor4fv(v); }},
+      {"texture coordinates 1", 1, [](const GLfloat* v, const GLint*) { glTexCoord1fv(v); }},
+      {"texture coordinates 2", 2, [](const GLfloat* v, const GLint*) { glTexCoord2fv(v); }},
+      {"texture coordinates 3", 3, [](const GLfloat* v, const GLint*) { glTexCoord3fv(v); }},
+      {"texture coordinates 4", 4, [](const GLfloat* v, const GLint*) { glTexCoord4fv(v); }},
+      {"normal", 3, [](const GLfloat* v, const GLint*) { glNormal3fv(v); }},
+      {"vertex 2", 2, [](const GLfloat* v, const GLint*) { glVertex2fv(v); }},
+      {"vertex 3", 3, [](const GLfloat* v, const GLint*) { glVertex3fv(v); }},
+      {"vertex 4", 4, [](const GLfloat* v, const GLint*) { glVertex4fv(v); }},
+      {"integer vertex 2", 2, [](const GLfloat*, const GLint* n) { glVertex2iv(n); }},
+      {"integer vertex 3", 3, [](const GLfloat*, const GLint* n) { glVertex3iv(n); }},
+      {"integer vertex 4", 4, [](const GLfloat*, const GLint* n) { glVertex4iv(n); }},
+      {"load matrix", 16, [](const GLfloat* v, const GLint*) { glLoadMatrixf(v); }},
+      {"multiply matrix", 16, [](const GLfloat* v, const GLint*) { glMultMatrixf(v); }},
+  };
+  // clang-format on
+  for (const Case& k : cases) {
+    std::vector<GLfloat> exact(static_cast<size_t>(k.count)), marked(16 + 4, kMark);
+    std::vector<GLint> exact_ints(static_cast<size_t>(k.count)), marked_ints(16 + 4, kIntMark);
+    for (int i = 0; i < k.count; ++i) {
+      exact[i] = marked[i] = 0.125f * static_cast<float>(i + 1);
+      exact_ints[i] = marked_ints[i] = i + 1;
+    }
+    recorded_ops([&] { k.call(exact.data(), exact_ints.data()); });
+    for (const OpCells& op : recorded_ops([&] { k.call(marked.data(), marked_ints.data()); })) {
+      for (size_t i = 1; i < op.size(); ++i) {
+        EXPECT_NE(op[i].f, sllFromFloat(kMark)) << k.name << ", cell " << i;
+        EXPECT_NE(op[i].f, sllFromInt(kIntMark)) << k.name << ", cell " << i;
+      }
+    }
+  }
+}
+
+TEST_F(GLEntryPoints, QueriesWriteAsManyValuesAsOpenGLGivesTheParameter) {
+  // Into an array of exactly the count on the heap, and into one with marks after the count,
+  // which must stay.
+  constexpr float kMark = -7777.0f;
+  const struct {
+    GLenum pname;
+    int count;
+    bool integer;
+  } cases[] = {{GL_MODELVIEW_MATRIX, 16, false},
+               {GL_PROJECTION_MATRIX, 16, false},
+               {GL_TEXTURE_MATRIX, 16, false},
+               {GL_POINT_SIZE, 1, false},
+               {GL_LINE_WIDTH, 1, false},
+               {GL_POINT_SIZE_RANGE, 2, false},
+               {GL_LINE_WIDTH_RANGE, 2, false},
+               {GL_VIEWPORT, 4, true},
+               {GL_MAX_LIGHTS, 1, true},
+               {GL_MAX_TEXTURE_SIZE, 1, true},
+               {GL_MAX_MODELVIEW_STACK_DEPTH, 1, true},
+               {GL_MAX_PROJECTION_STACK_DEPTH, 1, true},
+               {GL_MAX_TEXTURE_STACK_DEPTH, 1, true}};
+  glViewport(1, 2, 30, 20);
+  for (const auto& k : cases) {
+    const auto n = static_cast<size_t>(k.count);
+    if (k.integer) {
+      std::vector<GLint> exact(n), marked(n + 8, static_cast<GLint>(kMark));
+      glGetIntegerv(k.pname, exact.data());
+      glGetIntegerv(k.pname, marked.data());
+      for (size_t i = 0; i < marked.size(); ++i) {
+        EXPECT_EQ(marked[i] == static_cast<GLint>(kMark), i >= n) << k.pname << " " << i;
+      }
+    } else {
+      std::vector<GLfloat> exact(n), marked(n + 8, kMark);
+      glGetFloatv(k.pname, exact.data());
+      glGetFloatv(k.pname, marked.data());
+      for (size_t i = 0; i < marked.size(); ++i) {
+        EXPECT_EQ(marked[i] == kMark, i >= n) << k.pname << " " << i;
+      }
+    }
+  }
+}
+
 TEST_F(GLEntryPoints, ArgumentChecksEndTheProcess) {
   const float v[4] = {};
   struct Case {

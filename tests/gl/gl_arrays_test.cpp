@@ -162,6 +162,27 @@ TEST_F(GLArrays, SmallerSizesTakeTheDefaults) {
   }
 }
 
+TEST_F(GLArrays, TextureCoordinatesOfOneComponentReadOneFloatAnElement) {
+  // Exactly one float an element on the heap (the sanitizers and valgrind see any read past the
+  // last), through the element op and through a drawn range: t is 0, r 0 and q 1.
+  const std::vector<float> positions = {0, 0, 0.5f, 0, 0, 0.5f};
+  const std::vector<float> s = {0.25f, 0.5f, 0.75f};
+  glVertexPointer(2, GL_FLOAT, 0, positions.data());
+  glTexCoordPointer(1, GL_FLOAT, 0, s.data());
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glEnable(GL_TEXTURE_2D);
+  element(0);
+  EXPECT_TRUE(same(c->cur_tex_coord, vec(0.25f, 0, 0, 1)));
+  element(2);
+  EXPECT_TRUE(same(c->cur_tex_coord, vec(0.75f, 0, 0, 1)));
+  for (bool listed : {false, true}) {
+    glTexCoord2f(9, 9);
+    gl_test::draw_arrays(listed, GL_TRIANGLES, 0, 3);
+    EXPECT_TRUE(same(c->cur_tex_coord, vec(0.75f, 0, 0, 1))) << listed;
+  }
+}
+
 TEST_F(GLArrays, StridesStepThroughRecords) {
   // Records of 8 floats (32 bytes): position x, y, then other data; a packed normal array;
   // colours every 5 floats (20 bytes, keeping nothing aligned to 16).

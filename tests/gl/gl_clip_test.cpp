@@ -290,7 +290,7 @@ class GLClipLine : public gl_test::UpperMemoryTest {
     return v;
   }
 
-  gl_test::PaddedPicture picture{320, 240, 0};
+  gl_test::TargetPicture picture{320, 240, 0};
   RenderTarget* target = nullptr;
   GLContext* c = nullptr;
 };
@@ -561,7 +561,8 @@ class GLClipHostile : public gl_test::UpperMemoryTest {
  protected:
   static constexpr int32_t kWidth = 41;
   static constexpr int32_t kHeight = 31;
-  static constexpr int32_t kRowPixels = 42;
+  // Rows lie exactly the width apart on a caller's picture.
+  static constexpr int32_t kRowPixels = kWidth;
   static constexpr int32_t kGuard = 256;
   static constexpr uint16_t kPattern = 0xA55A;
 

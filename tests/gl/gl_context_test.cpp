@@ -10,6 +10,7 @@
 #include "gl/gl_display_lists.h"
 #include "gl/gl_textures.h"
 #include "tests/gl/gl_test_support.h"
+#include "tests/gl/pipeline_test_support.h"
 #include "tests/support/captured_output.h"
 
 namespace {
@@ -185,6 +186,47 @@ TEST_F(RenderTargets, ASecondTargetSharesTheContext) {
   EXPECT_EQ(glGetCurrentContext(), nullptr);
   EXPECT_EQ(gl_render_target_count, 0);
   EXPECT_EQ(gl_test::block_table(), before);
+}
+
+TEST_F(RenderTargets, APictureOfOddWidthIsWrittenOnlyWithinItsPixels) {
+  // 21 x 9: on a picture of exactly 189 pixels on the heap (the sanitizers and valgrind see any
+  // write past it), and on one with a guard after it; rows lie 21 pixels apart. A clear, then a
+  // point in the last pixel and a line down the last column.
+  constexpr int32_t kOddWidth = 21, kRows = 9;
+  auto draw = [](uint16_t* pixels) {
+    uint16_t* buffers[1] = {pixels};
+    RenderTarget* odd = glCreateRenderTarget(kOddWidth, kRows, buffers, 1);
+    EXPECT_NE(odd, nullptr);
+    if (odd == nullptr) return;
+    glMakeRenderTargetCurrent(odd, 0);
+    EXPECT_EQ(odd->surfaces[0]->line_size, 2 * kOddWidth);
+    glViewport(0, 0, kOddWidth, kRows);
+    glClearColor(1, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glColor3f(0, 0, 1);
+    glBegin(GL_POINTS);
+    glVertex2f(pipeline_test::ndc_x(kOddWidth - 1, kOddWidth),
+               pipeline_test::ndc_y(kRows - 1, kRows));
+    glEnd();
+    glColor3f(0, 1, 0);
+    glBegin(GL_LINES);
+    glVertex2f(pipeline_test::ndc_x(kOddWidth - 1, kOddWidth), pipeline_test::ndc_y(0, kRows));
+    glVertex2f(pipeline_test::ndc_x(kOddWidth - 1, kOddWidth),
+               pipeline_test::ndc_y(kRows - 2, kRows));
+    glEnd();
+    glDeleteRenderTarget(odd);
+  };
+  std::vector<uint16_t> expected(kOddWidth * kRows, 0xF800);
+  for (int32_t y = 0; y < kRows - 1; ++y) expected[y * kOddWidth + kOddWidth - 1] = 0x07E0;
+  expected.back() = 0x001F;
+  std::vector<uint16_t> exact(kOddWidth * kRows, 0x5A5A);
+  draw(exact.data());
+  EXPECT_EQ(exact, expected);
+  gl_test::TargetPicture guarded(kOddWidth, kRows, 0x5A5A);
+  draw(guarded.pixels.data());
+  expected.resize(guarded.pixels.size(), 0x5A5A);
+  EXPECT_EQ(guarded.pixels, expected);
+  EXPECT_TRUE(gl_test::save_picture("odd-width-target", exact.data(), kOddWidth, kRows, kOddWidth));
 }
 
 TEST_F(RenderTargets, ResizeMovesEverySurfaceButKeepsTheStoredSize) {

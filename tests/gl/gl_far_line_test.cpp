@@ -202,7 +202,7 @@ class GLFarLine : public gl_test::UpperMemoryTest {
     return d;
   }
 
-  gl_test::PaddedPicture picture{kWidth, kHeight, 0};
+  gl_test::TargetPicture picture{kWidth, kHeight, 0};
   RenderTarget* target = nullptr;
   GLContext* c = nullptr;
 };

@@ -145,7 +145,7 @@ class GLFarTriangle : public gl_test::UpperMemoryTest {
     return c;
   }
 
-  gl_test::PaddedPicture picture{kWidth, kHeight, kBackground};
+  gl_test::TargetPicture picture{kWidth, kHeight, kBackground};
   RenderTarget* target = nullptr;
 };
 
@@ -265,6 +265,57 @@ TEST_F(GLFarTriangle, RandomFarCornersCoverWhatTheShapeCovers) {
   }
   EXPECT_GT(tally.covered, 400 * 1000);
   EXPECT_EQ(tally.wrong, 0) << "worst " << tally.worst;
+}
+
+TEST_F(GLFarTriangle, CornersFarAwayAreMappedToTheirExactPlace) {
+  // glFrustum near 0.067, far 1e6: every depth beyond the far plane lies within the clip codes'
+  // tolerance there. One corner at depth 1e6 to 1e9, where the reciprocal of w is too coarse to
+  // place a point to a pixel: given near the right border (inside or just beyond it), its two
+  // neighbours near the eye; and just beyond the border, its neighbours at depth 0.07 to 7e5, so
+  // that the border cuts its edges far away.
+  constexpr double kLeft = 0.0536, kBottom = 0.0402, kNearPlane = 0.067;
+  glMatrixMode(GL_PROJECTION);
+  glFrustum(-kLeft, kLeft, -kBottom, kBottom, kNearPlane, 1e6);
+  glMatrixMode(GL_MODELVIEW);
+  const Window window{0, 0, kWidth, kHeight};
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  Tally given, cut;
+  for (int i = 0; i < 200; ++i) {
+    const bool cut_far = i % 2 != 0;
+    // Each corner as normalised device x, y and an eye depth.
+    double corners[3][3] = {
+        {cut_far ? 1 + std::pow(10.0, -4.7 + 2 * unit(random)) : 0.9 + 0.2 * unit(random),
+         1.8 * unit(random) - 0.9, std::pow(10.0, 6 + 3 * unit(random))}};
+    for (int k = 1; k < 3; ++k) {
+      corners[k][0] = 2 * unit(random) - 1;
+      corners[k][1] = 2 * unit(random) - 1;
+      corners[k][2] = 0.07 * std::pow(10.0, (cut_far ? 7 : 3) * unit(random));
+    }
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBegin(GL_TRIANGLES);
+    std::array<Point, 3> at;
+    for (int k = 0; k < 3; ++k) {
+      const double depth = corners[k][2];
+      const auto x = static_cast<float>(corners[k][0] * depth * kLeft / kNearPlane);
+      const auto y = static_cast<float>(corners[k][1] * depth * kBottom / kNearPlane);
+      const auto z = static_cast<float>(-depth);
+      glVertex3f(x, y, z);
+      at[k] = {window.x(x / -double{z} * kNearPlane / kLeft),
+               window.y(y / -double{z} * kNearPlane / kBottom)};
+    }
+    glEnd();
+    Tally& tally = cut_far ? cut : given;
+    if (tally.add(compare(Shape(at))) && tally.wrong <= 2) {
+      gl_test::save_picture(
+          std::string("far-corner-") + (cut_far ? "cut-" : "given-") + std::to_string(i),
+          picture.pixels.data(), kWidth, kHeight, kWidth);
+    }
+  }
+  EXPECT_GT(given.covered, 100 * 1000);
+  EXPECT_GT(cut.covered, 100 * 1000);
+  EXPECT_EQ(given.wrong, 0) << "worst " << given.worst;
+  EXPECT_EQ(cut.wrong, 0) << "worst " << cut.worst;
 }
 
 // Viewports far larger than the surface, so that corners inside the volume lie far off the

@@ -125,7 +125,7 @@ TEST_F(GLSpecular, FullMemoryNeverLosesTheSpecularTerm) {
   // A context that never got a table.
   for (void* p : taken) UpperFree(p);
   glDeleteRenderTarget(target);
-  gl_test::PaddedPicture picture(8, 8, 0);
+  gl_test::TargetPicture picture(8, 8, 0);
   target = picture.open_target();
   ASSERT_NE(target, nullptr);
   c = gl_current_context;

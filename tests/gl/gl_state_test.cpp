@@ -241,8 +241,9 @@ TEST_F(GLState, QueriesReportTheRenderer) {
   EXPECT_EQ(v[0], -1.0f);
 }
 
-// A second target, 13 pixels wide: its rows hold one pixel of padding (26 bytes rounded up to
-// 28), which a clear must not touch. One group of eight pixels and five single ones a row.
+// A second target, 13 pixels wide, on a picture of exactly 13 x 5 pixels (rows 26 bytes apart)
+// with a guard after it, which a clear must not touch. One group of eight pixels and five single
+// ones a row.
 class GLClear : public gl_test::ContextTest {
  protected:
   static constexpr uint16_t kUntouched = 0x5A5A;
@@ -251,7 +252,7 @@ class GLClear : public gl_test::ContextTest {
     ContextTest::SetUp();
     narrow = picture.open_target();
     ASSERT_NE(narrow, nullptr);
-    ASSERT_EQ(c->zb->line_size, 28);
+    ASSERT_EQ(c->zb->line_size, 26);
   }
   void TearDown() override {
     if (narrow != nullptr) glDeleteRenderTarget(narrow);
@@ -261,7 +262,7 @@ class GLClear : public gl_test::ContextTest {
   std::vector<uint16_t> cleared_to(uint16_t pixel) const { return picture.filled(pixel); }
   const std::vector<uint16_t>& pixels() const { return picture.pixels; }
 
-  gl_test::PaddedPicture picture{13, 5, kUntouched};
+  gl_test::TargetPicture picture{13, 5, kUntouched};
   RenderTarget* narrow = nullptr;
 };
 
@@ -284,7 +285,7 @@ TEST_F(GLClear, ClearColoursBecomeRGB565Pixels) {
     glClearColor(k.r, k.g, k.b, k.a);
     glClear(GL_COLOR_BUFFER_BIT);
     EXPECT_EQ(pixels(), cleared_to(k.pixel)) << k.name;
-    EXPECT_TRUE(gl_test::save_picture(k.name, pixels().data(), 13, 5, picture.row_pixels));
+    EXPECT_TRUE(gl_test::save_picture(k.name, pixels().data(), 13, 5, 13));
   }
 }
 

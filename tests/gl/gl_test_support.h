@@ -1,8 +1,8 @@
 // Shared pieces of the renderer's tests: upper memory on fresh host-model hardware, a context on
 // an ordinary test buffer, the allocator's table as a snapshot, a way to leave exactly n free
 // blocks, a child process that reports how it ended and what it wrote on standard error, the
-// ops a piece of code issues, glDrawArrays run directly or from a list, and pictures saved as
-// PNG files in the build folder.
+// ops a piece of code issues, glDrawArrays run directly or from a list, pictures for render
+// targets, and pictures saved as PNG files in the build folder.
 #pragma once
 
 #include <GL/gl.h>
@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -211,23 +212,18 @@ inline std::vector<std::string> printed_ops(const std::function<void()>& body) {
   return rows;
 }
 
-// A width x height RGB565 picture whose rows are rounded up to whole 32-bit words, as the
-// surfaces lay them out: an odd width leaves one pixel of padding per row. Every pixel starts
-// as `fill`.
-struct PaddedPicture {
-  PaddedPicture(int32_t w, int32_t h, uint16_t f)
-      : width(w),
-        height(h),
-        row_pixels((w + 1) & ~1),
-        fill(f),
-        pixels(static_cast<size_t>(row_pixels) * h, f) {}
+// A width x height RGB565 picture for a render target, rows width pixels apart, followed by
+// kGuardPixels that are no part of it: every pixel starts as `fill`, and the guard must keep it.
+struct TargetPicture {
+  static constexpr int32_t kGuardPixels = 16;
 
-  // The picture with every pixel inside the width set to pixel and the padding as it was.
+  TargetPicture(int32_t w, int32_t h, uint16_t f)
+      : width(w), height(h), fill(f), pixels(static_cast<size_t>(w) * h + kGuardPixels, f) {}
+
+  // The picture with every pixel set to pixel and the guard as it was.
   std::vector<uint16_t> filled(uint16_t pixel) const {
     std::vector<uint16_t> expected(pixels.size(), fill);
-    for (int32_t y = 0; y < height; ++y) {
-      for (int32_t x = 0; x < width; ++x) expected[y * row_pixels + x] = pixel;
-    }
+    std::fill(expected.begin(), expected.end() - kGuardPixels, pixel);
     return expected;
   }
 
@@ -240,7 +236,7 @@ struct PaddedPicture {
     return target;
   }
 
-  int32_t width, height, row_pixels;
+  int32_t width, height;
   uint16_t fill;
   std::vector<uint16_t> pixels;
 };

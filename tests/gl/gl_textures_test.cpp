@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "gl/gl_assert.h"
@@ -160,8 +161,8 @@ TEST_F(GLTextures, A256ImageIsConvertedAsItIs) {
   std::memset(rgb.data(), 255, 3);
   std::memset(rgb.data() + 3, 200, 3);
   glBindTexture(GL_TEXTURE_2D, 2);
-  // Format, type, components and border are not looked at.
-  glTexImage2D(GL_TEXTURE_2D, 10, 4, 256, 256, 1, GL_RGBA, GL_FLOAT, rgb.data());
+  // Components and border are not looked at.
+  glTexImage2D(GL_TEXTURE_2D, 10, 4, 256, 256, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
   const GLTextureImage& image = c->bound_texture->images[10];
   ASSERT_NE(image.pixels, nullptr);
   EXPECT_EQ(image.pixels[0], 0xFFFF);
@@ -170,6 +171,66 @@ TEST_F(GLTextures, A256ImageIsConvertedAsItIs) {
     const uint8_t* p = &rgb[static_cast<size_t>(k) * 3];
     ASSERT_EQ(image.pixels[k], ((p[0] & 0xF8) << 8) | ((p[1] & 0xFC) << 3) | (p[2] >> 3)) << k;
   }
+}
+
+TEST_F(GLTextures, ImagesAreReadInTheirFormatAndAnyOtherIsRefused) {
+  // Pixels of 1 to 4 bytes in buffers of exactly the image's size on the heap (the sanitizers
+  // and valgrind see any read past them), at 64 x 64 (resized, the step 64 x 256 - 1) and at
+  // 256 x 256 (taken as it is). Byte b of pixel k holds 7 k + 50 b; alpha is never read.
+  struct Format {
+    GLenum format;
+    int32_t bytes;
+    const char* name;
+  };
+  const Format formats[] = {{GL_RGB, 3, "rgb"},
+                            {GL_RGBA, 4, "rgba"},
+                            {GL_LUMINANCE, 1, "luminance"},
+                            {GL_LUMINANCE_ALPHA, 2, "luminance-alpha"}};
+  glBindTexture(GL_TEXTURE_2D, 3);
+  for (const Format& f : formats) {
+    for (int32_t side : {64, 256}) {
+      const auto count = static_cast<size_t>(side) * side;
+      std::vector<uint8_t> pixels(count * f.bytes);
+      for (size_t k = 0; k < count; ++k) {
+        for (int32_t b = 0; b < f.bytes; ++b) {
+          pixels[k * f.bytes + b] = static_cast<uint8_t>(7 * k + 50 * b);
+        }
+      }
+      glTexImage2D(GL_TEXTURE_2D, 0, f.bytes, side, side, 0, f.format, GL_UNSIGNED_BYTE,
+                   pixels.data());
+      const uint16_t* texels = c->bound_texture->images[0].pixels;
+      ASSERT_NE(texels, nullptr) << f.name;
+      const int32_t step = side == 256 ? 65536 : side * 256 - 1;
+      for (int32_t i = 0; i < 256; ++i) {
+        for (int32_t j = 0; j < 256; ++j) {
+          const int32_t k = ((i * step) >> 16) * side + ((j * step) >> 16);
+          const uint8_t* p = &pixels[static_cast<size_t>(k) * f.bytes];
+          const bool grey = f.bytes < 3;
+          ASSERT_EQ(texels[i * 256 + j],
+                    gl_rgb565_texel(p[0], grey ? p[0] : p[1], grey ? p[0] : p[2]))
+              << f.name << " " << side << ": " << i << "," << j;
+        }
+      }
+      gl_test::save_picture("texture-" + std::string(f.name) + "-" + std::to_string(side), texels,
+                            256, 256, 256);
+    }
+  }
+  // Any other format or type leaves the level as it was and reads nothing: one byte is given.
+  const uint16_t* kept = c->bound_texture->images[0].pixels;
+  const std::vector<uint8_t> one_byte(1, 0xAB);
+  const struct {
+    GLenum format, type;
+  } refused[] = {{GL_RGB, GL_FLOAT},           {GL_RGBA, GL_UNSIGNED_SHORT},
+                 {GL_LUMINANCE, GL_BYTE},      {GL_RGB, GL_BITMAP},
+                 {GL_ALPHA, GL_UNSIGNED_BYTE}, {GL_COLOR_INDEX, GL_UNSIGNED_BYTE},
+                 {GL_RED, GL_UNSIGNED_BYTE},   {GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE}};
+  const int64_t in_use = gl_test::blocks_in_use();
+  for (const auto& r : refused) {
+    glTexImage2D(GL_TEXTURE_2D, 0, 3, 16, 16, 0, r.format, r.type, one_byte.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, 3, 16, 16, 0, r.format, r.type, nullptr);
+    EXPECT_EQ(c->bound_texture->images[0].pixels, kept) << r.format << " " << r.type;
+  }
+  EXPECT_EQ(gl_test::blocks_in_use(), in_use);
 }
 
 TEST_F(GLTextures, ASecondImageReplacesTheFirst) {
