@@ -98,9 +98,7 @@ SllVec4 tex_coord_of(const GLContext* c, int32_t i) {
 SllVec4 color_of(const GLContext* c, int32_t i, uint32_t* raster) {
   const Element e(c->color_ptr, c->color_stride, packed_bytes(c->color_size), i);
   const float r = e.at(0), g = e.at(1), b = e.at(2), a = e.at_or(3, c->color_size, 1.0f);
-  raster[0] = gl_raster_component(r, 63488.0f, 1024.0f);
-  raster[1] = gl_raster_component(g, 64512.0f, 512.0f);
-  raster[2] = gl_raster_component(b, 63488.0f, 1024.0f);
+  gl_raster_color(r, g, b, raster);
   return glVec4Make(sllFromFloat(r), sllFromFloat(g), sllFromFloat(b), sllFromFloat(a));
 }
 

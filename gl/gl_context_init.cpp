@@ -5,6 +5,7 @@
 #include "gl/gl_context.h"
 #include "gl/gl_display_lists.h"
 #include "gl/gl_memory.h"
+#include "gl/gl_op_builder.h"
 #include "gl/gl_textures.h"
 
 GLContext* gl_current_context = nullptr;
@@ -69,7 +70,10 @@ void set_state_defaults(GLContext* c) {
   c->clear_depth_value = 0;
   c->clear_color_value = glVec4Make(0, 0, 0, 0);
   c->cur_color = glVec4Make(SLL_ONE, SLL_ONE, SLL_ONE, SLL_ONE);
-  c->cur_color_raster[0] = c->cur_color_raster[1] = c->cur_color_raster[2] = 0xFFFF;
+  // The raster colour of white as glColor forms it, so that vertices of the current colour and
+  // the cuts clipping makes between them carry the same components; the components keep room
+  // above them for the smooth filler's rounded steps, which would wrap past 0xFFFF into black.
+  gl_raster_color(1.0f, 1.0f, 1.0f, c->cur_color_raster);
   c->cur_normal = glVec4Make(SLL_ONE, 0, 0, 0);
   c->cur_tex_coord = glVec4Make(0, 0, 0, SLL_ONE);
   c->cur_edge_flag = 1;

@@ -54,6 +54,13 @@ inline uint32_t gl_raster_component(float value, float scale, float offset) {
   return static_cast<uint32_t>(k);
 }
 
+// The rasteriser components of the colour (r, g, b), as the colour entry points form them.
+inline void gl_raster_color(float r, float g, float b, uint32_t* raster) {
+  raster[0] = gl_raster_component(r, 63488.0f, 1024.0f);
+  raster[1] = gl_raster_component(g, 64512.0f, 512.0f);
+  raster[2] = gl_raster_component(b, 63488.0f, 1024.0f);
+}
+
 // A float truncated toward zero to an integer, saturating at the limits; NaN gives 0.
 inline int32_t gl_truncate_to_int(float v) {
   if (!(v == v)) return 0;

@@ -73,7 +73,10 @@ TEST_F(GLContextDefaults, SurfaceViewportAndFlags) {
   EXPECT_EQ(c->clear_depth_value, 0);
   expect_vec4(c->clear_color_value, 0, 0, 0, 0);
   expect_vec4(c->cur_color, SLL_ONE, SLL_ONE, SLL_ONE, SLL_ONE);
-  for (uint32_t k : c->cur_color_raster) EXPECT_EQ(k, 0xFFFFu);
+  // White's raster colour as glColor3f(1, 1, 1) forms it.
+  EXPECT_EQ(c->cur_color_raster[0], 64512u);
+  EXPECT_EQ(c->cur_color_raster[1], 65024u);
+  EXPECT_EQ(c->cur_color_raster[2], 64512u);
   expect_vec4(c->cur_normal, SLL_ONE, 0, 0, 0);
   expect_vec4(c->cur_tex_coord, 0, 0, 0, SLL_ONE);
   EXPECT_EQ(c->cur_edge_flag, 1);

@@ -117,7 +117,8 @@ class GLSceneClip : public gl_test::UpperMemoryTest {
     gl_test::UpperMemoryTest::SetUp();
     target = picture.open_target();
     ASSERT_NE(target, nullptr);
-    glColor3f(1, 1, 1);
+    // The grounds are drawn in the context's own current colour, white, as a program that never
+    // sets one draws: no pixel of them may come out black.
   }
   void TearDown() override {
     if (target != nullptr) glDeleteRenderTarget(target);
