@@ -79,8 +79,12 @@ void cmd_copy_file(const RtString& source, const RtString& target) {
     left -= static_cast<int64_t>(n);
   }
   std::fclose(from);
+  // A failed copy leaves no partial file behind; a target that is no regular file (a device, a
+  // FIFO, reached by its name or through a link) was never a copy and stays.
+  struct stat written;
+  const bool regular = fstat(fileno(to), &written) == 0 && S_ISREG(written.st_mode);
   ok = std::fclose(to) == 0 && ok;
-  if (!ok) std::remove(target.CStr());
+  if (!ok && regular) std::remove(target.CStr());
 }
 
 int32_t cmd_delete_file(const RtString& name) { return std::remove(name.CStr()) == 0 ? 0 : -1; }

@@ -78,6 +78,15 @@ TEST_F(FileCommands, CopyFailures) {
   out = stdout_of([] { cmd_copy_file(S("src.bin"), S("no-folder/dst.bin")); });
   EXPECT_NE(out.find("can't write to file: no-folder/dst.bin\n"), std::string::npos) << out;
   EXPECT_EQ(read_file("src.bin"), "data");
+  // A write that fails part-way removes the partial copy, but never what is no copy: a link to
+  // a device that takes no byte stays, and so does the device.
+  write_file("big.bin", random_bytes(10000, 3));
+  ASSERT_EQ(symlink("/dev/full", "full"), 0);
+  stdout_of([] { cmd_copy_file(S("big.bin"), S("full")); });
+  struct stat info;
+  EXPECT_EQ(lstat("full", &info), 0);
+  ASSERT_EQ(stat("/dev/full", &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
 }
 
 TEST_F(FileCommands, DeleteAndDirectoryExists) {
