@@ -1,7 +1,7 @@
 // The music file check on files of chosen bytes: where a RIFF/WAVE file's sizes end against the
 // file's end, what is not judged, files that are no regular file, and the mixer loader's walk of
 // files whose sizes fit: its format and data searches and the conversion of the format.
-#include "runtime/sound/music_check.h"
+#include "runtime/sound/sound_check.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -62,10 +62,10 @@ Bytes pcm(uint32_t channels, uint32_t rate, uint32_t bits, uint32_t size = 16) {
   return b;
 }
 
-MusicFileCheck check_file(const std::string& path) {
+SoundFileCheck check_file(const std::string& path) {
   FILE* stream = std::fopen(path.c_str(), "rb");
-  if (stream == nullptr) return MusicFileCheck::kNoRegularFile;
-  const MusicFileCheck result = check_music_file(stream);
+  if (stream == nullptr) return SoundFileCheck::kNoRegularFile;
+  const SoundFileCheck result = check_sound_file(stream, SoundUse::kMusic);
   std::fclose(stream);
   return result;
 }
@@ -76,10 +76,10 @@ TEST(MusicCheck, RiffWaveSizesAgainstTheFileEnd) {
   struct Case {
     const char* what;
     Bytes bytes;
-    MusicFileCheck expected;
+    SoundFileCheck expected;
   };
-  const MusicFileCheck fits = MusicFileCheck::kFits;
-  const MusicFileCheck past = MusicFileCheck::kPastItsEnd;
+  const SoundFileCheck fits = SoundFileCheck::kFits;
+  const SoundFileCheck past = SoundFileCheck::kPastItsEnd;
   // The whole file: 12 + 24 + 16 = 52 bytes, a RIFF size of 44.
   const Bytes data = chunk("data", 8, 8);
   const Case cases[] = {
@@ -107,19 +107,19 @@ TEST(MusicCheck, RiffWaveSizesAgainstTheFileEnd) {
     EXPECT_EQ(check_file(path), c.expected);
   }
   // A folder and a FIFO are no music files (the FIFO opened without waiting, as the command does).
-  EXPECT_EQ(check_file(dir), MusicFileCheck::kNoRegularFile);
+  EXPECT_EQ(check_file(dir), SoundFileCheck::kNoRegularFile);
   const std::string fifo = dir + "/fifo.wav";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(fd, 0);
   FILE* stream = fdopen(fd, "rb");
   ASSERT_NE(stream, nullptr);
-  EXPECT_EQ(check_music_file(stream), MusicFileCheck::kNoRegularFile);
+  EXPECT_EQ(check_sound_file(stream, SoundUse::kMusic), SoundFileCheck::kNoRegularFile);
   std::fclose(stream);
 }
 
-constexpr MusicFileCheck kFits = MusicFileCheck::kFits;
-constexpr MusicFileCheck kBreaks = MusicFileCheck::kBreaksTheMixer;
+constexpr SoundFileCheck kFits = SoundFileCheck::kFits;
+constexpr SoundFileCheck kBreaks = SoundFileCheck::kBreaksTheMixer;
 
 // The loader walks from byte 12 to the file's end without pad bytes: a format chunk first (after
 // "fact" and "LIST" chunks), then a chunk id "data".
@@ -133,7 +133,7 @@ TEST(MusicCheck, LoadersWalkOfFilesWhoseSizesFit) {
   struct Case {
     const char* what;
     Bytes bytes;
-    MusicFileCheck expected;
+    SoundFileCheck expected;
   };
   const Case cases[] = {
       {"a whole file", riff({fmt, data}), kFits},
@@ -153,7 +153,7 @@ TEST(MusicCheck, LoadersWalkOfFilesWhoseSizesFit) {
       {"no data chunk, a LIST after the format", riff({fmt, chunk("LIST", 4, 4)}), kBreaks},
       {"a chunk between format and data", riff({fmt, chunk("LIST", 4, 4), data}), kFits},
       {"an odd chunk between format and data, padded", riff({fmt, odd_list, data}), kBreaks},
-      {"a data id cut from its size", cut_data, kFits},
+      {"a data id cut from its size", cut_data, kBreaks},
       {"no data chunk, not PCM", riff({chunk("fmt ", 16, 16)}), kFits},
       {"no data chunk, 24-bit PCM", riff({pcm(2, 44100, 24)}), kFits},
   };
@@ -171,7 +171,7 @@ TEST(MusicCheck, FormatsTheConversionTakes) {
   const Bytes data = chunk("data", 8, 8);
   struct Format {
     uint32_t channels, rate, bits;
-    MusicFileCheck expected;
+    SoundFileCheck expected;
   };
   const Format formats[] = {
       {0, 44100, 16, kBreaks},
