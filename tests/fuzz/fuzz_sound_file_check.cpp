@@ -1,22 +1,31 @@
-// Fuzzes the music file check over file bytes: it must never crash or read out of bounds, and
-// its answer must be the one walks of the bytes in memory give: a RIFF/WAVE file is refused
-// when its RIFF size, or the size of a chunk whose header lies within the RIFF size, runs past
-// the end of the file; else when the mixer loader's walk (no pad bytes, to the file's end)
-// finds no "fmt " format of 16 bytes or more first, no "data" id after it, or a format whose
-// conversion to 44100 Hz stereo overruns SDL's table of 10 steps.
+// Fuzzes the sound file check over file bytes, for music and for sound effects: it must never
+// crash or read out of bounds, and its answer must be the one walks of the bytes in memory give.
+// RIFF/WAVE: refused when its RIFF size, or the size of a chunk whose header lies within the RIFF
+// size, runs past the end of the file; music then when the mixer loader's walk (no pad bytes, to
+// the file's end) finds no "fmt " format of 16 bytes or more first, no whole "data" chunk header
+// after it, or a format whose conversion to 44100 Hz stereo overruns SDL's table of 10 steps; a
+// sound effect when a format either walk meets overruns it. AIFF: a COMM chunk cut short, with no
+// channels, a rate outside [1, 2^31) or one whose conversion overruns (rounded either way), and
+// for effects channels the conversion does not make stereo. Creative Voice (effects): extended
+// mono blocks, and extended or typed blocks whose conversion overruns. Ogg: an identification
+// header whose conversion overruns. FLAC (effects): a STREAMINFO whose conversion overruns, or a
+// stream libFLAC does not decode cleanly from memory, frames held against the STREAMINFO.
 //
-// Input: the file's bytes. Inputs that begin "RIFF" then four bytes then "WAVE" are the ones
-// judged; the seeds are such files.
+// Input: one byte choosing the use (even: music, odd: a sound effect), then the file's bytes. The
+// seeds are such files of each type.
 
+#include <FLAC/stream_decoder.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/sound/music_check.h"
+#include "runtime/sound/sound_check.h"
 
 namespace {
 
@@ -29,9 +38,10 @@ uint32_t u16_at(const uint8_t* data, uint64_t at) {
   return uint32_t{data[at]} | uint32_t{data[at + 1]} << 8;
 }
 
-// Whether SDL's conversion of this PCM to 44100 Hz signed 16-bit stereo queues 10 steps or more.
-bool conversion_overruns(uint32_t bits, uint32_t channels, uint32_t rate) {
-  int steps = bits == 8 ? 2 : 0;
+// Whether SDL's conversion of these samples to 44100 Hz signed 16-bit stereo queues 10 steps or
+// more; format_steps: 2 for unsigned 8-bit samples, 1 for signed 8-bit or big-endian 16-bit ones.
+bool conversion_overruns(int format_steps, uint32_t channels, uint32_t rate) {
+  int steps = format_steps;
   int c = static_cast<int>(channels % 256);
   if (c == 0) return true;
   if (c == 1 || c == 6) {
@@ -76,33 +86,197 @@ bool loader_breaks(const uint8_t* data, uint64_t size) {
   const uint32_t rate = static_cast<uint32_t>(u32_at(data, at + 12));
   at += 8 + chunk_size;
   while (true) {
-    if (size < at + 4) return true;
+    if (size < at + 8) return true;
     const bool is_data = std::memcmp(data + at, "data", 4) == 0;
-    if (size < at + 8) {
-      if (is_data) break;
-      return true;
-    }
     if (u32_at(data, at + 4) >= too_big) return false;
     if (is_data) break;
     at += 8 + u32_at(data, at + 4);
   }
-  return conversion_overruns(bits, channels, rate);
+  return conversion_overruns(bits == 8 ? 2 : 0, channels, rate);
 }
 
-// True when the bytes may go to the mixer.
-bool reference_fits(const uint8_t* data, uint64_t size) {
-  if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0) {
-    return true;
+bool effect_format_overruns(const uint8_t* format) {
+  return conversion_overruns(u16_at(format, 14) == 8 ? 2 : 0, u16_at(format, 2),
+                             static_cast<uint32_t>(u32_at(format, 4)));
+}
+
+// For a sound effect: whether the first chunk of the loader's walk after "fact" and "LIST"
+// chunks is a format whose conversion overruns.
+bool effect_loader_walk_overruns(const uint8_t* data, uint64_t size) {
+  for (uint64_t at = 12; size >= at + 8;) {
+    const uint64_t chunk_size = u32_at(data, at + 4);
+    if (chunk_size == 0 || chunk_size >= 0x80000000u || size < at + 8 + chunk_size) return false;
+    if (std::memcmp(data + at, "fmt ", 4) == 0) {
+      return chunk_size >= 16 && effect_format_overruns(data + at + 8);
+    }
+    if (std::memcmp(data + at, "fact", 4) != 0 && std::memcmp(data + at, "LIST", 4) != 0) {
+      return false;
+    }
+    at += 8 + chunk_size;
   }
+  return false;
+}
+
+bool wave_fits(const uint8_t* data, uint64_t size, bool effect) {
   const uint64_t riff_end = 8 + u32_at(data, 4);
   if (riff_end > size) return false;
   for (uint64_t at = 12; at + 8 <= riff_end;) {
     const uint64_t chunk_size = u32_at(data, at + 4);
     const uint64_t chunk_end = at + 8 + chunk_size;
     if (chunk_end > size) return false;
+    if (effect && std::memcmp(data + at, "fmt ", 4) == 0 && chunk_size >= 16 &&
+        effect_format_overruns(data + at + 8)) {
+      return false;
+    }
     at = chunk_end + chunk_size % 2;
   }
-  return !loader_breaks(data, size);
+  return effect ? !effect_loader_walk_overruns(data, size) : !loader_breaks(data, size);
+}
+
+uint32_t u32_be_at(const uint8_t* data, uint64_t at) {
+  return uint32_t{data[at]} << 24 | uint32_t{data[at + 1]} << 16 | uint32_t{data[at + 2]} << 8 |
+         uint32_t{data[at + 3]};
+}
+
+bool aiff_fits(const uint8_t* data, uint64_t size, bool effect) {
+  for (uint64_t at = 12; at + 8 <= size;) {
+    const uint64_t chunk_size = u32_be_at(data, at + 4);
+    if (std::memcmp(data + at, "COMM", 4) == 0) {
+      if (chunk_size < 18 || at + 8 + 18 > size) return false;
+      const uint8_t* comm = data + at + 8;
+      const int channels = static_cast<int16_t>(static_cast<uint16_t>(comm[0] << 8 | comm[1]));
+      if (channels <= 0) return false;
+      // The rate: sign, 15-bit exponent, 64-bit mantissa with its leading one.
+      const uint8_t* e = comm + 8;
+      if ((e[0] & 0x80) != 0) return false;
+      const int exponent = ((e[0] & 0x7F) << 8 | e[1]) - 16383;
+      uint64_t mantissa = 0;
+      for (int i = 2; i < 10; ++i) mantissa = mantissa << 8 | e[i];
+      if ((mantissa >> 63) == 0) return false;
+      const long double rate = std::ldexp(static_cast<long double>(mantissa), exponent - 63);
+      if (rate < 1.0L || rate >= 2147483648.0L) return false;
+      const uint32_t low = static_cast<uint32_t>(std::floor(rate));
+      const uint32_t high = static_cast<uint32_t>(std::ceil(rate));
+      const uint32_t c = static_cast<uint32_t>(channels);
+      if (conversion_overruns(1, c, low) || conversion_overruns(1, c, high)) return false;
+      if (effect) {
+        uint32_t left = c % 256;
+        if (left == 1 || left == 6) left = 2;
+        while (left % 2 == 0 && left >= 4) left /= 2;
+        if (left != 2) return false;
+      }
+    }
+    at += 8 + chunk_size + chunk_size % 2;
+  }
+  return true;
+}
+
+bool voice_blocks_fit(const uint8_t* data, uint64_t size, uint64_t at) {
+  while (at + 4 <= size && data[at] != 0) {
+    const uint64_t block_size = uint64_t{data[at + 1]} | uint64_t{data[at + 2]} << 8 |
+                                uint64_t{data[at + 3]} << 16;
+    const uint64_t have = std::min(block_size, size - at - 4);
+    const uint8_t* body = data + at + 4;
+    if (data[at] == 8 && have >= 4) {
+      if (body[3] == 0) return false;
+      const uint32_t rate = 256000000u / (65536u - u16_at(body, 0)) / 2u;
+      if (conversion_overruns(2, 2, rate)) return false;
+    }
+    if (data[at] == 9 && have >= 6 &&
+        conversion_overruns(body[4] == 8 ? 2 : 0, body[5], static_cast<uint32_t>(u32_at(body, 0)))) {
+      return false;
+    }
+    at += 4 + block_size;
+  }
+  return true;
+}
+
+// libFLAC over the bytes in memory.
+struct FlacModel {
+  const uint8_t* data;
+  size_t size;
+  size_t at = 0;
+  bool info_seen = false;
+  bool clean = true;
+  FLAC__StreamMetadata_StreamInfo info{};
+  uint64_t samples = 0;
+};
+
+bool flac_fits(const uint8_t* data, uint64_t size) {
+  if (size < 26) return true;
+  const uint8_t* info = data + 8;
+  const uint32_t rate = uint32_t{info[10]} << 12 | uint32_t{info[11]} << 4 | info[12] >> 4;
+  if (conversion_overruns(0, ((info[12] >> 1) & 7u) + 1, rate)) return false;
+  FlacModel model{data, static_cast<size_t>(size)};
+  FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
+  if (decoder == nullptr) std::abort();
+  auto read = [](const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* m) {
+    auto* f = static_cast<FlacModel*>(m);
+    const size_t n = std::min(*bytes, f->size - f->at);
+    std::memcpy(buffer, f->data + f->at, n);
+    f->at += n;
+    *bytes = n;
+    return n > 0 ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE
+                 : FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
+  };
+  auto write = [](const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const[],
+                  void* m) {
+    auto* f = static_cast<FlacModel*>(m);
+    f->samples += frame->header.blocksize;
+    const bool keeps = f->info_seen && frame->header.channels == f->info.channels &&
+                       frame->header.bits_per_sample == f->info.bits_per_sample &&
+                       frame->header.sample_rate == f->info.sample_rate &&
+                       frame->header.blocksize <= f->info.max_blocksize &&
+                       (f->info.total_samples == 0 || f->samples <= f->info.total_samples);
+    if (keeps) return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+    f->clean = false;
+    return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+  };
+  auto metadata = [](const FLAC__StreamDecoder*, const FLAC__StreamMetadata* block, void* m) {
+    auto* f = static_cast<FlacModel*>(m);
+    if (block->type != FLAC__METADATA_TYPE_STREAMINFO) return;
+    if (f->info_seen) f->clean = false;
+    f->info_seen = true;
+    f->info = block->data.stream_info;
+  };
+  auto error = [](const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* m) {
+    static_cast<FlacModel*>(m)->clean = false;
+  };
+  bool clean = FLAC__stream_decoder_init_stream(decoder, read, nullptr, nullptr, nullptr, nullptr,
+                                                write, metadata, error, &model) ==
+                   FLAC__STREAM_DECODER_INIT_STATUS_OK &&
+               FLAC__stream_decoder_process_until_end_of_stream(decoder) &&
+               FLAC__stream_decoder_get_state(decoder) == FLAC__STREAM_DECODER_END_OF_STREAM;
+  FLAC__stream_decoder_delete(decoder);
+  return clean && model.clean && model.info_seen;
+}
+
+// True when the bytes may go to the mixer for the use.
+bool reference_fits(const uint8_t* data, uint64_t size, bool effect) {
+  if (size < 12) return true;
+  if (std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WAVE", 4) == 0) {
+    return wave_fits(data, size, effect);
+  }
+  if (std::memcmp(data, "FORM", 4) == 0 &&
+      (std::memcmp(data + 8, "AIFF", 4) == 0 || std::memcmp(data + 8, "AIFC", 4) == 0)) {
+    return aiff_fits(data, size, effect);
+  }
+  if (std::memcmp(data, "OggS", 4) == 0) {
+    const uint64_t packet = 27 + (size > 26 ? data[26] : 0);
+    if (size < 27 || size < packet + 16 || data[packet] != 1 ||
+        std::memcmp(data + packet + 1, "vorbis", 6) != 0) {
+      return true;
+    }
+    return !conversion_overruns(0, data[packet + 11],
+                                static_cast<uint32_t>(u32_at(data, packet + 12)));
+  }
+  if (!effect) return true;
+  if (std::memcmp(data, "fLaC", 4) == 0) return flac_fits(data, size);
+  if (size >= 22 && std::memcmp(data, "Creative Voice File\x1a", 20) == 0) {
+    const uint64_t first = u16_at(data, 20);
+    return voice_blocks_fit(data, size, 26) && voice_blocks_fit(data, size, first);
+  }
+  return true;
 }
 
 // The input file: a regular file in memory, rewritten for every input.
@@ -116,16 +290,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t input_size) {
+  if (input_size == 0) return 0;
+  const bool effect = (input[0] & 1) != 0;
+  const uint8_t* data = input + 1;
+  const size_t size = input_size - 1;
   if (ftruncate(input_fd, 0) != 0 ||
       (size > 0 && pwrite(input_fd, data, size, 0) != static_cast<ssize_t>(size))) {
     std::abort();
   }
   FILE* stream = fdopen(dup(input_fd), "rb");
   if (stream == nullptr) std::abort();
-  const MusicFileCheck check = check_music_file(stream);
+  const SoundFileCheck check =
+      check_sound_file(stream, effect ? SoundUse::kEffect : SoundUse::kMusic);
   std::fclose(stream);
-  if (check == MusicFileCheck::kNoRegularFile) std::abort();
-  if ((check == MusicFileCheck::kFits) != reference_fits(data, size)) std::abort();
+  if (check == SoundFileCheck::kNoRegularFile) std::abort();
+  if ((check == SoundFileCheck::kFits) != reference_fits(data, size, effect)) std::abort();
   return 0;
 }
