@@ -81,7 +81,7 @@ void write_to_connection(NetGame* game, NetConnections* connections, NLsocket so
 }
 
 void deliver(NetPlayer* player, NetQueueNode* node) {
-  net_queue_append_bounded(&player->messages, node, kNetMaxQueuedMessages);
+  net_queue_append_by_sender(&player->messages, node, kNetMaxQueuedMessages);
 }
 
 // A copy of the node for each local visible player with an id other than the sender.
@@ -173,9 +173,22 @@ void relay_text(NetGame* game, NetConnections* connections, NetQueueNode* node) 
   }
 }
 
+// Whether the connection already holds its share of registered players; the host's own
+// connection has no share.
+bool connection_full(const NetGame* game, NLsocket socket) {
+  int32_t players = 0;
+  for (const NetPlayer* p = game->registered_players.head; p != nullptr; p = p->next) {
+    if (p->socket == socket) ++players;
+  }
+  if (players < kNetMaxPlayersPerConnection) return false;
+  const uint16_t own_port = net_own_connection_port(game);
+  return own_port == 0 || net_port_of(socket, false) != own_port;
+}
+
 void register_player(NetGame* game, NetConnections* connections, const NetQueueNode* node) {
   if (net_length(node->packet) < kNetJoinPayloadSize) return;
-  if (game->registered_players.count >= kNetMaxRegisteredPlayers || game->next_id == INT32_MAX) {
+  if (game->registered_players.count >= kNetMaxRegisteredPlayers || game->next_id == INT32_MAX ||
+      connection_full(game, node->arrival)) {
     return;
   }
   const uint8_t* payload = node->packet + kNetPayload;
