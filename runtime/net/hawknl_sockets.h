@@ -73,7 +73,11 @@ bool nl_wait(NlSocketRecord* record, short events, int timeout_ms);
 NLsocket nl_udp_accept(NlSocketRecord* listener);
 NLboolean nl_udp_connect(NlSocketRecord* record, const sockaddr_in& target);
 NLsocket nl_tcp_accept(NlSocketRecord* listener);
-NLboolean nl_tcp_connect(NlSocketRecord* record, const sockaddr_in& target);
+NLboolean nl_tcp_connect(NlSocketRecord* record, const sockaddr_in& target, int wait_ms);
+
+// nlConnect whose blocking TCP connect waits at most wait_ms (negative: no limit) for the
+// outcome; past it the connect fails with NL_SYSTEM_ERROR (ETIMEDOUT). UDP connects as nlConnect.
+NLboolean nl_connect_within(NLsocket socket, const NLaddress* address, int wait_ms);
 
 // Groups: destroys every group (at the last nlShutdown).
 void nl_destroy_groups();
