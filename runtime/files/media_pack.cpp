@@ -162,27 +162,30 @@ bool names_file(const char* path, const struct stat& info) {
   return lstat(path, &now) == 0 && now.st_dev == info.st_dev && now.st_ino == info.st_ino;
 }
 
-// Writes the bytes into a new file of this process beside path (named as a save's temporary
-// file), whole, and takes the shared lock on it before anyone can see it: *copy receives it.
-// The temporary name is returned in *temp; on failure nothing of this process stays.
-bool write_held_temporary(const char* path, const uint8_t* bytes, size_t count, RtString* temp,
-                          HeldCopy* copy) {
-  const int fd = create_save_temporary(RtString(path), 0600, temp);
-  if (fd < 0) return false;
-  bool ok = flock(fd, LOCK_SH) == 0;
-  for (size_t done = 0; ok && done < count;) {
-    const ssize_t n = write(fd, bytes + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  if (ok && fstat(fd, &copy->info) == 0) {
-    copy->fd = fd;
-    return true;
-  }
-  close(fd);
-  unlink(temp->CStr());
-  return false;
+// Writes the bytes into a new file of this process beside path (a replacement's temporary
+// file), whole, with the shared lock taken before anyone can see it, and gives it path's name:
+// by a link when only_if_absent (never replacing anything), else by a rename. *copy receives
+// the file. On failure nothing of this process stays, and *error holds errno (EEXIST: a file
+// took the name meanwhile).
+bool put_held_copy(const char* path, const uint8_t* bytes, size_t count, bool only_if_absent,
+                   HeldCopy* copy, int* error) {
+  ReplacementOptions options;
+  options.mode = 0600;
+  options.sync = false;
+  options.keep_descriptor = true;
+  FileReplacement replacement;
+  std::FILE* stream = replacement.Begin(RtString(path), options);
+  *error = errno;
+  if (stream == nullptr) return false;
+  const bool written = flock(fileno(stream), LOCK_SH) == 0 &&
+                       (count == 0 || std::fwrite(bytes, 1, count, stream) == count) &&
+                       std::fflush(stream) == 0 && fstat(fileno(stream), &copy->info) == 0;
+  const bool committed =
+      only_if_absent ? replacement.CommitIfAbsent(written) : replacement.Commit(written);
+  *error = errno;
+  if (!committed) return false;
+  copy->fd = replacement.TakeDescriptor();
+  return true;
 }
 
 // How taking an existing file at path went.
@@ -223,16 +226,8 @@ bool publish_held_copy(const char* path, const uint8_t* bytes, size_t count, Hel
     const Existing existing = take_existing(path, bytes, count, copy);
     if (existing == Existing::kHeld) return true;
     if (existing == Existing::kChanged) continue;
-    RtString temp;
-    if (!write_held_temporary(path, bytes, count, &temp, copy)) return false;
-    const bool linked = existing == Existing::kNone;
-    const bool published =
-        linked ? link(temp.CStr(), path) == 0 : std::rename(temp.CStr(), path) == 0;
-    const int error = errno;
-    if (linked || !published) unlink(temp.CStr());
-    if (published) return true;
-    close(copy->fd);
-    copy->fd = -1;
+    int error = 0;
+    if (put_held_copy(path, bytes, count, existing == Existing::kNone, copy, &error)) return true;
     if (error != EEXIST) return false;
   }
   return false;
