@@ -10,7 +10,7 @@
 #include "runtime/net/hawknl_sockets.h"
 #include "runtime/net/http_body.h"
 #include "runtime/net/http_target.h"
-#include "runtime/net/net_game.h"
+#include "runtime/net/monotonic_clock.h"
 
 namespace {
 
@@ -75,23 +75,19 @@ HttpEnd read_answer(NLsocket socket, uint8_t* buffer, HttpBodyWriter* body,
 // must have ended by header_deadline (ms of the monotonic clock).
 int32_t transfer(NLsocket socket, char* buffer, int32_t request_length, const char* file_name,
                  int64_t header_deadline) {
-  HttpTarget target;
-  if (!http_target_open(&target, file_name)) {
-    std::printf("can't write to file: %s\n", file_name);
-  }
-  if (!write_request(socket, buffer, request_length)) {
-    http_target_discard(&target);
-    return 0;
-  }
-  HttpBodyWriter body(target.file);
+  // A download that fails leaves the target as it was: the replacement's file goes with it.
+  FileReplacement target;
+  std::FILE* file = http_target_begin(&target, file_name);
+  if (file == nullptr) std::printf("can't write to file: %s\n", file_name);
+  if (!write_request(socket, buffer, request_length)) return 0;
+  HttpBodyWriter body(file);
   const HttpEnd end =
       read_answer(socket, reinterpret_cast<uint8_t*>(buffer), &body, header_deadline);
-  if (target.file == nullptr || end != HttpEnd::kClosed || !body.header_ended() ||
-      !body.written() || !body.body_complete()) {
-    http_target_discard(&target);
+  if (file == nullptr || end != HttpEnd::kClosed || !body.header_ended() || !body.written() ||
+      !body.body_complete()) {
     return 0;
   }
-  return http_target_commit(&target) ? 1 : 0;
+  return target.Commit(true) ? 1 : 0;
 }
 
 }  // namespace

@@ -33,11 +33,9 @@ void net_drop_connection(NetGame* game, NetConnections* connections, NLsocket so
   nlGroupDeleteSocket(connections->group, socket);
   nlClose(socket);
   for (int32_t i = 0; i < connections->count; ++i) {
-    if (connections->sockets[i] != socket) continue;
+    if (connections->list[i].socket != socket) continue;
     for (int32_t j = i + 1; j < connections->count; ++j) {
-      connections->sockets[j - 1] = connections->sockets[j];
-      connections->quiet_since_ms[j - 1] = connections->quiet_since_ms[j];
-      connections->stalled_since_ms[j - 1] = connections->stalled_since_ms[j];
+      connections->list[j - 1] = connections->list[j];
     }
     --connections->count;
     break;

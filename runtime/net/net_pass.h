@@ -26,16 +26,21 @@ static_assert(kNetMaxConnections * kNetMaxPlayersPerConnection < kNetMaxRegister
 // A connection whose writes have made no progress for this long is dropped as a gone peer is.
 constexpr int64_t kNetStallLimitMs = 5000;
 
+// One of the host's accepted connections.
+struct NetConnection {
+  NLsocket socket;
+  // When its silence began (ms of the monotonic clock): its accept, its latest datagram, or the
+  // latest time it was found to carry a player.
+  int64_t quiet_since_ms;
+  // When its writes stopped making progress (ms of the monotonic clock); 0 while they make
+  // progress. A stalled connection gets one try per packet, without waiting.
+  int64_t stalled_since_ms;
+};
+
 // The host's accepted connections: the poll group and the connections in accepting order.
 struct NetConnections {
   NLint group;
-  NLsocket sockets[kNetMaxConnections];
-  // For each connection, when its silence began (ms of the monotonic clock): its accept, its
-  // latest datagram, or the latest time it was found to carry a player.
-  int64_t quiet_since_ms[kNetMaxConnections];
-  // For each connection, when its writes stopped making progress (ms of the monotonic clock);
-  // 0 while they make progress. A stalled connection gets one try per packet, without waiting.
-  int64_t stalled_since_ms[kNetMaxConnections];
+  NetConnection list[kNetMaxConnections];
   int32_t count;
   // Connections whose peer a write of this pass found gone (or stalled for kNetStallLimitMs);
   // dropped once the pass's packets are handled.

@@ -8,6 +8,7 @@
 
 #include "runtime/core/byte_order.h"
 #include "runtime/net/hawknl_sockets.h"
+#include "runtime/net/monotonic_clock.h"
 #include "runtime/net/net_lists.h"
 #include "runtime/net/net_pass.h"
 
@@ -62,8 +63,8 @@ bool stray(NetGame* game, NLsocket connection, uint16_t own_port) {
 bool make_room(NetGame* game, NetConnections* connections) {
   const uint16_t own_port = net_own_connection_port(game);
   for (int32_t i = 0; i < connections->count; ++i) {
-    if (!stray(game, connections->sockets[i], own_port)) continue;
-    net_drop_connection(game, connections, connections->sockets[i]);
+    if (!stray(game, connections->list[i].socket, own_port)) continue;
+    net_drop_connection(game, connections, connections->list[i].socket);
     return true;
   }
   return false;
@@ -76,7 +77,7 @@ void reclaim_silent(NetGame* game, NetConnections* connections, int64_t now) {
   uint16_t own_port = 0;
   int32_t i = 0;
   while (i < connections->count) {
-    if (now - connections->quiet_since_ms[i] < kNetSilenceLimitMs) {
+    if (now - connections->list[i].quiet_since_ms < kNetSilenceLimitMs) {
       ++i;
       continue;
     }
@@ -84,10 +85,10 @@ void reclaim_silent(NetGame* game, NetConnections* connections, int64_t now) {
       own_port = net_own_connection_port(game);
       own_known = true;
     }
-    if (stray(game, connections->sockets[i], own_port)) {
-      net_drop_connection(game, connections, connections->sockets[i]);
+    if (stray(game, connections->list[i].socket, own_port)) {
+      net_drop_connection(game, connections, connections->list[i].socket);
     } else {
-      connections->quiet_since_ms[i++] = now;
+      connections->list[i++].quiet_since_ms = now;
     }
   }
 }
@@ -95,7 +96,7 @@ void reclaim_silent(NetGame* game, NetConnections* connections, int64_t now) {
 // Notes a datagram from the connection.
 void heard_from(NetConnections* connections, NLsocket socket, int64_t now) {
   for (int32_t i = 0; i < connections->count; ++i) {
-    if (connections->sockets[i] == socket) connections->quiet_since_ms[i] = now;
+    if (connections->list[i].socket == socket) connections->list[i].quiet_since_ms = now;
   }
 }
 
@@ -178,9 +179,7 @@ bool net_serve_connections(NetGame* game, NetConnections* connections) {
       ++accepted_count;
       if ((connections->count < kNetMaxConnections || make_room(game, connections)) &&
           nlGroupAddSocket(connections->group, accepted)) {
-        connections->quiet_since_ms[connections->count] = now;
-        connections->stalled_since_ms[connections->count] = 0;
-        connections->sockets[connections->count++] = accepted;
+        connections->list[connections->count++] = NetConnection{accepted, now, 0};
       } else {
         nlClose(accepted);
       }
