@@ -117,7 +117,7 @@ NLsocket nlOpen(NLushort port, NLenum type) {
     close(fd);
     return NL_INVALID;
   }
-  return nl_register_socket(fd, type);
+  return nl_register_socket(fd, type, nl_blocking_default());
 }
 
 NLboolean nlListen(NLsocket socket) {
