@@ -90,7 +90,7 @@ struct ReadState {
   RecordList<ReadPair> pairs;
   RecordList<uint32_t> key_hashes;  // one per pair, for the index
   RecordList<Span> others;
-  Span name = {"", 0};   // of the section being read
+  Span name = {"", 0};  // of the section being read
   Span header = {nullptr, 0};
   size_t header_index = 0;  // of the header in others
   size_t first = 0;         // the section's first pair
@@ -195,7 +195,9 @@ void parse_line(char* text, uint64_t length, ReadState& state) {
 bool keep_lines(const ReadState& state, const LineRun& run, KeptBytes* kept) {
   if (run.count == 0) return true;
   uint64_t size = 0;
-  for (size_t i = run.first; i < run.first + run.count; ++i) size += state.others.items[i].length + 2;
+  for (size_t i = run.first; i < run.first + run.count; ++i) {
+    size += state.others.items[i].length + 2;
+  }
   if (size > SIZE_MAX) return false;
   char* joined = static_cast<char*>(std::malloc(static_cast<size_t>(size)));
   if (joined == nullptr) return false;
@@ -330,7 +332,8 @@ bool IniFile::Parse(char* text, uint64_t size) {
   uint64_t length = 0;
   while (lines.Next(&line, &length)) parse_line(line, length, state);
   state.EndSection();
-  if (!keep_lines(state, LineRun{state.unplaced, state.others.count - state.unplaced}, &trailing_)) {
+  if (!keep_lines(state, LineRun{state.unplaced, state.others.count - state.unplaced},
+                  &trailing_)) {
     return false;
   }
 

@@ -125,4 +125,3 @@ NLboolean nlEnable(NLenum name) {
   nl_set_error(NL_INVALID_ENUM);
   return NL_FALSE;
 }
-

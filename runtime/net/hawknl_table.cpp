@@ -190,10 +190,10 @@ bool nl_wait(NlSocketRecord* record, short events, int timeout_ms) {
   }
 }
 
-
 void nl_close_all_sockets() {
   nl_lock();
-  NlSocketRecord** closing = new (std::nothrow) NlSocketRecord*[static_cast<size_t>(record_count) + 1];
+  NlSocketRecord** closing =
+      new (std::nothrow) NlSocketRecord*[static_cast<size_t>(record_count) + 1];
   int32_t closing_count = 0;
   while (record_count > 0) {
     NlSocketRecord* done = take_out(record_count - 1);

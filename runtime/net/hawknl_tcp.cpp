@@ -1,6 +1,7 @@
 // TCP sockets of our HawkNL layer: accepting and connecting. A blocking connect waits for the
-// outcome, without limit or up to the caller's bound (any failure is NL_SYSTEM_ERROR); a non-blocking one returns at once and later reads
-// and writes report NL_CON_PENDING until it completes, NL_CON_REFUSED when it failed.
+// outcome, without limit or up to the caller's bound (any failure is NL_SYSTEM_ERROR); a
+// non-blocking one returns at once and later reads and writes report NL_CON_PENDING until it
+// completes, NL_CON_REFUSED when it failed.
 #include <errno.h>
 #include <poll.h>
 #include <sys/socket.h>

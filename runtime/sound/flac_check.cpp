@@ -63,10 +63,9 @@ bool flac_decodes_cleanly(std::FILE* stream) {
   FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
   if (decoder == nullptr) return false;
   FlacReading reading{stream};
-  bool clean =
-      FLAC__stream_decoder_init_stream(decoder, read_bytes, nullptr, nullptr, nullptr, nullptr,
-                                       take_frame, take_metadata, take_error,
-                                       &reading) == FLAC__STREAM_DECODER_INIT_STATUS_OK;
+  bool clean = FLAC__stream_decoder_init_stream(decoder, read_bytes, nullptr, nullptr, nullptr,
+                                                nullptr, take_frame, take_metadata, take_error,
+                                                &reading) == FLAC__STREAM_DECODER_INIT_STATUS_OK;
   if (clean) {
     clean = FLAC__stream_decoder_process_until_end_of_stream(decoder) &&
             FLAC__stream_decoder_get_state(decoder) == FLAC__STREAM_DECODER_END_OF_STREAM;

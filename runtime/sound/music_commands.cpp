@@ -30,9 +30,8 @@ Mix_MusicType type_of_extension(const char* file_name) {
     Mix_MusicType type;
   };
   static const Extension kExtensions[] = {
-      {"wav", MUS_WAV},  {"mid", MUS_MID}, {"midi", MUS_MID}, {"kar", MUS_MID},
-      {"ogg", MUS_OGG},  {"flac", MUS_FLAC}, {"mp3", MUS_MP3}, {"mpg", MUS_MP3},
-      {"mpeg", MUS_MP3}, {"mad", MUS_MP3},
+      {"wav", MUS_WAV},   {"mid", MUS_MID}, {"midi", MUS_MID}, {"kar", MUS_MID},  {"ogg", MUS_OGG},
+      {"flac", MUS_FLAC}, {"mp3", MUS_MP3}, {"mpg", MUS_MP3},  {"mpeg", MUS_MP3}, {"mad", MUS_MP3},
   };
   for (const Extension& e : kExtensions) {
     if (strcasecmp(extension, e.name) == 0) return e.type;
@@ -44,9 +43,8 @@ Mix_MusicType type_of_extension(const char* file_name) {
 // check; else null, with the mixer's message for a file it cannot open.
 FILE* open_checked_music(const char* name) {
   FILE* file = fopen_no_wait(name, "rb");
-  if (file != nullptr &&
-      (check_sound_file(file, SoundUse::kMusic) != SoundFileCheck::kFits ||
-       std::fseek(file, 0, SEEK_SET) != 0)) {
+  if (file != nullptr && (check_sound_file(file, SoundUse::kMusic) != SoundFileCheck::kFits ||
+                          std::fseek(file, 0, SEEK_SET) != 0)) {
     std::fclose(file);
     file = nullptr;
   }

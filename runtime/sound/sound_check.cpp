@@ -85,8 +85,7 @@ SoundFileCheck check_loader_walk(std::FILE* stream, uint64_t file_size, SoundUse
     if (std::memcmp(chunk, "data", 4) == 0) break;
   }
   const int steps = bits == 8 ? kUnsigned8 : kLittle16;
-  return overruns(steps, read_u16_le(format + 2), read_u32_le(format + 4)) ? kRefused
-                                                                            : kToTheMixer;
+  return overruns(steps, read_u16_le(format + 2), read_u32_le(format + 4)) ? kRefused : kToTheMixer;
 }
 
 SoundFileCheck check_wave(std::FILE* stream, const uint8_t* header, uint64_t file_size,
@@ -248,7 +247,8 @@ int conversion_steps(int format_steps, uint32_t channel_field, uint32_t rate_fie
   }
   for (; channels % 2 == 0 && channels / 2 >= 2; channels /= 2) ++steps;
   const int32_t rate = static_cast<int32_t>(rate_field);
-  if (channels != 2 || rate / 100 == kMixerFrequency / 100) return std::min(steps, kConversionSteps);
+  if (channels != 2 || rate / 100 == kMixerFrequency / 100)
+    return std::min(steps, kConversionSteps);
   const uint32_t output_rate = kMixerFrequency;
   uint32_t low = rate > kMixerFrequency ? output_rate : rate_field;
   const uint32_t high = rate > kMixerFrequency ? rate_field : output_rate;

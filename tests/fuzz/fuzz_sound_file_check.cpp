@@ -173,8 +173,8 @@ bool aiff_fits(const uint8_t* data, uint64_t size, bool effect) {
 
 bool voice_blocks_fit(const uint8_t* data, uint64_t size, uint64_t at) {
   while (at + 4 <= size && data[at] != 0) {
-    const uint64_t block_size = uint64_t{data[at + 1]} | uint64_t{data[at + 2]} << 8 |
-                                uint64_t{data[at + 3]} << 16;
+    const uint64_t block_size =
+        uint64_t{data[at + 1]} | uint64_t{data[at + 2]} << 8 | uint64_t{data[at + 3]} << 16;
     const uint64_t have = std::min(block_size, size - at - 4);
     const uint8_t* body = data + at + 4;
     if (data[at] == 8 && have >= 4) {
@@ -183,7 +183,8 @@ bool voice_blocks_fit(const uint8_t* data, uint64_t size, uint64_t at) {
       if (conversion_overruns(2, 2, rate)) return false;
     }
     if (data[at] == 9 && have >= 6 &&
-        conversion_overruns(body[4] == 8 ? 2 : 0, body[5], static_cast<uint32_t>(u32_at(body, 0)))) {
+        conversion_overruns(body[4] == 8 ? 2 : 0, body[5],
+                            static_cast<uint32_t>(u32_at(body, 0)))) {
       return false;
     }
     at += 4 + block_size;
@@ -243,8 +244,8 @@ bool flac_fits(const uint8_t* data, uint64_t size) {
     static_cast<FlacModel*>(m)->clean = false;
   };
   bool clean = FLAC__stream_decoder_init_stream(decoder, read, nullptr, nullptr, nullptr, nullptr,
-                                                write, metadata, error, &model) ==
-                   FLAC__STREAM_DECODER_INIT_STATUS_OK &&
+                                                write, metadata, error,
+                                                &model) == FLAC__STREAM_DECODER_INIT_STATUS_OK &&
                FLAC__stream_decoder_process_until_end_of_stream(decoder) &&
                FLAC__stream_decoder_get_state(decoder) == FLAC__STREAM_DECODER_END_OF_STREAM;
   FLAC__stream_decoder_delete(decoder);

@@ -3,8 +3,8 @@
 // child process (in the test's folder) whose wait is bounded, so no server can hang the suite.
 #include "runtime/net/http_download.h"
 
-#include <dirent.h>
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>

@@ -51,8 +51,14 @@ Bytes with_bit_flipped(Bytes bytes, size_t bit) {
 // before the samples' block.
 Bytes voice_extended(uint16_t time_constant, uint8_t mode) {
   Bytes out = voice_file(200, 400);
-  const Bytes block = {8, 4, 0, 0, static_cast<uint8_t>(time_constant & 0xFF),
-                       static_cast<uint8_t>(time_constant >> 8), 0, mode};
+  const Bytes block = {8,
+                       4,
+                       0,
+                       0,
+                       static_cast<uint8_t>(time_constant & 0xFF),
+                       static_cast<uint8_t>(time_constant >> 8),
+                       0,
+                       mode};
   out.insert(out.begin() + 26, block.begin(), block.end());
   return out;
 }

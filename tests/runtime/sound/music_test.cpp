@@ -44,12 +44,9 @@ std::vector<uint8_t> music_bytes(const MusicFormat& f) {
 
 // The types the mixer's load by name gives these files; MP3 has two, one for each decoder.
 const MusicFormat kFormats[] = {
-    {"Wav", "tune.wav", "WAVE", MUS_WAV},
-    {"Aiff", "tune.aiff", "WAVE", MUS_WAV},
-    {"Module", "tune.mod", "MIKMOD", MUS_MOD},
-    {"OggVorbis", "tune.ogg", "OGG", MUS_OGG},
-    {"Flac", "tune.flac", "FLAC", MUS_FLAC},
-    {"Mp3", "tune.mp3", "MP3", MUS_MP3_MAD},
+    {"Wav", "tune.wav", "WAVE", MUS_WAV},      {"Aiff", "tune.aiff", "WAVE", MUS_WAV},
+    {"Module", "tune.mod", "MIKMOD", MUS_MOD}, {"OggVorbis", "tune.ogg", "OGG", MUS_OGG},
+    {"Flac", "tune.flac", "FLAC", MUS_FLAC},   {"Mp3", "tune.mp3", "MP3", MUS_MP3_MAD},
 };
 
 class SoundMusicTest : public ::testing::TestWithParam<MusicFormat> {
