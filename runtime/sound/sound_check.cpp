@@ -52,14 +52,36 @@ bool effect_format_overruns(const uint8_t* format) {
   return overruns(steps, read_u16_le(format + 2), read_u32_le(format + 4));
 }
 
-// The music loader's walk of a RIFF/WAVE file of file_size bytes whose sizes all fit; for a
-// sound effect, whether a format it meets overruns the conversion.
-SoundFileCheck check_loader_walk(std::FILE* stream, uint64_t file_size, SoundUse use) {
+// The walk of SDL's own loader (sound effects) of a RIFF/WAVE file of file_size bytes: from
+// byte 12 to the file's end, each chunk right after the last one's bytes (no pad byte), any
+// chunk skipped up to the first "fmt ", then up to a "data" chunk.
+SoundFileCheck check_effect_walk(std::FILE* stream, uint64_t file_size) {
+  bool format_seen = false;
+  uint8_t chunk[kChunkHeaderSize];
+  for (uint64_t at = kFormHeaderSize;; at += kChunkHeaderSize + read_u32_le(chunk + 4)) {
+    // The loader would read a chunk header the file's end cuts, or none at all.
+    if (at + kChunkHeaderSize > file_size) return kRefused;
+    if (!read_at(stream, at, chunk, sizeof chunk)) return SoundFileCheck::kPastItsEnd;
+    if (format_seen && std::memcmp(chunk, "data", 4) == 0) return kToTheMixer;
+    if (format_seen || std::memcmp(chunk, "fmt ", 4) != 0) continue;
+    format_seen = true;
+    uint8_t format[kFormatSize];
+    if (read_u32_le(chunk + 4) >= kFormatSize &&
+        read_at(stream, at + kChunkHeaderSize, format, sizeof format) &&
+        effect_format_overruns(format)) {
+      return kRefused;
+    }
+  }
+}
+
+// The music loader's walk of a RIFF/WAVE file of file_size bytes whose sizes all fit.
+SoundFileCheck check_loader_walk(std::FILE* stream, uint64_t file_size) {
   uint64_t at = kFormHeaderSize;
   uint8_t chunk[kChunkHeaderSize];
   uint32_t size = 0;
   for (;; at += kChunkHeaderSize + size) {
-    if (at + kChunkHeaderSize > file_size) return kToTheMixer;
+    // The loader would read a chunk header the file's end cuts, or none at all.
+    if (at + kChunkHeaderSize > file_size) return kRefused;
     if (!read_at(stream, at, chunk, sizeof chunk)) return SoundFileCheck::kPastItsEnd;
     size = read_u32_le(chunk + 4);
     if (size == 0 || size >= kSizeTheLoaderRefuses || at + kChunkHeaderSize + size > file_size) {
@@ -67,14 +89,11 @@ SoundFileCheck check_loader_walk(std::FILE* stream, uint64_t file_size, SoundUse
     }
     if (std::memcmp(chunk, "fact", 4) != 0 && std::memcmp(chunk, "LIST", 4) != 0) break;
   }
-  const bool is_format = std::memcmp(chunk, "fmt ", 4) == 0;
-  if (use == SoundUse::kEffect && (!is_format || size < kFormatSize)) return kToTheMixer;
-  if (!is_format || size < kFormatSize) return kRefused;
+  if (std::memcmp(chunk, "fmt ", 4) != 0 || size < kFormatSize) return kRefused;
   uint8_t format[kFormatSize];
   if (!read_at(stream, at + kChunkHeaderSize, format, sizeof format)) {
     return SoundFileCheck::kPastItsEnd;
   }
-  if (use == SoundUse::kEffect) return effect_format_overruns(format) ? kRefused : kToTheMixer;
   const uint16_t bits = read_u16_le(format + 14);
   if (read_u16_le(format) != 1 || (bits != 8 && bits != 16)) return kToTheMixer;
   for (at += kChunkHeaderSize + size;; at += kChunkHeaderSize + size) {
@@ -108,7 +127,8 @@ SoundFileCheck check_wave(std::FILE* stream, const uint8_t* header, uint64_t fil
     }
     at += kChunkHeaderSize + size + (size & 1);
   }
-  return check_loader_walk(stream, file_size, use);
+  return use == SoundUse::kEffect ? check_effect_walk(stream, file_size)
+                                  : check_loader_walk(stream, file_size);
 }
 
 // The channel count the conversion's halvings leave (1 and 6 become 2).
@@ -151,20 +171,34 @@ bool aiff_format_breaks(const uint8_t* comm, SoundUse use) {
   return use == SoundUse::kEffect && channels_after_conversion(channel_field & 0xFFu) != 2;
 }
 
+// The AIFF loaders' walk: from byte 12, each chunk after the last one's bytes (and its pad byte
+// for the sound-effect loader; the music loader takes none), until both the "COMM" and the
+// "SSND" chunk were met.
 SoundFileCheck check_aiff(std::FILE* stream, uint64_t file_size, SoundUse use) {
   constexpr uint64_t kCommSize = 18;
-  for (uint64_t at = kFormHeaderSize; at + kChunkHeaderSize <= file_size;) {
+  constexpr uint64_t kSoundHeaderSize = 8;
+  const bool padded = use == SoundUse::kEffect;
+  bool comm_seen = false;
+  bool ssnd_seen = false;
+  for (uint64_t at = kFormHeaderSize; !comm_seen || !ssnd_seen;) {
+    // The loaders would read a chunk header, or the sound data's offset and block size, that
+    // the file's end cuts (or that is not there at all).
+    if (at + kChunkHeaderSize > file_size) return kRefused;
     uint8_t chunk[kChunkHeaderSize];
     if (!read_at(stream, at, chunk, sizeof chunk)) return SoundFileCheck::kPastItsEnd;
     const uint64_t size = read_u32_be(chunk + 4);
     if (std::memcmp(chunk, "COMM", 4) == 0) {
+      comm_seen = true;
       uint8_t comm[kCommSize];
-      if (size < kCommSize || !read_at(stream, at + kChunkHeaderSize, comm, sizeof comm)) {
+      if (size < kCommSize || !read_at(stream, at + kChunkHeaderSize, comm, sizeof comm) ||
+          aiff_format_breaks(comm, use)) {
         return kRefused;
       }
-      if (aiff_format_breaks(comm, use)) return kRefused;
+    } else if (std::memcmp(chunk, "SSND", 4) == 0) {
+      ssnd_seen = true;
+      if (at + kChunkHeaderSize + kSoundHeaderSize > file_size) return kRefused;
     }
-    at += kChunkHeaderSize + size + (size & 1);
+    at += kChunkHeaderSize + size + (padded ? (size & 1) : 0);
   }
   return kToTheMixer;
 }
@@ -178,7 +212,7 @@ bool voice_blocks_break(std::FILE* stream, uint64_t at, uint64_t file_size) {
     if (!read_at(stream, at, block, have) || block[0] == 0) return false;
     const uint64_t size = uint64_t{block[1]} | uint64_t{block[2]} << 8 | uint64_t{block[3]} << 16;
     const uint8_t* body = block + kBlockHeaderSize;
-    const size_t body_have = std::min<uint64_t>(have - kBlockHeaderSize, size);
+    const uint64_t body_have = std::min<uint64_t>(have - kBlockHeaderSize, size);
     if (block[0] == 8 && body_have >= 4) {
       if (body[3] == 0) return true;
       const uint32_t rate = 256000000u / (65536u - read_u16_le(body)) / 2;

@@ -24,9 +24,10 @@
 // Music then follows the music loader's walk of the chunks: from byte 12 up to the end of the file
 // (not of R), each chunk right after the last one's S bytes (no pad byte). The first of these
 // steps that decides leaves the file to the mixer, which reports it, or refuses it:
-// 1. The format: chunks are read whole. A chunk of size 0 or of 0x80000000 or more, or whose
-//    header or bytes do not fit in the file, goes to the mixer; "fact" and "LIST" chunks are
-//    skipped; the next chunk is the format. Refused when its id is not "fmt " (the loader frees
+// 1. The format: chunks are read whole. Refused when the file's end leaves no whole chunk header
+//    (the loader reads one it never got); a chunk of size 0 or of 0x80000000 or more, or whose
+//    bytes do not fit in the file, goes to the mixer; "fact" and "LIST" chunks are skipped; the
+//    next chunk is the format. Refused when its id is not "fmt " (the loader frees
 //    it twice) or it is shorter than 16 bytes (read past its end); to the mixer when it is not
 //    PCM of 8 or 16 bits per sample.
 // 2. The data, from the end of the format chunk: refused when fewer than 8 bytes are left (the
@@ -34,16 +35,23 @@
 //    of 0x80000000 or more goes to the mixer; else the chunk's S bytes are skipped.
 // 3. The conversion, with 8-bit samples unsigned and 16-bit ones little-endian: refused at 10
 //    steps or more.
-// A sound effect is refused when a "fmt " chunk of 16 bytes or more, met in either walk (the
-// padded one within R, the music loader's), would take 10 conversion steps or more (8-bit
-// samples unsigned, all others decoded to little-endian 16-bit).
+// A sound effect is refused when a "fmt " chunk of 16 bytes or more of the padded walk within R
+// would take 10 conversion steps or more (8-bit samples unsigned, all others decoded to
+// little-endian 16-bit); then SDL's own loader's walk decides: from byte 12 to the file's end
+// without pad bytes, any chunk skipped up to the first "fmt " (refused when that format takes 10
+// steps or more), then any up to a "data" chunk; refused when the file's end leaves no whole
+// chunk header before that.
 //
-// AIFF (big-endian): "FORM", uint32 size, "AIFF" or "AIFC", then padded chunks as in RIFF. A
-// "COMM" chunk: int16 channels, uint32 frames, int16 bits per sample, the rate as an 80-bit IEEE
-// extended float. Both uses refuse a file with a "COMM" chunk shorter than 18 bytes or cut by the
-// file's end, with channels of 0 or below, with a rate that is negative, below 1 or 2^31 Hz or
-// more, or whose conversion (signed 8-bit or big-endian 16-bit samples) takes 10 steps or more
-// with the rate rounded down or up. A sound effect is refused too when its channels are neither 1
+// AIFF (big-endian): "FORM", uint32 size, "AIFF" or "AIFC", then chunks as in RIFF. A "COMM"
+// chunk: int16 channels, uint32 frames, int16 bits per sample, the rate as an 80-bit IEEE
+// extended float; an "SSND" chunk begins with a uint32 offset and a uint32 block size. The
+// loaders walk from byte 12 until both were met, the sound-effect loader with pad bytes, the
+// music loader without. Both uses refuse a file whose end leaves no whole chunk header, or no
+// whole offset and block size of the "SSND" chunk, before that walk ends (the loaders read what
+// they never got), or whose "COMM" chunk is shorter than 18 bytes or cut by the file's end, has
+// channels of 0 or below, a rate that is negative, below 1 or 2^31 Hz or more, or a conversion
+// (signed 8-bit or big-endian 16-bit samples) of 10 steps or more with the rate rounded down or
+// up. A sound effect is refused too when its channels are neither 1
 // nor brought to 2 by the conversion's halvings (the loader writes past its buffer).
 //
 // Creative Voice (sound effects only): "Creative Voice File", 0x1A, uint16 offset of the first

@@ -2,12 +2,15 @@
 // crash or read out of bounds, and its answer must be the one walks of the bytes in memory give.
 // RIFF/WAVE: refused when its RIFF size, or the size of a chunk whose header lies within the RIFF
 // size, runs past the end of the file; music then when the mixer loader's walk (no pad bytes, to
-// the file's end) finds no "fmt " format of 16 bytes or more first, no whole "data" chunk header
-// after it, or a format whose conversion to 44100 Hz stereo overruns SDL's table of 10 steps; a
-// sound effect when a format either walk meets overruns it. AIFF: a COMM chunk cut short, with no
-// channels, a rate outside [1, 2^31) or one whose conversion overruns (rounded either way), and
-// for effects channels the conversion does not make stereo. Creative Voice (effects): extended
-// mono blocks, and extended or typed blocks whose conversion overruns. Ogg: an identification
+// the file's end) runs out of whole chunk headers, finds no "fmt " format of 16 bytes or more
+// first, no whole "data" chunk header after it, or a format whose conversion to 44100 Hz stereo overruns SDL's table of 10 steps; a
+// sound effect when a format of the padded walk overruns it, or SDL's loader's walk (no pad
+// bytes) meets an overrunning format or runs out of whole chunk headers before its "data".
+// AIFF, walked until COMM and SSND (effects with pad bytes, music without): a chunk header or
+// the SSND offset cut by the end, a COMM chunk cut short, with no channels, a rate outside
+// [1, 2^31) or one whose conversion overruns (rounded either way), and for effects channels the
+// conversion does not make stereo. Creative Voice (effects): extended mono blocks, and extended
+// or typed blocks whose conversion overruns. Ogg: an identification
 // header whose conversion overruns. FLAC (effects): a STREAMINFO whose conversion overruns, or a
 // stream libFLAC does not decode cleanly from memory, frames held against the STREAMINFO.
 //
@@ -73,7 +76,7 @@ bool loader_breaks(const uint8_t* data, uint64_t size) {
   uint64_t at = 12;
   uint64_t chunk_size = 0;
   while (true) {
-    if (size < at + 8) return false;
+    if (size < at + 8) return true;
     chunk_size = u32_at(data, at + 4);
     if (chunk_size == 0 || chunk_size >= too_big || size < at + 8 + chunk_size) return false;
     if (std::memcmp(data + at, "fact", 4) != 0 && std::memcmp(data + at, "LIST", 4) != 0) break;
@@ -100,21 +103,20 @@ bool effect_format_overruns(const uint8_t* format) {
                              static_cast<uint32_t>(u32_at(format, 4)));
 }
 
-// For a sound effect: whether the first chunk of the loader's walk after "fact" and "LIST"
-// chunks is a format whose conversion overruns.
-bool effect_loader_walk_overruns(const uint8_t* data, uint64_t size) {
-  for (uint64_t at = 12; size >= at + 8;) {
-    const uint64_t chunk_size = u32_at(data, at + 4);
-    if (chunk_size == 0 || chunk_size >= 0x80000000u || size < at + 8 + chunk_size) return false;
-    if (std::memcmp(data + at, "fmt ", 4) == 0) {
-      return chunk_size >= 16 && effect_format_overruns(data + at + 8);
+// For a sound effect, SDL's own loader: whether its walk (no pad bytes, to the file's end, any
+// chunk up to the first "fmt ", then any up to "data") meets a format whose conversion overruns
+// or runs out of whole chunk headers first.
+bool effect_loader_walk_breaks(const uint8_t* data, uint64_t size) {
+  bool format_seen = false;
+  for (uint64_t at = 12;; at += 8 + u32_at(data, at + 4)) {
+    if (size < at + 8) return true;
+    if (format_seen && std::memcmp(data + at, "data", 4) == 0) return false;
+    if (format_seen || std::memcmp(data + at, "fmt ", 4) != 0) continue;
+    format_seen = true;
+    if (u32_at(data, at + 4) >= 16 && size >= at + 24 && effect_format_overruns(data + at + 8)) {
+      return true;
     }
-    if (std::memcmp(data + at, "fact", 4) != 0 && std::memcmp(data + at, "LIST", 4) != 0) {
-      return false;
-    }
-    at += 8 + chunk_size;
   }
-  return false;
 }
 
 bool wave_fits(const uint8_t* data, uint64_t size, bool effect) {
@@ -130,7 +132,7 @@ bool wave_fits(const uint8_t* data, uint64_t size, bool effect) {
     }
     at = chunk_end + chunk_size % 2;
   }
-  return effect ? !effect_loader_walk_overruns(data, size) : !loader_breaks(data, size);
+  return effect ? !effect_loader_walk_breaks(data, size) : !loader_breaks(data, size);
 }
 
 uint32_t u32_be_at(const uint8_t* data, uint64_t at) {
@@ -138,10 +140,20 @@ uint32_t u32_be_at(const uint8_t* data, uint64_t at) {
          uint32_t{data[at + 3]};
 }
 
+// The AIFF loaders walk until they have met "COMM" and "SSND", the effect loader with pad
+// bytes, the music loader without.
 bool aiff_fits(const uint8_t* data, uint64_t size, bool effect) {
-  for (uint64_t at = 12; at + 8 <= size;) {
+  bool comm_seen = false;
+  bool ssnd_seen = false;
+  for (uint64_t at = 12; !comm_seen || !ssnd_seen;) {
+    if (at + 8 > size) return false;
     const uint64_t chunk_size = u32_be_at(data, at + 4);
+    if (std::memcmp(data + at, "SSND", 4) == 0) {
+      ssnd_seen = true;
+      if (at + 16 > size) return false;
+    }
     if (std::memcmp(data + at, "COMM", 4) == 0) {
+      comm_seen = true;
       if (chunk_size < 18 || at + 8 + 18 > size) return false;
       const uint8_t* comm = data + at + 8;
       const int channels = static_cast<int16_t>(static_cast<uint16_t>(comm[0] << 8 | comm[1]));
@@ -166,7 +178,7 @@ bool aiff_fits(const uint8_t* data, uint64_t size, bool effect) {
         if (left != 2) return false;
       }
     }
-    at += 8 + chunk_size + chunk_size % 2;
+    at += 8 + chunk_size + (effect ? chunk_size % 2 : 0);
   }
   return true;
 }

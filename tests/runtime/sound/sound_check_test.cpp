@@ -62,10 +62,10 @@ Bytes pcm(uint32_t channels, uint32_t rate, uint32_t bits, uint32_t size = 16) {
   return b;
 }
 
-SoundFileCheck check_file(const std::string& path) {
+SoundFileCheck check_file(const std::string& path, SoundUse use = SoundUse::kMusic) {
   FILE* stream = std::fopen(path.c_str(), "rb");
   if (stream == nullptr) return SoundFileCheck::kNoRegularFile;
-  const SoundFileCheck result = check_sound_file(stream, SoundUse::kMusic);
+  const SoundFileCheck result = check_sound_file(stream, use);
   std::fclose(stream);
   return result;
 }
@@ -201,6 +201,57 @@ TEST(MusicCheck, FormatsTheConversionTakes) {
                  << f.channels << " channels, " << f.rate << " Hz, " << f.bits << " bits");
     ASSERT_TRUE(write_file(path, riff({pcm(f.channels, f.rate, f.bits), data})));
     EXPECT_EQ(check_file(path), f.expected);
+  }
+}
+
+// The loaders read chunk headers (and an AIFF file's sound-data offset and block size) where the
+// file says they are: where the file's end cuts them before the loader has what it looks for,
+// it would read bytes it never got. Trailing bytes after that are harmless. The AIFF music
+// loader takes no pad bytes, its sound-effect loader does.
+TEST(SoundCheck, ChunksTheFileEndCutsBeforeTheLoaderIsDone) {
+  const Bytes fmt = pcm(2, 44100, 16);
+  Bytes format_id_only = riff({});
+  append_text(format_id_only, "fmt ");
+  Bytes data_id_only = riff({fmt});
+  append_text(data_id_only, "data");
+  Bytes trailing = riff({fmt, chunk("data", 8, 8)});
+  trailing.push_back('L');
+  trailing.push_back('I');
+  const Bytes aiff = aiff_file(44100, 2, 16, 100);  // COMM at 12, SSND at 38, data from 54
+  auto cut = [](Bytes b, size_t size) {
+    b.resize(size);
+    return b;
+  };
+  Bytes aiff_odd_chunk(aiff.begin(), aiff.begin() + 12);
+  append_text(aiff_odd_chunk, "JUNK");
+  aiff_odd_chunk.insert(aiff_odd_chunk.end(), {0, 0, 0, 3, 'a', 'b', 'c', 0});
+  aiff_odd_chunk.insert(aiff_odd_chunk.end(), aiff.begin() + 12, aiff.end());
+  Bytes aiff_trailing = aiff;
+  aiff_trailing.insert(aiff_trailing.end(), {'a', 'b', 'c'});
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    SoundFileCheck music;
+    SoundFileCheck effect;
+  };
+  const Case cases[] = {
+      {"a format id without its size", format_id_only, kBreaks, kBreaks},
+      {"a data id without its size", data_id_only, kBreaks, kBreaks},
+      {"two bytes after the data", trailing, kFits, kFits},
+      {"AIFF cut in the SSND chunk's header", cut(aiff, 42), kBreaks, kBreaks},
+      {"AIFF cut in the SSND chunk's offset", cut(aiff, 48), kBreaks, kBreaks},
+      {"AIFF cut in the sound data", cut(aiff, 60), kFits, kFits},
+      {"AIFF cut before the SSND chunk", cut(aiff, 38), kBreaks, kBreaks},
+      {"AIFF with bytes after its chunks", aiff_trailing, kFits, kFits},
+      {"AIFF with an odd chunk and its pad byte first", aiff_odd_chunk, kBreaks, kFits},
+      {"a whole AIFF file", aiff, kFits, kFits},
+  };
+  const std::string path = make_test_dir() + "/m.snd";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(write_file(path, c.bytes));
+    EXPECT_EQ(check_file(path, SoundUse::kMusic), c.music);
+    EXPECT_EQ(check_file(path, SoundUse::kEffect), c.effect);
   }
 }
 
