@@ -3,13 +3,13 @@
 // RIFF/WAVE: refused when its RIFF size, or the size of a chunk whose header lies within the RIFF
 // size, runs past the end of the file; music then when the mixer loader's walk (no pad bytes, to
 // the file's end) runs out of whole chunk headers, finds no "fmt " format of 16 bytes or more
-// first, no whole "data" chunk header after it, or a format whose conversion to 44100 Hz stereo overruns SDL's table of 10 steps; a
-// sound effect when a format of the padded walk overruns it, or SDL's loader's walk (no pad
-// bytes) meets an overrunning format or runs out of whole chunk headers before its "data".
-// AIFF, walked until COMM and SSND (effects with pad bytes, music without): a chunk header or
-// the SSND offset cut by the end, a COMM chunk cut short, with no channels, a rate outside
-// [1, 2^31) or one whose conversion overruns (rounded either way), and for effects channels the
-// conversion does not make stereo. Creative Voice (effects): extended mono blocks, and extended
+// first, no whole "data" chunk header after it, or a format whose conversion to 44100 Hz stereo
+// overruns SDL's table of 10 steps; a sound effect when a format of the padded walk overruns it, or
+// SDL's loader's walk (no pad bytes) meets an overrunning format or runs out of whole chunk headers
+// before its "data". AIFF, walked until COMM and SSND (effects with pad bytes, music without): a
+// chunk header or the SSND offset cut by the end, a COMM chunk cut short, with no channels, a rate
+// outside [1, 2^31) or one whose conversion overruns (rounded either way), and for effects channels
+// the conversion does not make stereo. Creative Voice (effects): extended mono blocks, and extended
 // or typed blocks whose conversion overruns. Ogg: an identification
 // header whose conversion overruns. FLAC (effects): a STREAMINFO whose conversion overruns, or a
 // stream libFLAC does not decode cleanly from memory, frames held against the STREAMINFO.
