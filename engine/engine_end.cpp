@@ -1,6 +1,5 @@
 // Engine shutdown, the end handler and its hand-over to the menu program, and the program's
 // own directory.
-#include <SDL_mixer.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -129,10 +128,7 @@ void engine_shutdown() {
   std::puts("shutdown");
   std::fflush(stdout);
 
-  if (current_music != nullptr) {
-    Mix_FreeMusic(current_music);
-    current_music = nullptr;
-  }
+  cmd_stop_music();
   if (renderer_2d != nullptr) {
     delete renderer_2d;
     renderer_2d = nullptr;

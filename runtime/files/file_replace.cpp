@@ -11,7 +11,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "runtime/files/name_compare.h"
+#include "runtime/files/fopen_case.h"
 
 namespace {
 
@@ -80,16 +80,12 @@ RtString write_target(const RtString& path) {
       wanted = slash + 1;
     }
     const char* listed = slash == nullptr ? "." : dir.Length() > 0 ? dir.CStr() : "/";
-    if (DIR* listing = opendir(listed)) {
-      while (dirent* entry = readdir(listing)) {
-        if (names_equal_nocase(entry->d_name, wanted)) {
-          target = slash == nullptr ? RtString() : dir;
-          if (slash != nullptr) target.AppendCString("/");
-          target.AppendCString(entry->d_name);
-          break;
-        }
-      }
-      closedir(listing);
+    bool was_listed = false;
+    if (char* match = find_case_match(listed, wanted, &was_listed)) {
+      target = slash == nullptr ? RtString() : dir;
+      if (slash != nullptr) target.AppendCString("/");
+      target.AppendCString(match);
+      std::free(match);
     }
   }
   if (char* real = realpath(target.CStr(), nullptr)) {
@@ -106,6 +102,7 @@ FileReplacement::~FileReplacement() {
   } else if (fd_ >= 0) {
     close(fd_);
   }
+  if (kept_fd_ >= 0) close(kept_fd_);
   if (temp_.Length() > 0) unlink(temp_.CStr());
 }
 
@@ -145,13 +142,14 @@ int create_save_temporary(const RtString& target, mode_t mode, RtString* temp) {
   return fd;
 }
 
-std::FILE* FileReplacement::Begin(const RtString& target) {
+std::FILE* FileReplacement::Begin(const RtString& target, const ReplacementOptions& options) {
   target_ = target;
+  options_ = options;
+  mode_t mode = options.mode;
   struct stat info;
-  mode_t mode;
-  if (stat(target.CStr(), &info) == 0) {
+  if (mode == kTargetsMode && stat(target.CStr(), &info) == 0) {
     mode = info.st_mode & 07777;
-  } else {
+  } else if (mode == kTargetsMode || mode == kNewFileMode) {
     const mode_t mask = umask(0);
     umask(mask);
     mode = 0666 & ~mask;
@@ -162,15 +160,51 @@ std::FILE* FileReplacement::Begin(const RtString& target) {
   return stream_;
 }
 
-bool FileReplacement::Commit(bool written) {
+bool FileReplacement::Finish(bool written) {
   if (stream_ == nullptr) return false;
   bool ok = written;
   ok = std::fflush(stream_) == 0 && ok;
-  ok = fsync(fd_) == 0 && ok;
+  if (options_.sync) ok = fsync(fd_) == 0 && ok;
+  if (ok && options_.keep_descriptor) {
+    kept_fd_ = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    ok = kept_fd_ >= 0;
+  }
   ok = std::fclose(stream_) == 0 && ok;
   stream_ = nullptr;
   fd_ = -1;
-  if (!ok || std::rename(temp_.CStr(), target_.CStr()) != 0) return false;
+  if (!ok && kept_fd_ >= 0) {
+    close(kept_fd_);
+    kept_fd_ = -1;
+  }
+  return ok;
+}
+
+bool FileReplacement::Commit(bool written) {
+  if (!Finish(written) || std::rename(temp_.CStr(), target_.CStr()) != 0) {
+    if (kept_fd_ >= 0) close(kept_fd_);
+    kept_fd_ = -1;
+    return false;
+  }
   temp_ = RtString();
   return true;
+}
+
+bool FileReplacement::CommitIfAbsent(bool written) {
+  const bool finished = Finish(written);
+  const bool linked = finished && link(temp_.CStr(), target_.CStr()) == 0;
+  const int error = finished && !linked ? errno : 0;
+  unlink(temp_.CStr());
+  temp_ = RtString();
+  if (!linked) {
+    if (kept_fd_ >= 0) close(kept_fd_);
+    kept_fd_ = -1;
+  }
+  errno = error;
+  return linked;
+}
+
+int FileReplacement::TakeDescriptor() {
+  const int fd = kept_fd_;
+  kept_fd_ = -1;
+  return fd;
 }

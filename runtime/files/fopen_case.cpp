@@ -23,25 +23,6 @@ FILE* bail_out() {
   return nullptr;
 }
 
-// First entry of dir whose name equals wanted with letter case ignored, copied into a new
-// malloc'd string; null when there is none or the directory cannot be listed (*listed false).
-char* find_case_match(const char* dir, const char* wanted, bool* listed) {
-  DIR* listing = opendir(dir);
-  *listed = listing != nullptr;
-  if (!listing) return nullptr;
-  char* found = nullptr;
-  while (dirent* entry = readdir(listing)) {
-    if (names_equal_nocase(entry->d_name, wanted)) {
-      size_t len = std::strlen(entry->d_name);
-      found = static_cast<char*>(std::malloc(len + 1));
-      if (found) std::memcpy(found, entry->d_name, len + 1);
-      break;
-    }
-  }
-  closedir(listing);
-  return found;
-}
-
 // The open(2) flags of an fopen mode; false for a mode fopen does not know.
 bool open_flags(const char* mode, int* flags) {
   const bool update = std::strchr(mode, '+') != nullptr;
@@ -62,6 +43,23 @@ bool opens_for_reading(const char* path) {
 }
 
 }  // namespace
+
+char* find_case_match(const char* dir, const char* wanted, bool* listed) {
+  DIR* listing = opendir(dir);
+  *listed = listing != nullptr;
+  if (!listing) return nullptr;
+  char* found = nullptr;
+  while (dirent* entry = readdir(listing)) {
+    if (names_equal_nocase(entry->d_name, wanted)) {
+      size_t len = std::strlen(entry->d_name);
+      found = static_cast<char*>(std::malloc(len + 1));
+      if (found) std::memcpy(found, entry->d_name, len + 1);
+      break;
+    }
+  }
+  closedir(listing);
+  return found;
+}
 
 FILE* fopen_no_wait(const char* path, const char* mode) {
   int flags = 0;

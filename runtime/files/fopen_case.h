@@ -11,6 +11,12 @@
 
 #include <cstdio>
 
+// The first entry of the folder dir whose name equals wanted with ASCII letter case ignored, in
+// the order the folder lists them, copied into a new malloc'd string; null when there is none
+// or the folder cannot be listed (*listed false). The one letter-case search of the tree's opens
+// and write-backs.
+char* find_case_match(const char* dir, const char* wanted, bool* listed);
+
 // Opens path like fopen(path, mode) (modes "r", "w" and "a", each with "b" and "+"), without
 // waiting at the open and close-on-exec; reads and writes on the stream then wait as usual.
 FILE* fopen_no_wait(const char* path, const char* mode);

@@ -50,41 +50,84 @@ struct RecordList {
   size_t room = 0;
 };
 
-// A pair as read: key and value are terminated texts inside the file's bytes; the value's bytes
-// after a NUL inside it are kept[0, kept_size), whose first byte the value's terminator took
-// and kept_first still holds.
-struct ReadPair {
-  const char* key;
-  const char* value;
-  const char* kept;
-  size_t kept_size;
-  char kept_first;
+// Bytes of the file's text, which the reader leaves as they were read.
+struct Span {
+  const char* at;
+  uint64_t length;
 };
 
-// A section as read: its pairs are pairs[first .. first + count).
+// A run of lines that hold no pair, others[first, first + count) of the read state.
+struct LineRun {
+  size_t first;
+  size_t count;
+};
+
+// A pair as read: its key and value (each up to a NUL in it), its whole line, and the lines
+// before it that hold no pair.
+struct ReadPair {
+  Span key;
+  Span value;
+  Span line;
+  LineRun before;
+};
+
+// A section as read: its pairs are pairs[first .. first + count); its header line (null for
+// the section before the first header) and the lines before that.
 struct ReadSection {
-  const char* name;
+  Span name;
+  Span header;
+  LineRun before;
   size_t first;
   size_t count;
 };
 
 // What the reader collects before anything is stored: the records point into the file's bytes.
+// Every line that holds no pair goes to `others` in the order of the file; a header line goes
+// there too until its section's first pair makes it that section's header, so a header of a
+// section without pairs stays one of the lines before whatever follows.
 struct ReadState {
   RecordList<ReadSection> sections;
   RecordList<ReadPair> pairs;
   RecordList<uint32_t> key_hashes;  // one per pair, for the index
-  const char* name = "";            // of the section being read
-  size_t first = 0;                 // its first pair
+  RecordList<Span> others;
+  Span name = {"", 0};  // of the section being read
+  Span header = {nullptr, 0};
+  size_t header_index = 0;  // of the header in others
+  size_t first = 0;         // the section's first pair
+  size_t unplaced = 0;      // the first line of others that belongs to nothing yet
   bool ok = true;
 
   // Stores the section being read when it holds pairs; the next one starts empty.
   void EndSection() {
     if (pairs.count == first) return;
-    if (!sections.Push(ReadSection{name, first, pairs.count - first})) ok = false;
+    if (!sections.Push(ReadSection{name, header, section_before, first, pairs.count - first})) {
+      ok = false;
+    }
     first = pairs.count;
+    header = Span{nullptr, 0};
   }
 
-  void AddPair(const ReadPair& pair, uint32_t hash) {
+  void AddOther(const Span& line) {
+    if (!others.Push(line)) ok = false;
+  }
+
+  void AddHeader(const Span& line, const Span& section_name) {
+    EndSection();
+    if (section_name.length > 0) name = section_name;
+    header = line;
+    header_index = others.count;
+    AddOther(line);
+  }
+
+  void AddPair(ReadPair pair, uint32_t hash) {
+    if (pairs.count == first) {
+      // The section's first pair: the lines so far belong before its header, or before the
+      // pair when the section has none.
+      const size_t header_end = header.at != nullptr ? header_index : unplaced;
+      section_before = LineRun{unplaced, header_end - unplaced};
+      unplaced = header.at != nullptr ? header_index + 1 : header_end;
+    }
+    pair.before = LineRun{unplaced, others.count - unplaced};
     // A section longer than an array index can count keeps its first pairs.
     if (pairs.count - first >= static_cast<size_t>(INT32_MAX)) {
       ok = false;
@@ -94,25 +137,28 @@ struct ReadState {
       --pairs.count;
       ok = false;
     }
+    unplaced = others.count;
   }
+
+  LineRun section_before = {0, 0};
 };
 
-// Reads one line of length bytes (terminated where its line break was) into the state.
+// Reads one line of length bytes (terminated where its line break was) into the state; the
+// line's bytes stay as they are.
 void parse_line(char* text, uint64_t length, ReadState& state) {
-  unsigned char* line_end = reinterpret_cast<unsigned char*>(text) + length;
+  const Span line = {text, length};
   unsigned char* p = skip_blanks(reinterpret_cast<unsigned char*>(text));
-  if (*p == '\0' || *p == ';') return;
+  if (*p == '\0' || *p == ';') {
+    state.AddOther(line);
+    return;
+  }
 
   if (*p == '[') {
     unsigned char* name = skip_blanks(p + 1);
     unsigned char* end = name;
     while (*end != '\0' && !is_blank_or_break(*end) && *end != '=') ++end;
     if (end > name && end[-1] == ']') --end;
-    state.EndSection();
-    if (end > name) {
-      *end = '\0';
-      state.name = reinterpret_cast<char*>(name);
-    }
+    state.AddHeader(line, Span{reinterpret_cast<char*>(name), static_cast<uint64_t>(end - name)});
     return;
   }
 
@@ -124,24 +170,48 @@ void parse_line(char* text, uint64_t length, ReadState& state) {
       hash = IniIndex::HashStep(hash, *key_end);
       ++key_end;
     }
-    if (*key_end == '\0') return;
     p = skip_blanks(key_end);
-    if (*p != '=') return;
+    if (*key_end == '\0' || *p != '=') {
+      state.AddOther(line);
+      return;
+    }
   }
   unsigned char* value = skip_blanks(p + 1);
   size_t value_length = std::strlen(reinterpret_cast<char*>(value));
   while (value_length > 0 && value[value_length - 1] < 32) --value_length;
-  if (value_length == 0) return;
-  // What the line holds after a NUL in the value, up to its trailing control characters.
-  unsigned char* kept_end = line_end;
-  while (kept_end > value + value_length && kept_end[-1] < 32) --kept_end;
-  unsigned char* kept = value + value_length;
-  ReadPair pair = {reinterpret_cast<char*>(key), reinterpret_cast<char*>(value),
-                   reinterpret_cast<char*>(kept), static_cast<size_t>(kept_end - kept),
-                   static_cast<char>(*kept)};
-  *kept = '\0';
-  *key_end = '\0';
+  if (value_length == 0) {
+    state.AddOther(line);
+    return;
+  }
+  ReadPair pair = {{reinterpret_cast<char*>(key), static_cast<uint64_t>(key_end - key)},
+                   {reinterpret_cast<char*>(value), value_length},
+                   line,
+                   {0, 0}};
   state.AddPair(pair, IniIndex::HashFinish(hash));
+}
+
+// The lines of the run, each followed by CR LF, appended to kept; false when they cannot be
+// stored.
+bool keep_lines(const ReadState& state, const LineRun& run, KeptBytes* kept) {
+  if (run.count == 0) return true;
+  uint64_t size = 0;
+  for (size_t i = run.first; i < run.first + run.count; ++i) {
+    size += state.others.items[i].length + 2;
+  }
+  if (size > SIZE_MAX) return false;
+  char* joined = static_cast<char*>(std::malloc(static_cast<size_t>(size)));
+  if (joined == nullptr) return false;
+  char* at = joined;
+  for (size_t i = run.first; i < run.first + run.count; ++i) {
+    const Span& line = state.others.items[i];
+    std::memcpy(at, line.at, static_cast<size_t>(line.length));
+    at += line.length;
+    *at++ = '\r';
+    *at++ = '\n';
+  }
+  const bool kept_all = kept->Append(joined, size);
+  std::free(joined);
+  return kept_all;
 }
 
 // Capacity of a list of n elements grown one element at a time by the GrowArray rule.
@@ -157,6 +227,9 @@ int64_t grown_capacity(int64_t n, int64_t first, int64_t growth) {
 // list keeps the destination's growth steps, as a copy does.
 void move_section(IniSection& to, IniSection& from) {
   to.name = std::move(from.name);
+  to.header = std::move(from.header);
+  to.before = std::move(from.before);
+  to.after = std::move(from.after);
   to.pairs.Release();
   to.pairs.items = from.pairs.items;
   to.pairs.used = from.pairs.used;
@@ -186,29 +259,36 @@ bool make_room_for_one(GrowArray<T>& list, Move move) {
   return true;
 }
 
-// text as a string of exactly its length; false when it could not be allocated.
-bool store_exact(RtString& to, const char* text) {
-  if (*text == '\0') return true;
-  to.AssignCStringExact(text);
-  return to.Length() > 0;
-}
-
 // Stores a section as read into an empty slot, its pair array holding exactly its pairs.
-bool store_section(const ReadSection& from, const ReadPair* pairs, IniSection& to) {
-  if (!store_exact(to.name, from.name)) return false;
+bool store_section(const ReadState& state, const ReadSection& from, IniSection& to) {
+  if (!store_text(to.name, from.name.at, from.name.length) ||
+      !keep_lines(state, from.before, &to.before) ||
+      !to.header.Assign(from.header.at, from.header.at != nullptr ? from.header.length : 0)) {
+    return false;
+  }
   IniPair* stored = new (std::nothrow) IniPair[from.count];
   if (stored == nullptr) return false;
   to.pairs.items = stored;
   to.pairs.capacity = static_cast<int32_t>(from.count);
   for (size_t j = 0; j < from.count; ++j) {
-    const ReadPair& pair = pairs[from.first + j];
-    if (!store_exact(stored[j].key, pair.key) || !store_exact(stored[j].value, pair.value) ||
-        !stored[j].kept.Assign(pair.kept, pair.kept_size)) {
+    const ReadPair& pair = state.pairs.items[from.first + j];
+    if (!store_text(stored[j].key, pair.key.at, pair.key.length) ||
+        !store_text(stored[j].value, pair.value.at, pair.value.length) ||
+        !stored[j].line.Assign(pair.line.at, pair.line.length) ||
+        !keep_lines(state, pair.before, &stored[j].before)) {
       return false;
     }
-    if (pair.kept_size > 0) stored[j].kept.data()[0] = pair.kept_first;
     to.pairs.used = static_cast<int32_t>(j + 1);
   }
+  return true;
+}
+
+// kept := first's bytes, then kept's own; false when they cannot be stored.
+bool put_in_front(const KeptBytes& first, KeptBytes* kept) {
+  if (first.size() == 0) return true;
+  KeptBytes joined(first);
+  if (joined.size() != first.size() || !joined.Append(kept->data(), kept->size())) return false;
+  *kept = std::move(joined);
   return true;
 }
 
@@ -223,6 +303,7 @@ IniFile::~IniFile() {
 
 void IniFile::Clear() {
   sections.Release();
+  trailing_.Clear();
   index_.Reset(0);
 }
 
@@ -251,6 +332,10 @@ bool IniFile::Parse(char* text, uint64_t size) {
   uint64_t length = 0;
   while (lines.Next(&line, &length)) parse_line(line, length, state);
   state.EndSection();
+  if (!keep_lines(state, LineRun{state.unplaced, state.others.count - state.unplaced},
+                  &trailing_)) {
+    return false;
+  }
 
   const size_t count = state.sections.count;
   if (count == 0) return state.ok;
@@ -267,7 +352,7 @@ bool IniFile::Parse(char* text, uint64_t size) {
   index_.Reset(static_cast<int32_t>(count));
   for (size_t i = 0; i < count; ++i) {
     const ReadSection& read = state.sections.items[i];
-    const bool stored = store_section(read, state.pairs.items, items[i]);
+    const bool stored = store_section(state, read, items[i]);
     sections.used = static_cast<int32_t>(i + 1);
     index_.AddSection(sections, static_cast<int32_t>(i),
                       stored ? state.key_hashes.items + read.first : nullptr);
@@ -316,20 +401,28 @@ void IniFile::LoadResolved(const RtString& path) {
 bool IniFile::WriteSections(std::FILE* stream) const {
   for (int32_t i = 0; i < sections.used; ++i) {
     const IniSection& section = sections[i];
-    if (std::fputs("[", stream) < 0 || std::fputs(section.name.CStr(), stream) < 0 ||
-        std::fputs("]\r\n", stream) < 0) {
+    if (!section.before.WriteTo(stream)) return false;
+    if (section.header.size() > 0) {
+      if (!section.header.WriteTo(stream)) return false;
+    } else if (std::fputs("[", stream) < 0 || std::fputs(section.name.CStr(), stream) < 0 ||
+               std::fputs("]", stream) < 0) {
       return false;
     }
+    if (std::fputs("\r\n", stream) < 0) return false;
     for (int32_t j = 0; j < section.pairs.used; ++j) {
       const IniPair& pair = section.pairs[j];
-      if (std::fputs(pair.key.CStr(), stream) < 0 || std::fputs("=", stream) < 0 ||
-          std::fputs(pair.value.CStr(), stream) < 0 || !pair.kept.WriteTo(stream) ||
-          std::fputs("\r\n", stream) < 0) {
+      if (!pair.before.WriteTo(stream)) return false;
+      if (pair.line.size() > 0) {
+        if (!pair.line.WriteTo(stream)) return false;
+      } else if (std::fputs(pair.key.CStr(), stream) < 0 || std::fputs("=", stream) < 0 ||
+                 std::fputs(pair.value.CStr(), stream) < 0) {
         return false;
       }
+      if (std::fputs("\r\n", stream) < 0) return false;
     }
+    if (!section.after.WriteTo(stream)) return false;
   }
-  return true;
+  return trailing_.WriteTo(stream);
 }
 
 void IniFile::Save() {
@@ -357,9 +450,14 @@ void IniFile::Put(const RtString& section, const RtString& key, const RtString& 
   int32_t s = index_.FindSection(sections, section.CStr());
   if (key.Length() == 0) {
     if (s < 0) return;
-    // The last section moves into the gap.
+    // The last section moves into the gap, after the removed one's lines before it.
     const int32_t last = sections.used - 1;
-    if (s != last) move_section(sections[s], sections[last]);
+    if (s != last) {
+      put_in_front(sections[s].before, &sections[last].before);
+      move_section(sections[s], sections[last]);
+    } else {
+      put_in_front(sections[s].before, &trailing_);
+    }
     sections.used = last;
     changed = 1;
     index_.SectionRemoved(sections, s);
@@ -381,16 +479,22 @@ void IniFile::Put(const RtString& section, const RtString& key, const RtString& 
     IniPair& pair = target.pairs[target.pairs.used];
     pair.key = key;
     pair.value = value;
-    pair.kept.Clear();
+    pair.line.Clear();
+    pair.before.Clear();
     ++target.pairs.used;
     index_.PairAppended(sections, s);
   } else if (value.Length() > 0) {
     target.pairs[p].value = value;
-    target.pairs[p].kept.Clear();
+    target.pairs[p].line.Clear();
   } else {
-    // The last pair moves into the gap.
+    // The last pair moves into the gap, after the removed one's lines before it.
     const int32_t last = target.pairs.used - 1;
-    if (p != last) target.pairs[p] = std::move(target.pairs[last]);
+    if (p != last) {
+      put_in_front(target.pairs[p].before, &target.pairs[last].before);
+      target.pairs[p] = std::move(target.pairs[last]);
+    } else {
+      target.after.Append(target.pairs[p].before.data(), target.pairs[p].before.size());
+    }
     target.pairs.used = last;
     index_.PairsChanged(sections, s);
   }

@@ -4,8 +4,10 @@
 // Text: ";" comment lines, "[name]" section lines and "key = value" lines, each read whole
 // whatever its length. Sections and pairs keep their order and their case; every lookup ignores
 // ASCII case and finds the first match, through an index built at load and kept current by the
-// changes. Written back as "[name]" and "key=value" lines, each ended by CR LF, replacing the
-// file atomically (a temporary file in the same directory, then a rename). Only a regular file
+// changes. Written back with every line the program did not change as it was read (comments,
+// blank lines and lines the reader skips included, NUL bytes and all), and the pairs and sections
+// it set as "key=value" and "[name]" lines; each line ends with CR LF. The file is replaced
+// atomically (a temporary file in the same directory, then a rename). Only a regular file
 // of at most kMaxTextFileBytes is read; anything else there (a FIFO, a device, a folder, a
 // larger file) loads as a file that cannot be read: empty, and never overwritten.
 #pragma once
@@ -22,16 +24,25 @@
 struct IniPair {
   RtString key;
   RtString value;
-  // A value read from the file ends at a NUL inside it; its bytes from there to the line's end
-  // (trailing control characters removed) are kept here and saved after it until a put sets
-  // the value.
-  KeptBytes kept;
+  // The pair's line as it was read (without its line end), written back instead of key=value
+  // until a put sets the value; empty for a pair the program set.
+  KeptBytes line;
+  // The lines read before it that hold no pair (comments, blank lines, lines the reader skips,
+  // headers of sections without pairs), each with CR LF, written back before it.
+  KeptBytes before;
 };
 
 // A named section and its pairs, in the order of the file.
 struct IniSection {
   RtString name;
   GrowArray<IniPair> pairs{128, 512};
+  // The header line as it was read, written back instead of "[name]"; empty for a section the
+  // program made or the one before the first header.
+  KeptBytes header;
+  // The lines read before the header that hold no pair, each with CR LF.
+  KeptBytes before;
+  // Lines of removed pairs' places after the last pair, each with CR LF.
+  KeptBytes after;
 };
 
 // A settings file in memory.
@@ -88,6 +99,8 @@ class IniFile {
   bool load_incomplete_;
   // The lookup tables of sections and keys.
   IniIndex index_;
+  // The lines read after the last pair of the file that hold no pair, each with CR LF.
+  KeptBytes trailing_;
 };
 
 // The settings-file object of the settings commands. It exists once init_settings_file

@@ -4,6 +4,7 @@
 #include "runtime/files/media_pack.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,44 +136,118 @@ PackStream* unpack_entry(FILE* pack, const PackEntry& entry) {
   return stream;
 }
 
-// Writes the bytes into a new file of this process beside path (named as a save's temporary
-// file) and renames it onto path once whole: whoever opens path finds a whole file, and what
-// was there (a file of an earlier run or of another process, a link planted there) is
-// replaced, never followed. *published receives the new file's status. On failure nothing of
-// this process stays and path is as it was.
-bool publish_temp_file(const char* path, const uint8_t* bytes, size_t count,
-                       struct stat* published) {
-  RtString temp;
-  const int fd = create_save_temporary(RtString(path), 0600, &temp);
-  if (fd < 0) return false;
-  bool ok = true;
-  size_t done = 0;
-  while (done < count) {
-    ssize_t n = write(fd, bytes + done, count - done);
+// The unpacked file a record holds: its descriptor (with a shared lock) and its identity.
+struct HeldCopy {
+  int fd = -1;
+  struct stat info;
+};
+
+// Whether the descriptor's file holds exactly the bytes.
+bool holds_bytes(int fd, const struct stat& info, const uint8_t* bytes, size_t count) {
+  if (!S_ISREG(info.st_mode) || static_cast<uint64_t>(info.st_size) != count) return false;
+  uint8_t block[4096];
+  for (size_t done = 0; done < count;) {
+    const size_t want = count - done < sizeof block ? count - done : sizeof block;
+    const ssize_t n = pread(fd, block, want, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
+    if (n <= 0 || std::memcmp(block, bytes + done, static_cast<size_t>(n)) != 0) return false;
     done += static_cast<size_t>(n);
   }
-  ok = fstat(fd, published) == 0 && ok;
-  ok = close(fd) == 0 && ok;
-  ok = ok && std::rename(temp.CStr(), path) == 0;
-  if (!ok) unlink(temp.CStr());
-  return ok;
+  return true;
 }
 
-// Removes the record's temporary file when the file at its path is still the one the record
-// put there, and forgets it either way.
+// Whether path names the file of the status (not a link to it, not another file).
+bool names_file(const char* path, const struct stat& info) {
+  struct stat now;
+  return lstat(path, &now) == 0 && now.st_dev == info.st_dev && now.st_ino == info.st_ino;
+}
+
+// Writes the bytes into a new file of this process beside path (a replacement's temporary
+// file), whole, with the shared lock taken before anyone can see it, and gives it path's name:
+// by a link when only_if_absent (never replacing anything), else by a rename. *copy receives
+// the file. On failure nothing of this process stays, and *error holds errno (EEXIST: a file
+// took the name meanwhile).
+bool put_held_copy(const char* path, const uint8_t* bytes, size_t count, bool only_if_absent,
+                   HeldCopy* copy, int* error) {
+  ReplacementOptions options;
+  options.mode = 0600;
+  options.sync = false;
+  options.keep_descriptor = true;
+  FileReplacement replacement;
+  std::FILE* stream = replacement.Begin(RtString(path), options);
+  *error = errno;
+  if (stream == nullptr) return false;
+  const bool written = flock(fileno(stream), LOCK_SH) == 0 &&
+                       (count == 0 || std::fwrite(bytes, 1, count, stream) == count) &&
+                       std::fflush(stream) == 0 && fstat(fileno(stream), &copy->info) == 0;
+  const bool committed =
+      only_if_absent ? replacement.CommitIfAbsent(written) : replacement.Commit(written);
+  *error = errno;
+  if (!committed) return false;
+  copy->fd = replacement.TakeDescriptor();
+  return true;
+}
+
+// How taking an existing file at path went.
+enum class Existing { kHeld, kNone, kStale, kChanged };
+
+// Opens the file at path without following a link and takes a shared lock on it (waiting while
+// a remover holds it); when it still stands at path and holds exactly the bytes, it is the
+// copy to share: kHeld with *copy. kNone when nothing is there, kChanged when the name was
+// taken or removed meanwhile, kStale when something else stands there.
+Existing take_existing(const char* path, const uint8_t* bytes, size_t count, HeldCopy* copy) {
+  const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? Existing::kNone : Existing::kStale;
+  struct stat info;
+  Existing result = Existing::kStale;
+  if (flock(fd, LOCK_SH) == 0 && fstat(fd, &info) == 0) {
+    if (!names_file(path, info)) {
+      result = Existing::kChanged;
+    } else if (info.st_uid == geteuid() && holds_bytes(fd, info, bytes, count)) {
+      copy->fd = fd;
+      copy->info = info;
+      return Existing::kHeld;
+    }
+  }
+  close(fd);
+  return result;
+}
+
+// Makes path hold the bytes, whole, with this process holding the file: a whole copy of the
+// same bytes another process put there is shared, never replaced; an empty name gets this
+// process's copy by a link, which never replaces anything; whatever else stands there (a file
+// of an earlier run, of another pack or user, a link planted there) is replaced by a rename,
+// never followed. Whoever opens path finds a whole file. On failure nothing of this process stays
+// and *copy holds nothing.
+bool publish_held_copy(const char* path, const uint8_t* bytes, size_t count, HeldCopy* copy) {
+  // Each round either ends or finds the name changed by another process meanwhile.
+  constexpr int kRounds = 8;
+  for (int round = 0; round < kRounds; ++round) {
+    const Existing existing = take_existing(path, bytes, count, copy);
+    if (existing == Existing::kHeld) return true;
+    if (existing == Existing::kChanged) continue;
+    int error = 0;
+    if (put_held_copy(path, bytes, count, existing == Existing::kNone, copy, &error)) return true;
+    if (error != EEXIST) return false;
+  }
+  return false;
+}
+
+// Lets go of the record's unpacked file and forgets it. The file itself is removed only when
+// the record's lock on it can be made exclusive, so no other process (nor the other record)
+// holds it, and path still names it; otherwise the last holder removes it. A process that
+// opened the path meanwhile waits for its shared lock and then finds the name changed.
 void remove_temp_file(MediaPack* pack) {
   if (pack->temp_path[0] == '\0') return;
-  struct stat info;
-  if (lstat(pack->temp_path, &info) == 0 &&
-      static_cast<uint64_t>(info.st_dev) == pack->temp_device &&
-      static_cast<uint64_t>(info.st_ino) == pack->temp_inode) {
-    unlink(pack->temp_path);
+  if (pack->temp_fd >= 0) {
+    struct stat info;
+    if (flock(pack->temp_fd, LOCK_EX | LOCK_NB) == 0 && fstat(pack->temp_fd, &info) == 0 &&
+        names_file(pack->temp_path, info)) {
+      unlink(pack->temp_path);
+    }
+    close(pack->temp_fd);
   }
+  pack->temp_fd = -1;
   pack->temp_path[0] = '\0';
 }
 
@@ -191,8 +266,7 @@ MediaPack* create_media_pack() {
   pack->enabled = 1;
   pack->pack_path[0] = '\0';
   pack->temp_path[0] = '\0';
-  pack->temp_device = 0;
-  pack->temp_inode = 0;
+  pack->temp_fd = -1;
   return pack;
 }
 
@@ -287,9 +361,9 @@ int resolve_media_file(MediaPack* pack, const char* name, char* result) {
   temp_path[kTempPrefixLength] = temp_letter(entry.offset);
   temp_path[kTempPrefixLength + 1] = temp_letter(entry.size);
   std::memcpy(temp_path + kTempPrefixLength + 2, entry.name, name_length + 1);
-  struct stat published;
-  bool written = publish_temp_file(temp_path, stream->output,
-                                   static_cast<size_t>(stream->output_length), &published);
+  HeldCopy copy;
+  bool written = publish_held_copy(temp_path, stream->output,
+                                   static_cast<size_t>(stream->output_length), &copy);
   delete stream;
   if (!written) {
     std::printf("can't write to file: %s\n", temp_path);
@@ -297,8 +371,7 @@ int resolve_media_file(MediaPack* pack, const char* name, char* result) {
     return 0;
   }
   std::memcpy(pack->temp_path, temp_path, sizeof temp_path);
-  pack->temp_device = static_cast<uint64_t>(published.st_dev);
-  pack->temp_inode = static_cast<uint64_t>(published.st_ino);
+  pack->temp_fd = copy.fd;
   std::memcpy(result, temp_path, std::strlen(temp_path) + 1);
   return 1;
 }

@@ -23,12 +23,12 @@ struct MediaPack {
   uint8_t enabled;
   // Path of the pack file, at most 259 characters; empty for none.
   char pack_path[kMediaPathSize];
-  // The temporary file made by the last successful lookup; empty when there is none.
+  // The unpacked file the last successful lookup answered; empty when there is none.
   char temp_path[kMediaPathSize];
-  // The file this record put at temp_path (device and inode), so that it removes only its own:
-  // another process may have put its copy of the same entry there since.
-  uint64_t temp_device;
-  uint64_t temp_inode;
+  // A descriptor open on that file (close-on-exec) with a shared lock on it while the record
+  // holds it; -1 for none. Every process that got the path as an answer holds the file so, and
+  // the record removes only that file: another may stand at temp_path since.
+  int temp_fd;
 };
 
 // The engine's two records: entry 1 serves every lookup, entry 0 is only reset, given a path
@@ -60,7 +60,9 @@ void set_media_packs(const RtString& lookup_path, const RtString& other_path);
 // may be name's own buffer). Returns 1 with result holding name itself (a plain file found
 // through fopen_case) or the path of the pack entry unpacked into "/tmp/sbx_" + two letters +
 // the entry name; 0 when neither exists. The previous temporary file of the record is removed
-// by every call; the new one stays until the next call or a reset. An entry is unpacked into a
-// file of its own beside that path and renamed onto it once whole, so that processes looking
-// up the same entry at once never open it partly written.
+// by every call (unless another process still holds it); the new one stays until the next call
+// or a reset. An entry is unpacked into a file of its own beside that path and put there once
+// whole, so that processes looking up the same entry at once never open it partly written; a
+// whole copy of the same entry already there is shared rather than replaced, and stays while
+// any process that got it as an answer holds it.
 int resolve_media_file(MediaPack* pack, const char* name, char* result);

@@ -133,6 +133,17 @@ bool KeptBytes::Assign(const char* data, uint64_t size) {
   return copy != nullptr || size == 0;
 }
 
+bool KeptBytes::Append(const char* data, uint64_t size) {
+  if (size == 0) return true;
+  if (size > SIZE_MAX - size_) return false;
+  char* grown = static_cast<char*>(std::realloc(data_, static_cast<size_t>(size_ + size)));
+  if (grown == nullptr) return false;
+  std::memcpy(grown + size_, data, static_cast<size_t>(size));
+  data_ = grown;
+  size_ += size;
+  return true;
+}
+
 void KeptBytes::Clear() {
   std::free(data_);
   data_ = nullptr;

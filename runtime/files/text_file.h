@@ -41,9 +41,9 @@ class TextLines {
 // unchanged, when the text cannot be stored.
 bool store_text(RtString& to, const char* text, uint64_t length);
 
-// The bytes of a line that its text string does not hold (from a NUL inside it on), kept beside
-// the string so that a write-back gives a line the program did not change back as it was read.
-// Empty for a line without such bytes.
+// Bytes of lines as they were read, kept so that a write-back gives the lines the program did not
+// change back as they were read (the bytes of a line that its text string does not hold, from a
+// NUL inside it on; or whole lines).
 class KeptBytes {
  public:
   KeptBytes() = default;
@@ -57,6 +57,8 @@ class KeptBytes {
   // Holds a copy of the size bytes at data (nothing for 0); false, empty, when the copy cannot
   // be allocated.
   bool Assign(const char* data, uint64_t size);
+  // Appends a copy of the size bytes at data; false, unchanged, when they cannot be stored.
+  bool Append(const char* data, uint64_t size);
   void Clear();
   char* data() const { return data_; }
   uint64_t size() const { return size_; }

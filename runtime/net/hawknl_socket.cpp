@@ -117,7 +117,7 @@ NLsocket nlOpen(NLushort port, NLenum type) {
     close(fd);
     return NL_INVALID;
   }
-  return nl_register_socket(fd, type);
+  return nl_register_socket(fd, type, nl_blocking_default());
 }
 
 NLboolean nlListen(NLsocket socket) {
@@ -159,6 +159,10 @@ NLsocket nlAcceptConnection(NLsocket socket) {
 }
 
 NLboolean nlConnect(NLsocket socket, const NLaddress* address) {
+  return nl_connect_within(socket, address, -1);
+}
+
+NLboolean nl_connect_within(NLsocket socket, const NLaddress* address, int wait_ms) {
   if (address == nullptr) {
     nl_set_error(NL_NULL_POINTER);
     return NL_FALSE;
@@ -176,7 +180,7 @@ NLboolean nlConnect(NLsocket socket, const NLaddress* address) {
   } else {
     sockaddr_in target;
     std::memcpy(&target, address->addr, sizeof target);
-    result = record->type == NL_RELIABLE ? nl_tcp_connect(record, target)
+    result = record->type == NL_RELIABLE ? nl_tcp_connect(record, target, wait_ms)
                                          : nl_udp_connect(record, target);
   }
   nl_release(record);

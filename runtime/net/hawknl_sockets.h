@@ -38,9 +38,9 @@ struct NlSocketRecord {
 };
 
 // Registers an open descriptor of the given type, makes it non-blocking and gives the record
-// the blocking default; returns its new id, or NL_INVALID (the descriptor is then closed, the
+// the blocking flag; returns its new id, or NL_INVALID (the descriptor is then closed, the
 // error set) when the table cannot hold it.
-NLsocket nl_register_socket(int fd, NLenum type);
+NLsocket nl_register_socket(int fd, NLenum type, bool blocking);
 // The same for an accepted connection: connected, with the listener's blocking flag.
 NLsocket nl_register_connection(int fd, NLenum type, bool blocking);
 // The record of an open id with one more user; null with NL_INVALID_SOCKET when not open.
@@ -73,7 +73,15 @@ bool nl_wait(NlSocketRecord* record, short events, int timeout_ms);
 NLsocket nl_udp_accept(NlSocketRecord* listener);
 NLboolean nl_udp_connect(NlSocketRecord* record, const sockaddr_in& target);
 NLsocket nl_tcp_accept(NlSocketRecord* listener);
-NLboolean nl_tcp_connect(NlSocketRecord* record, const sockaddr_in& target);
+NLboolean nl_tcp_connect(NlSocketRecord* record, const sockaddr_in& target, int wait_ms);
+
+// nlConnect whose blocking TCP connect waits at most wait_ms (negative: no limit) for the
+// outcome; past it the connect fails with NL_SYSTEM_ERROR (ETIMEDOUT). UDP connects as nlConnect.
+NLboolean nl_connect_within(NLsocket socket, const NLaddress* address, int wait_ms);
 
 // Groups: destroys every group (at the last nlShutdown).
 void nl_destroy_groups();
+// Closes every socket of the table (the last shutdown).
+void nl_close_all_sockets();
+// Whether new sockets block (NL_BLOCKING_IO enabled since the start).
+bool nl_blocking_default();

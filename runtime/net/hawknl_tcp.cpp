@@ -1,6 +1,7 @@
 // TCP sockets of our HawkNL layer: accepting and connecting. A blocking connect waits for the
-// outcome (any failure is NL_SYSTEM_ERROR); a non-blocking one returns at once and later reads
-// and writes report NL_CON_PENDING until it completes, NL_CON_REFUSED when it failed.
+// outcome, without limit or up to the caller's bound (any failure is NL_SYSTEM_ERROR); a
+// non-blocking one returns at once and later reads and writes report NL_CON_PENDING until it
+// completes, NL_CON_REFUSED when it failed.
 #include <errno.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -25,7 +26,7 @@ NLsocket nl_tcp_accept(NlSocketRecord* listener) {
   }
 }
 
-NLboolean nl_tcp_connect(NlSocketRecord* record, const sockaddr_in& target) {
+NLboolean nl_tcp_connect(NlSocketRecord* record, const sockaddr_in& target, int wait_ms) {
   NlLink link = NlLink::kConnected;
   if (connect(record->fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
     if (errno != EINPROGRESS) {
@@ -35,8 +36,8 @@ NLboolean nl_tcp_connect(NlSocketRecord* record, const sockaddr_in& target) {
     if (!record->blocking) {
       link = NlLink::kPending;
     } else {
-      int error = ECONNREFUSED;
-      if (nl_wait(record, POLLOUT, -1)) {
+      int error = wait_ms < 0 ? ECONNREFUSED : ETIMEDOUT;
+      if (nl_wait(record, POLLOUT, wait_ms)) {
         socklen_t size = sizeof error;
         getsockopt(record->fd, SOL_SOCKET, SO_ERROR, &error, &size);
       }

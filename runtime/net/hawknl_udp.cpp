@@ -8,7 +8,6 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -16,6 +15,7 @@
 
 #include "runtime/net/hawknl.h"
 #include "runtime/net/hawknl_sockets.h"
+#include "runtime/net/monotonic_clock.h"
 
 namespace {
 
@@ -32,12 +32,6 @@ constexpr int32_t kListenBufferSize = 256;
 constexpr int64_t kHandshakeLimitMs = 5000;
 // Longest single wait of the client between two looks at the time limit.
 constexpr int kHandshakePollMs = 50;
-
-int64_t now_ms() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 // Errors of a recvfrom on an unconnected socket that say nothing about the socket itself (an
 // ICMP report about an earlier send): the datagram is gone, the socket is fine.
@@ -60,7 +54,7 @@ enum class Handshake { kConnected, kRefused, kSystemError };
 Handshake await_reply(NlSocketRecord* record, int64_t deadline) {
   uint8_t buffer[kListenBufferSize];
   for (;;) {
-    const int64_t left = deadline - now_ms();
+    const int64_t left = deadline - net_now_ms();
     if (left <= 0) return Handshake::kRefused;
     if (!nl_wait(record, POLLIN,
                  left < kHandshakePollMs ? static_cast<int>(left) : kHandshakePollMs)) {
@@ -173,7 +167,7 @@ NLboolean nl_udp_connect(NlSocketRecord* record, const sockaddr_in& target) {
     nl_fail_system(errno);
     return NL_FALSE;
   }
-  const int64_t deadline = now_ms() + kHandshakeLimitMs;
+  const int64_t deadline = net_now_ms() + kHandshakeLimitMs;
   nl_lock();
   record->link = NlLink::kPending;
   const bool blocking = record->blocking;

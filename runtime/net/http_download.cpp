@@ -10,7 +10,7 @@
 #include "runtime/net/hawknl_sockets.h"
 #include "runtime/net/http_body.h"
 #include "runtime/net/http_target.h"
-#include "runtime/net/net_game.h"
+#include "runtime/net/monotonic_clock.h"
 
 namespace {
 
@@ -71,31 +71,33 @@ HttpEnd read_answer(NLsocket socket, uint8_t* buffer, HttpBodyWriter* body,
   }
 }
 
-// Everything after the connection: the file, the request, the answer and the result.
-int32_t transfer(NLsocket socket, char* buffer, int32_t request_length, const char* file_name) {
-  const int64_t header_deadline = net_now_ms() + kHttpHeaderWaitMs;
-  HttpTarget target;
-  if (!http_target_open(&target, file_name)) {
-    std::printf("can't write to file: %s\n", file_name);
-  }
-  if (!write_request(socket, buffer, request_length)) {
-    http_target_discard(&target);
-    return 0;
-  }
-  HttpBodyWriter body(target.file);
+// Everything after the connection: the file, the request, the answer and the result. The header
+// must have ended by header_deadline (ms of the monotonic clock).
+int32_t transfer(NLsocket socket, char* buffer, int32_t request_length, const char* file_name,
+                 int64_t header_deadline) {
+  // A download that fails leaves the target as it was: the replacement's file goes with it.
+  FileReplacement target;
+  std::FILE* file = http_target_begin(&target, file_name);
+  if (file == nullptr) std::printf("can't write to file: %s\n", file_name);
+  if (!write_request(socket, buffer, request_length)) return 0;
+  HttpBodyWriter body(file);
   const HttpEnd end =
       read_answer(socket, reinterpret_cast<uint8_t*>(buffer), &body, header_deadline);
-  if (target.file == nullptr || end != HttpEnd::kClosed || !body.header_ended() ||
-      !body.written() || !body.body_complete()) {
-    http_target_discard(&target);
+  if (file == nullptr || end != HttpEnd::kClosed || !body.header_ended() || !body.written() ||
+      !body.body_complete()) {
     return 0;
   }
-  return http_target_commit(&target) ? 1 : 0;
+  return target.Commit(true) ? 1 : 0;
 }
 
 }  // namespace
 
 int32_t http_get_file(const char* host, const char* path, int32_t port, const char* file_name) {
+  return http_get_file_within(host, path, port, file_name, kHttpHeaderWaitMs);
+}
+
+int32_t http_get_file_within(const char* host, const char* path, int32_t port,
+                             const char* file_name, int32_t header_wait_ms) {
   char buffer[kHttpBufferSize];
   const int request_length = std::snprintf(buffer, sizeof buffer, kRequestFormat, path, host);
   if (request_length < 0 || request_length >= kHttpBufferSize) return 0;
@@ -107,11 +109,14 @@ int32_t http_get_file(const char* host, const char* path, int32_t port, const ch
   int32_t result = 0;
   NLsocket socket = NL_INVALID;
   NLaddress address;
+  const int64_t header_deadline = net_now_ms() + header_wait_ms;
   if (nlGetAddrFromName(host, &address) &&
       nlSetAddrPort(&address, static_cast<NLushort>(static_cast<uint32_t>(port)))) {
     socket = nlOpen(0, NL_RELIABLE);
-    if (socket != NL_INVALID && nlConnect(socket, &address)) {
-      result = transfer(socket, buffer, request_length, file_name);
+    const int64_t left = header_deadline - net_now_ms();
+    if (socket != NL_INVALID && left > 0 &&
+        nl_connect_within(socket, &address, static_cast<int>(left))) {
+      result = transfer(socket, buffer, request_length, file_name, header_deadline);
     }
   }
   nlClose(socket);

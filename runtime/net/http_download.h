@@ -13,7 +13,8 @@ constexpr int32_t kHttpBufferSize = 4096;
 constexpr int32_t kHttpReadSize = kHttpBufferSize - 1;
 // A read that waits this long without any data ends the download as failed.
 constexpr int32_t kHttpReadWaitMs = 30000;
-// The whole header must have arrived this long after the connection, else the download fails.
+// The connection and the whole header must have arrived this long after the start, else the
+// download fails.
 constexpr int32_t kHttpHeaderWaitMs = 30000;
 
 // Sends "GET <path> HTTP/1.0" with the headers "Host:<host>" (no blank), "Accept: */*" and
@@ -21,13 +22,19 @@ constexpr int32_t kHttpHeaderWaitMs = 30000;
 // the body of the answer as file_name. 1 when the server closed the connection after the
 // header's end and the whole body was saved (at least the Content-Length the header gives),
 // which replaces the old file; 0 otherwise (a header that has not ended within its first
-// 64 KiB, or kHttpHeaderWaitMs after the connection, stops the download there), with the old
+// 64 KiB, or kHttpHeaderWaitMs after the start, stops the download there, and so does a connect
+// still waiting then), with the old
 // file untouched and no new file left. A file that cannot be written is reported on
 // standard output ("can't write to file: <name>") and the answer read to its end all the same.
 // Host and path too long for the request buffer give 0 before any connection. The layer is
 // started and shut down around the call; a network game's sockets outlive it. The game object
 // owns this function but lends it none of its state.
 int32_t http_get_file(const char* host, const char* path, int32_t port, const char* file_name);
+
+// http_get_file with another bound for connecting and receiving the header than
+// kHttpHeaderWaitMs (the tests give a short one).
+int32_t http_get_file_within(const char* host, const char* path, int32_t port,
+                             const char* file_name, int32_t header_wait_ms);
 
 // The script command: http_get_file with the port converted to an integer; 1.0 or 0.0.
 double cmd_web_download(const RtString& host, const RtString& path, double port,

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/core/byte_order.h"
+#include "runtime/net/monotonic_clock.h"
 #include "runtime/net/net_lists.h"
 #include "runtime/net/net_pass.h"
 
@@ -41,14 +42,14 @@ NetWrite write_unlocked(NetGame* game, NLsocket socket, uint8_t* packet,
 // The connection's index in the list, or -1.
 int32_t connection_index(const NetConnections* connections, NLsocket socket) {
   for (int32_t i = 0; i < connections->count; ++i) {
-    if (connections->sockets[i] == socket) return i;
+    if (connections->list[i].socket == socket) return i;
   }
   return -1;
 }
 
 // Marks the connection to be dropped once the pass's packets are handled.
 void mark_gone(NetConnections* connections, int32_t index) {
-  const NLsocket socket = connections->sockets[index];
+  const NLsocket socket = connections->list[index].socket;
   for (int32_t i = 0; i < connections->gone_count; ++i) {
     if (connections->gone[i] == socket) return;
   }
@@ -63,16 +64,16 @@ void mark_gone(NetConnections* connections, int32_t index) {
 void write_to_connection(NetGame* game, NetConnections* connections, NLsocket socket,
                          uint8_t* packet) {
   const int32_t i = connection_index(connections, socket);
-  const bool stalled = i >= 0 && connections->stalled_since_ms[i] != 0;
+  const bool stalled = i >= 0 && connections->list[i].stalled_since_ms != 0;
   const NetWrite write = write_unlocked(game, socket, packet, stalled ? 0 : kNetWriteWaitMs);
   if (i < 0) return;
   if (write == NetWrite::kWritten) {
-    connections->stalled_since_ms[i] = 0;
+    connections->list[i].stalled_since_ms = 0;
   } else if (write == NetWrite::kStalled) {
     const int64_t now = net_now_ms();
     if (!stalled) {
-      connections->stalled_since_ms[i] = now;
-    } else if (now - connections->stalled_since_ms[i] >= kNetStallLimitMs) {
+      connections->list[i].stalled_since_ms = now;
+    } else if (now - connections->list[i].stalled_since_ms >= kNetStallLimitMs) {
       mark_gone(connections, i);
     }
   } else if (net_peer_gone()) {
@@ -81,7 +82,7 @@ void write_to_connection(NetGame* game, NetConnections* connections, NLsocket so
 }
 
 void deliver(NetPlayer* player, NetQueueNode* node) {
-  net_queue_append_bounded(&player->messages, node, kNetMaxQueuedMessages);
+  net_queue_append_by_sender(&player->messages, node, kNetMaxQueuedMessages);
 }
 
 // A copy of the node for each local visible player with an id other than the sender.
@@ -161,7 +162,7 @@ void relay_text(NetGame* game, NetConnections* connections, NetQueueNode* node) 
     // One copy per connection; each machine hands it to its own players.
     NLsocket targets[kNetMaxConnections];
     const int32_t count = connections->count;
-    std::memcpy(targets, connections->sockets, sizeof(NLsocket) * static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) targets[i] = connections->list[i].socket;
     for (int32_t i = 0; i < count; ++i) {
       write_to_connection(game, connections, targets[i], node->packet);
     }
@@ -173,9 +174,22 @@ void relay_text(NetGame* game, NetConnections* connections, NetQueueNode* node) 
   }
 }
 
+// Whether the connection already holds its share of registered players; the host's own
+// connection has no share.
+bool connection_full(const NetGame* game, NLsocket socket) {
+  int32_t players = 0;
+  for (const NetPlayer* p = game->registered_players.head; p != nullptr; p = p->next) {
+    if (p->socket == socket) ++players;
+  }
+  if (players < kNetMaxPlayersPerConnection) return false;
+  const uint16_t own_port = net_own_connection_port(game);
+  return own_port == 0 || net_port_of(socket, false) != own_port;
+}
+
 void register_player(NetGame* game, NetConnections* connections, const NetQueueNode* node) {
   if (net_length(node->packet) < kNetJoinPayloadSize) return;
-  if (game->registered_players.count >= kNetMaxRegisteredPlayers || game->next_id == INT32_MAX) {
+  if (game->registered_players.count >= kNetMaxRegisteredPlayers || game->next_id == INT32_MAX ||
+      connection_full(game, node->arrival)) {
     return;
   }
   const uint8_t* payload = node->packet + kNetPayload;

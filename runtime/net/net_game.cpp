@@ -2,10 +2,12 @@
 // packet writer and the wait for a new local player's id.
 #include "runtime/net/net_game.h"
 
-#include <time.h>
+#include <poll.h>
 
 #include <new>
 
+#include "runtime/net/hawknl_sockets.h"
+#include "runtime/net/monotonic_clock.h"
 #include "runtime/net/net_lists.h"
 
 NetGame* net_game = nullptr;
@@ -99,6 +101,20 @@ bool net_start_thread(NetGame* game) {
   return false;
 }
 
+namespace {
+
+// Waits until the socket takes a write, up to timeout_ms; true when it does.
+bool wait_writable(NLsocket socket, int64_t timeout_ms) {
+  NlSocketRecord* record = nl_acquire(socket);
+  // An id that is gone is left to the next write to report.
+  if (record == nullptr) return true;
+  const bool ready = nl_wait(record, POLLOUT, static_cast<int>(timeout_ms));
+  nl_release(record);
+  return ready;
+}
+
+}  // namespace
+
 NetWrite net_send_packet(NLsocket socket, uint8_t* buffer, int32_t wait_ms) {
   net_store_tag(buffer);
   const int32_t length = net_length(buffer);
@@ -107,29 +123,28 @@ NetWrite net_send_packet(NLsocket socket, uint8_t* buffer, int32_t wait_ms) {
   int32_t written = 0;
   // Set by the first write that makes no progress.
   int64_t give_up_at = -1;
+  // Whether the last wait found the socket writable: a write that still makes no progress then
+  // is tried again a millisecond later, not at once.
+  bool found_writable = false;
   while (written < total) {
     const NLint sent = nlWrite(socket, buffer + written, total - written);
     if (sent == NL_INVALID) return NetWrite::kFailed;
     if (sent > 0) {
       written += sent;
+      found_writable = false;
       continue;
     }
     const int64_t now = net_now_ms();
     if (give_up_at < 0) give_up_at = now + wait_ms;
     if (now >= give_up_at) return NetWrite::kStalled;
-    htThreadSleep(1);
+    if (found_writable) htThreadSleep(1);
+    found_writable = wait_writable(socket, give_up_at - now);
   }
   return NetWrite::kWritten;
 }
 
 int32_t net_write_packet(NLsocket socket, uint8_t* buffer) {
   return net_send_packet(socket, buffer, kNetWriteWaitMs) == NetWrite::kWritten ? 1 : 0;
-}
-
-int64_t net_now_ms() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 NLsocket net_game_socket(NetGame* game) {

@@ -103,16 +103,13 @@ enum class NetWrite {
 };
 
 // Stores the tag and writes L + 20 bytes of the buffer (kNetPacketBufferSize bytes) with nlWrite,
-// again after partial writes, until all are written or a write fails. A write that makes no
-// progress is tried again a millisecond apart until wait_ms have passed since the first such
-// write (a wait of 0: one try).
+// again after partial writes, until all are written or a write fails. After a write that makes
+// no progress it waits (poll) for the socket to take a write and tries again, until wait_ms have
+// passed since the first such write (a wait of 0: one try).
 NetWrite net_send_packet(NLsocket socket, uint8_t* buffer, int32_t wait_ms);
 
 // net_send_packet with the wait kNetWriteWaitMs: 1 when all was written, 0 otherwise.
 int32_t net_write_packet(NLsocket socket, uint8_t* buffer);
-
-// Milliseconds of the monotonic clock.
-int64_t net_now_ms();
 
 // `socket` read under the mutex (the thread clears it after a fatal accept error).
 NLsocket net_game_socket(NetGame* game);

@@ -52,6 +52,34 @@ void net_queue_append_bounded(NetQueue* queue, NetQueueNode* node, int32_t limit
   while (queue->count > limit) net_queue_delete(queue, queue->head);
 }
 
+void net_queue_append_by_sender(NetQueue* queue, NetQueueNode* node, int32_t limit) {
+  net_queue_append(queue, node);
+  // The senders' counts in an open-addressed table twice the size of the queue it can hold.
+  constexpr int32_t kSlots = 1024;
+  while (queue->count > limit) {
+    if (queue->count > kSlots / 2) {
+      net_queue_delete(queue, queue->head);
+      continue;
+    }
+    int32_t senders[kSlots];
+    int32_t counts[kSlots] = {};
+    auto slot_of = [&senders, &counts](int32_t sender) {
+      uint32_t slot = (static_cast<uint32_t>(sender) * 2654435761u) % kSlots;
+      while (counts[slot] != 0 && senders[slot] != sender) slot = (slot + 1) % kSlots;
+      senders[slot] = sender;
+      return slot;
+    };
+    int32_t most = 0;
+    for (const NetQueueNode* n = queue->head; n != nullptr; n = n->next) {
+      const uint32_t slot = slot_of(net_sender(n->packet));
+      if (++counts[slot] > most) most = counts[slot];
+    }
+    NetQueueNode* oldest = queue->head;
+    while (counts[slot_of(net_sender(oldest->packet))] != most) oldest = oldest->next;
+    net_queue_delete(queue, oldest);
+  }
+}
+
 NetQueueNode* net_queue_unlink(NetQueue* queue, NetQueueNode* node) { return unlink(queue, node); }
 
 void net_queue_delete(NetQueue* queue, NetQueueNode* node) { delete unlink(queue, node); }

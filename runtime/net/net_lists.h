@@ -11,6 +11,10 @@ NetQueueNode* net_new_node();
 void net_queue_append(NetQueue* queue, NetQueueNode* node);
 // Appends; when the queue then holds more than limit nodes, the oldest are deleted.
 void net_queue_append_bounded(NetQueue* queue, NetQueueNode* node, int32_t limit);
+// Appends; when the queue then holds more than limit nodes, the oldest node of the sender that
+// holds most of them (among equals, the sender of the oldest such node) is deleted, so that one
+// sender's flood evicts its own messages and not the others'.
+void net_queue_append_by_sender(NetQueue* queue, NetQueueNode* node, int32_t limit);
 // Takes the node out of the queue and returns it.
 NetQueueNode* net_queue_unlink(NetQueue* queue, NetQueueNode* node);
 // Deletes the node after taking it out.

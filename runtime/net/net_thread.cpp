@@ -1,14 +1,14 @@
 // The network thread: its body and the first three steps of a pass (joins sent, the own
 // socket read, the host's connections accepted and read). Steps 4 to 7 are in
 // net_delivery.cpp, the dropping of a connection that both use in net_connections.cpp.
-#include <arpa/inet.h>
-#include <sys/socket.h>
+#include <poll.h>
 
 #include <cstdio>
 #include <cstring>
 
 #include "runtime/core/byte_order.h"
 #include "runtime/net/hawknl_sockets.h"
+#include "runtime/net/monotonic_clock.h"
 #include "runtime/net/net_lists.h"
 #include "runtime/net/net_pass.h"
 
@@ -47,23 +47,6 @@ Read read_one(NetGame* game, NLsocket socket, NetQueueNode** spare) {
   return kind == NetDatagram::kForeign ? Read::kForeign : Read::kBadLength;
 }
 
-// The port of the socket's own address, or of its peer's; 0 when it has none.
-uint16_t port_of(NLsocket socket, bool peer) {
-  NlSocketRecord* record = nl_acquire(socket);
-  if (record == nullptr) return 0;
-  sockaddr_in address = {};
-  socklen_t size = sizeof address;
-  sockaddr* where = reinterpret_cast<sockaddr*>(&address);
-  const int done =
-      peer ? getpeername(record->fd, where, &size) : getsockname(record->fd, where, &size);
-  nl_release(record);
-  return done == 0 && address.sin_family == AF_INET ? ntohs(address.sin_port) : 0;
-}
-
-// Which connection the host's own socket talks to, as the port that socket is connected to
-// (the connection's own port, which no other socket here has); 0 while it is not connected.
-uint16_t own_connection_port(const NetGame* game) { return port_of(game->socket, true); }
-
 // Whether the connection may be taken for a stray: no registered player joined through it and
 // it is not the host's own.
 bool stray(NetGame* game, NLsocket connection, uint16_t own_port) {
@@ -73,15 +56,15 @@ bool stray(NetGame* game, NLsocket connection, uint16_t own_port) {
     players = p->socket == connection;
   }
   htMutexUnlock(&game->mutex);
-  return !players && (own_port == 0 || port_of(connection, false) != own_port);
+  return !players && (own_port == 0 || net_port_of(connection, false) != own_port);
 }
 
 // Drops the oldest stray connection; false when there is none.
 bool make_room(NetGame* game, NetConnections* connections) {
-  const uint16_t own_port = own_connection_port(game);
+  const uint16_t own_port = net_own_connection_port(game);
   for (int32_t i = 0; i < connections->count; ++i) {
-    if (!stray(game, connections->sockets[i], own_port)) continue;
-    net_drop_connection(game, connections, connections->sockets[i]);
+    if (!stray(game, connections->list[i].socket, own_port)) continue;
+    net_drop_connection(game, connections, connections->list[i].socket);
     return true;
   }
   return false;
@@ -94,18 +77,18 @@ void reclaim_silent(NetGame* game, NetConnections* connections, int64_t now) {
   uint16_t own_port = 0;
   int32_t i = 0;
   while (i < connections->count) {
-    if (now - connections->quiet_since_ms[i] < kNetSilenceLimitMs) {
+    if (now - connections->list[i].quiet_since_ms < kNetSilenceLimitMs) {
       ++i;
       continue;
     }
     if (!own_known) {
-      own_port = own_connection_port(game);
+      own_port = net_own_connection_port(game);
       own_known = true;
     }
-    if (stray(game, connections->sockets[i], own_port)) {
-      net_drop_connection(game, connections, connections->sockets[i]);
+    if (stray(game, connections->list[i].socket, own_port)) {
+      net_drop_connection(game, connections, connections->list[i].socket);
     } else {
-      connections->quiet_since_ms[i++] = now;
+      connections->list[i++].quiet_since_ms = now;
     }
   }
 }
@@ -113,8 +96,18 @@ void reclaim_silent(NetGame* game, NetConnections* connections, int64_t now) {
 // Notes a datagram from the connection.
 void heard_from(NetConnections* connections, NLsocket socket, int64_t now) {
   for (int32_t i = 0; i < connections->count; ++i) {
-    if (connections->sockets[i] == socket) connections->quiet_since_ms[i] = now;
+    if (connections->list[i].socket == socket) connections->list[i].quiet_since_ms = now;
   }
+}
+
+// Whether a datagram or a connection waits on the socket.
+bool readable(NLsocket socket) {
+  NlSocketRecord* record = nl_acquire(socket);
+  if (record == nullptr) return false;
+  pollfd waiting = {record->fd, POLLIN, 0};
+  const bool ready = poll(&waiting, 1, 0) == 1 && (waiting.revents & POLLIN) != 0;
+  nl_release(record);
+  return ready;
 }
 
 void close_game_sockets(NetGame* game) {
@@ -169,23 +162,29 @@ void net_read_own_socket(NetGame* game) {
 }
 
 bool net_serve_connections(NetGame* game, NetConnections* connections) {
-  const NLsocket accepted = nlAcceptConnection(game->listen_socket);
-  if (accepted == NL_INVALID &&
-      (nlGetError() == NL_SYSTEM_ERROR || nlGetError() == NL_NOT_LISTEN)) {
-    close_game_sockets(game);
-    std::puts("Cannot Accept connection");
-    return false;
-  }
   const int64_t now = net_now_ms();
-  if (accepted != NL_INVALID) {
-    if ((connections->count < kNetMaxConnections || make_room(game, connections)) &&
-        nlGroupAddSocket(connections->group, accepted)) {
-      connections->quiet_since_ms[connections->count] = now;
-      connections->stalled_since_ms[connections->count] = 0;
-      connections->sockets[connections->count++] = accepted;
-    } else {
-      nlClose(accepted);
+  // Every handshake waiting, so that a flood of them cannot keep an honest joiner queued behind
+  // it; each call takes one datagram from the listener, which may also be a stray one.
+  int32_t accepted_count = 0;
+  for (int32_t calls = 0; calls < kNetReadsPerPass && accepted_count < kNetMaxConnections;
+       ++calls) {
+    const NLsocket accepted = nlAcceptConnection(game->listen_socket);
+    if (accepted == NL_INVALID &&
+        (nlGetError() == NL_SYSTEM_ERROR || nlGetError() == NL_NOT_LISTEN)) {
+      close_game_sockets(game);
+      std::puts("Cannot Accept connection");
+      return false;
     }
+    if (accepted != NL_INVALID) {
+      ++accepted_count;
+      if ((connections->count < kNetMaxConnections || make_room(game, connections)) &&
+          nlGroupAddSocket(connections->group, accepted)) {
+        connections->list[connections->count++] = NetConnection{accepted, now, 0};
+      } else {
+        nlClose(accepted);
+      }
+    }
+    if (!readable(game->listen_socket)) break;
   }
 
   NLsocket ready[kNetMaxConnections];

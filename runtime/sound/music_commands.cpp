@@ -1,73 +1,81 @@
-// The music commands: one tune at a time, played looping through SDL_mixer.
+// The music commands: one tune at a time, played looping through SDL_mixer from the stream that
+// passed the music check.
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <strings.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 
 #include "runtime/files/fopen_case.h"
-#include "runtime/sound/music_check.h"
+#include "runtime/sound/sound_check.h"
 #include "runtime/sound/sound_commands.h"
 
 Mix_Music* current_music = nullptr;
 
 namespace {
 
-// Whether the named file, opened without waiting, fails the music check; a file that does not
-// open is left to the mixer, which reports it. *file receives the file's status (its st_ino 0
-// when it did not open).
-bool refused_music_file(const char* name, struct stat* file) {
-  file->st_ino = 0;
-  FILE* stream = fopen_no_wait(name, "rb");
-  if (stream == nullptr) return false;
-  const bool refused = check_music_file(stream) != MusicFileCheck::kFits;
-  if (fstat(fileno(stream), file) != 0) file->st_ino = 0;
-  std::fclose(stream);
-  return refused;
+// The stream the current music plays from; the mixer reads it while the music plays and never
+// closes it.
+SDL_RWops* music_stream = nullptr;
+
+// The type the mixer's load by name takes from the file name's extension (letter case ignored);
+// MUS_NONE where it tells the type by the file's first bytes.
+Mix_MusicType type_of_extension(const char* file_name) {
+  const char* dot = std::strrchr(file_name, '.');
+  if (dot == nullptr) return MUS_NONE;
+  const char* extension = dot + 1;
+  struct Extension {
+    const char* name;
+    Mix_MusicType type;
+  };
+  static const Extension kExtensions[] = {
+      {"wav", MUS_WAV},   {"mid", MUS_MID}, {"midi", MUS_MID}, {"kar", MUS_MID},  {"ogg", MUS_OGG},
+      {"flac", MUS_FLAC}, {"mp3", MUS_MP3}, {"mpg", MUS_MP3},  {"mpeg", MUS_MP3}, {"mad", MUS_MP3},
+  };
+  for (const Extension& e : kExtensions) {
+    if (strcasecmp(extension, e.name) == 0) return e.type;
+  }
+  return MUS_NONE;
 }
 
-// Marks close-on-exec every descriptor of the process that is open on the file: the mixer
-// opens the music file itself, without the flag, and keeps it open while the music plays, so
-// that a program started meanwhile would inherit it.
-void keep_from_started_programs(const struct stat& file) {
-  DIR* listing = opendir("/proc/self/fd");
-  if (listing == nullptr) return;
-  const int own = dirfd(listing);
-  while (const dirent* entry = readdir(listing)) {
-    char* end = nullptr;
-    const long fd = std::strtol(entry->d_name, &end, 10);
-    if (end == entry->d_name || *end != '\0' || fd == own) continue;
-    struct stat info;
-    if (fstat(static_cast<int>(fd), &info) != 0 || info.st_dev != file.st_dev ||
-        info.st_ino != file.st_ino) {
-      continue;
-    }
-    const int flags = fcntl(static_cast<int>(fd), F_GETFD);
-    if (flags >= 0 && (flags & FD_CLOEXEC) == 0) {
-      fcntl(static_cast<int>(fd), F_SETFD, flags | FD_CLOEXEC);
-    }
+// The named file opened close-on-exec without waiting, at its start, when it passes the music
+// check; else null, with the mixer's message for a file it cannot open.
+FILE* open_checked_music(const char* name) {
+  FILE* file = fopen_no_wait(name, "rb");
+  if (file != nullptr && (check_sound_file(file, SoundUse::kMusic) != SoundFileCheck::kFits ||
+                          std::fseek(file, 0, SEEK_SET) != 0)) {
+    std::fclose(file);
+    file = nullptr;
   }
-  closedir(listing);
+  if (file == nullptr) Mix_SetError("Couldn't open '%s'", name);
+  return file;
+}
+
+// The current music loaded from the checked file, or null; the stream is kept while it plays
+// and closed here when the load fails.
+Mix_Music* load_music(const char* name) {
+  FILE* file = open_checked_music(name);
+  if (file == nullptr) return nullptr;
+  SDL_RWops* stream = SDL_RWFromFP(file, 1);
+  if (stream == nullptr) {
+    std::fclose(file);
+    return nullptr;
+  }
+  Mix_Music* music = Mix_LoadMUSType_RW(stream, type_of_extension(name), 0);
+  if (music == nullptr) {
+    SDL_RWclose(stream);
+    return nullptr;
+  }
+  music_stream = stream;
+  return music;
 }
 
 }  // namespace
 
 void cmd_play_music(const RtString& file_name) {
-  if (current_music != nullptr) {
-    Mix_FreeMusic(current_music);
-    current_music = nullptr;
-  }
-  struct stat file;
-  if (refused_music_file(file_name.CStr(), &file)) {
-    // The mixer's message for a file it cannot open.
-    Mix_SetError("Couldn't open '%s'", file_name.CStr());
-  } else {
-    current_music = Mix_LoadMUS(file_name.CStr());
-    if (current_music != nullptr && file.st_ino != 0) keep_from_started_programs(file);
-  }
+  cmd_stop_music();
+  current_music = load_music(file_name.CStr());
   if (current_music != nullptr) {
     Mix_PlayMusic(current_music, -1);
     Mix_VolumeMusic(MIX_MAX_VOLUME);
@@ -82,4 +90,6 @@ void cmd_stop_music() {
     Mix_FreeMusic(current_music);
   }
   current_music = nullptr;
+  if (music_stream != nullptr) SDL_RWclose(music_stream);
+  music_stream = nullptr;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "runtime/files/fopen_case.h"
+#include "runtime/sound/sound_check.h"
 #include "runtime/sound/sound_device.h"
 
 SampleSlot* sample_slots = nullptr;
@@ -35,13 +36,19 @@ int32_t SampleSlot::Load(SoundDevice*, const char* file_name, int32_t) {
   if (file == nullptr) {
     return 1;
   }
-  // The stream owns the file from here on, and the mixer closes the stream.
-  SDL_RWops* stream = SDL_RWFromFP(file, 1);
+  // The mixer decodes the whole file at once and leaves the stream open, also when the load
+  // fails: it is closed here either way.
+  SDL_RWops* stream = nullptr;
+  if (check_sound_file(file, SoundUse::kEffect) == SoundFileCheck::kFits &&
+      std::fseek(file, 0, SEEK_SET) == 0) {
+    stream = SDL_RWFromFP(file, 1);
+  }
   if (stream == nullptr) {
     std::fclose(file);
     return 1;
   }
-  chunk = Mix_LoadWAV_RW(stream, 1);
+  chunk = Mix_LoadWAV_RW(stream, 0);
+  SDL_RWclose(stream);
   return 1;
 }
 

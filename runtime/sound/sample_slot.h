@@ -19,8 +19,9 @@ class SampleSlot {
   SampleSlot& operator=(const SampleSlot&) = delete;
 
   // Frees the old sound and loads file_name (a readable path). Returns 1, also when the load
-  // failed and the slot is left empty; an empty name is not opened at all. The device and the
-  // buffer count are not used.
+  // failed and the slot is left empty; an empty name is not opened at all, and a file the sound
+  // check refuses (sound_check.h) is not loaded. The file is closed again in either case. The
+  // device and the buffer count are not used.
   int32_t Load(SoundDevice* device, const char* file_name, int32_t buffer_count);
   // Sets the sound's volume to volume_percent * 128 / 100 and starts it once on the first free
   // mixing channel. The channel, or -1 for an empty slot or when no channel is free. The pan and

@@ -25,11 +25,13 @@ double cmd_sound_playing(double play_id);
 // Halts every sound.
 void cmd_stop_all_sounds();
 // Replaces the current music with file_name (its plain path) and plays it looping at full
-// volume; prints "PLAYMUSIC:" and the mixer's error when it does not load. A name that opens as
-// no regular file (a FIFO, a device, a folder), or a RIFF/WAVE file whose chunk sizes run past
-// its end, fails as one that does not open.
+// volume; prints "PLAYMUSIC:" and the mixer's error when it does not load. The file is opened
+// once, close-on-exec, and the mixer plays from that stream; its type comes from the name's
+// extension as the mixer's load by name takes it. A name that opens as no regular file (a FIFO,
+// a device, a folder), or a file the music check refuses (sound_check.h), fails as one that does
+// not open.
 void cmd_play_music(const RtString& file_name);
-// Frees the current music.
+// Frees the current music and closes its file.
 void cmd_stop_music();
 // Prints that movies are not supported; 0.0.
 double cmd_movie_stub();

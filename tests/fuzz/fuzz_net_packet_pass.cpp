@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (game == nullptr) std::abort();
   connections.group = NL_INVALID;
   connections.count = 3;
-  for (int i = 0; i < 3; ++i) connections.sockets[i] = kConnections[i];
+  for (int i = 0; i < 3; ++i) connections.list[i].socket = kConnections[i];
   return 0;
 }
 

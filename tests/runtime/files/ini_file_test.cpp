@@ -261,25 +261,47 @@ TEST_F(IniFileTest, PutReplacesRemovesAndAppends) {
   EXPECT_EQ(dump(settings_file), "[y]m=n|");
 }
 
-// A NUL ends a value for the program, but the save gives back the value's bytes after it for
-// every pair the program did not put; a pair it put is written as it was set.
-TEST_F(IniFileTest, SaveKeepsTheBytesAfterANulInValuesNotPut) {
+// Every line the program did not change is written back with its bytes (its line end aside):
+// comments, blank lines and lines the reader skips, and lines whose NUL bytes hide part of them
+// from the program (in a value, a key, a section name, after an empty value, at the start).
+// Lines of pairs the program put are written as it set them; a removed pair's place keeps the
+// lines before it.
+TEST_F(IniFileTest, SaveKeepsEveryLineNotChanged) {
   using namespace std::string_literals;
-  write_text(Path("nul.ini"), "[s]\r\nk=v\0hidden\r\nt = x \0y\t\r\n[u]\nm=a\tb\0c\0\n"s);
+  const std::string text =
+      "; settings\r\n[s]\r\nk=v\0hidden\r\nt = x \0y\t\r\n\r\n  d=\0tail\r\ng=\0\0\0\r\n"
+      "k\0ey=v2\r\n\0h=1\r\n[se\0ction]\nm=a\tb\0c\0\n[t]\nz = 1\n; end\n"s;
+  write_text(Path("nul.ini"), text);
   cmd_ini_open(S(Path("nul.ini")));
+  EXPECT_EQ(dump(settings_file), "[s]k=v|t=x |[se]m=a\tb|[t]z=1|");
+  EXPECT_EQ(get("s", "d"), "NO_DATA");
   EXPECT_EQ(get("s", "k"), "v");
-  EXPECT_EQ(get("s", "t"), "x ");
-  EXPECT_EQ(get("u", "m"), "a\tb");
-  cmd_ini_put(S("s"), S("other"), S("x"));
+  cmd_ini_put(S("t"), S("z"), S("2"));
+  settings_file.Save();
+  const std::string written =
+      "; settings\r\n[s]\r\nk=v\0hidden\r\nt = x \0y\t\r\n\r\n  d=\0tail\r\ng=\0\0\0\r\n"
+      "k\0ey=v2\r\n\0h=1\r\n[se\0ction]\r\nm=a\tb\0c\0\r\n[t]\r\nz=2\r\n; end\r\n"s;
+  EXPECT_EQ(read_text(Path("nul.ini")), written);
+  // Read back, the same file gives the same lookups and, saved again, the same bytes.
+  cmd_ini_open(S(Path("nul.ini")));
+  EXPECT_EQ(dump(settings_file), "[s]k=v|t=x |[se]m=a\tb|[t]z=2|");
+  settings_file.changed = 1;
+  settings_file.Save();
+  EXPECT_EQ(read_text(Path("nul.ini")), written);
+
+  cmd_ini_put(S("s"), S("k"), S(""));
+  cmd_ini_put(S("se"), S("m"), S("new"));
+  cmd_ini_put(S("se"), S("n"), S("1"));
   settings_file.Save();
   EXPECT_EQ(read_text(Path("nul.ini")),
-            "[s]\r\nk=v\0hidden\r\nt=x \0y\r\nother=x\r\n[u]\r\nm=a\tb\0c\r\n"s);
-  // A removed pair takes its bytes along; the last pair moves into the gap with its own.
-  cmd_ini_put(S("s"), S("k"), S(""));
-  cmd_ini_put(S("s"), S("other"), S(""));
-  cmd_ini_put(S("u"), S("m"), S("new"));
+            "; settings\r\n[s]\r\nt = x \0y\t\r\n\r\n  d=\0tail\r\ng=\0\0\0\r\nk\0ey=v2\r\n"
+            "\0h=1\r\n[se\0ction]\r\nm=new\r\nn=1\r\n[t]\r\nz=2\r\n; end\r\n"s);
+  // A removed section's lines before its header stay in its place.
+  cmd_ini_put(S("se"), S(""), S(""));
   settings_file.Save();
-  EXPECT_EQ(read_text(Path("nul.ini")), "[s]\r\nt=x \0y\r\n[u]\r\nm=new\r\n"s);
+  EXPECT_EQ(read_text(Path("nul.ini")),
+            "; settings\r\n[s]\r\nt = x \0y\t\r\n\r\n  d=\0tail\r\ng=\0\0\0\r\nk\0ey=v2\r\n"
+            "\0h=1\r\n[t]\r\nz=2\r\n; end\r\n"s);
 }
 
 TEST_F(IniFileTest, PutWithEmptyKeyRemovesTheSection) {
@@ -313,7 +335,7 @@ TEST_F(IniFileTest, SaveReplacesTheFileAndKeepsItsMode) {
   cmd_ini_open(S(Path("m.ini")));
   cmd_ini_put(S("old"), S("k"), S("w"));
   settings_file.Save();
-  EXPECT_EQ(read_text(Path("m.ini")), "[old]\r\nk=w\r\n");
+  EXPECT_EQ(read_text(Path("m.ini")), "; hand-written\r\n[old]\r\nk=w\r\n");
   struct stat info;
   ASSERT_EQ(stat(Path("m.ini").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);

@@ -3,10 +3,15 @@
 // child process (in the test's folder) whose wait is bounded, so no server can hang the suite.
 #include "runtime/net/http_download.h"
 
+#include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -297,6 +302,48 @@ TEST_F(HttpDownloadTest, StalledServerEndsTheDownloadAfterTheReadWait) {
                               static_cast<int>(kHttpReadWaitMs * 2));
   EXPECT_EQ(d.result, 0.0) << "after " << d.seconds << " s";
   EXPECT_GE(d.seconds, wait_seconds - 0.5);
+  EXPECT_EQ(entries(folder_.path()), std::vector<std::string>{"save.dat"});
+  EXPECT_EQ(read_file(folder_.at("save.dat")), "old contents");
+}
+
+// A listener that accepts nothing and whose accept backlog is full: a connect to it waits for
+// the system's SYN retries (minutes). The download gives up when its bound for connecting and
+// the header runs out, here a short one (the product's is kHttpHeaderWaitMs), the old file kept.
+TEST_F(HttpDownloadTest, ConnectIntoAFullBacklogEndsAtTheBound) {
+  write_file(folder_.at("save.dat"), "old contents");
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 0), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  // Connects that complete fill the backlog; the first that does not shows it full.
+  std::vector<int> fillers;
+  bool full = false;
+  for (int i = 0; i < 16 && !full; ++i) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    fillers.push_back(fd);
+    connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    pollfd entry = {fd, POLLOUT, 0};
+    full = poll(&entry, 1, 300) == 0;
+  }
+  ASSERT_TRUE(full);
+  const uint16_t port = ntohs(address.sin_port);
+  const std::string folder = folder_.path();
+  const http_test::ChildRun run = http_test::run_bounded(
+      [&] {
+        if (chdir(folder.c_str()) != 0) return 2;
+        return http_get_file_within("127.0.0.1", "/save.dat", port, "save.dat", 1000);
+      },
+      kBoundMs);
+  for (const int fd : fillers) close(fd);
+  close(listener);
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_GE(run.seconds, 0.9);
+  EXPECT_LT(run.seconds, 5.0);
   EXPECT_EQ(entries(folder_.path()), std::vector<std::string>{"save.dat"});
   EXPECT_EQ(read_file(folder_.at("save.dat")), "old contents");
 }

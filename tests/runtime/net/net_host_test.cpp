@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -12,6 +13,7 @@
 
 #include "runtime/core/string_commands.h"
 #include "runtime/net/net_commands.h"
+#include "runtime/net/net_pass.h"
 #include "tests/runtime/net/net_test_game.h"
 #include "tests/runtime/net/raw_peer.h"
 #include "tests/support/captured_output.h"
@@ -185,14 +187,74 @@ TEST_F(NetHostTest, QueuesAndRegistrationsStayWithinTheirBounds) {
   EXPECT_EQ(queued_for(101), kNetMaxQueuedMessages);
   EXPECT_EQ(next_message(101), "44");
 
-  std::vector<raw::Bytes> joins(kNetMaxRegisteredPlayers + 50,
-                                raw::packet(1, 0, 0, raw::join_payload("many", 0)));
+  // One connection registers at most 10 players: of 1,100 join requests, 9 more are answered.
+  const std::vector<raw::Bytes> joins(1100, raw::packet(1, 0, 0, raw::join_payload("many", 0)));
   send_paced(client.socket, joins);
-  EXPECT_TRUE(eventually([] { return registered_count() == kNetMaxRegisteredPlayers; }, 10000));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(registered_count(), kNetMaxRegisteredPlayers);
-  // Registered players still get their answers.
+  int answers = 0;
+  for (raw::Bytes answer; client.socket.ReceiveType(2, &answer, 500);) ++answers;
+  EXPECT_EQ(answers, kNetMaxPlayersPerConnection - 1);
+  EXPECT_EQ(registered_count(), 1 + kNetMaxPlayersPerConnection);
+  // Registered players still get their answers; an honest joiner and the host's own players
+  // (its hidden one for the count among them) still find room.
   EXPECT_EQ(raw::int_of(client.Ask(104, 102)), 1);
+  raw::Client honest;
+  EXPECT_EQ(JoinRaw(honest, "honest"), 112);
+  EXPECT_STREQ(cmd_net_add_player(text("bob")).CStr(), "113");
+  EXPECT_EQ(cmd_net_player_count(), 13.0);
+}
+
+// A full queue drops the oldest message of the sender holding most of it: one sender's flood
+// to a player evicts none of another sender's messages.
+TEST_F(NetHostTest, AFloodingSenderEvictsOnlyItsOwnMessages) {
+  EXPECT_STREQ(cmd_net_add_player(text("alice")).CStr(), "101");
+  raw::Client flooder;
+  ASSERT_EQ(JoinRaw(flooder, "rex"), 102);
+  raw::Client other;
+  ASSERT_EQ(JoinRaw(other, "sam"), 103);
+  std::vector<raw::Bytes> flood;
+  for (int i = 0; i < 2000; ++i) {
+    flood.push_back(raw::packet(3, 101, 102, raw::text("rex " + std::to_string(i))));
+    if (i % 20 == 0) {
+      other.socket.Send(raw::packet(3, 101, 103, raw::text("sam " + std::to_string(i / 20))));
+    }
+    if (i % 32 == 31) {
+      send_paced(flooder.socket, flood);
+      flood.clear();
+    }
+  }
+  send_paced(flooder.socket, flood);
+  ASSERT_TRUE(eventually([] { return newest_for(101) == "rex 1999"; }));
+  EXPECT_EQ(queued_for(101), kNetMaxQueuedMessages);
+  int from_sam = 0;
+  for (std::string m = next_message(101); !m.empty(); m = next_message(101)) {
+    if (m.rfind("sam ", 0) == 0) {
+      EXPECT_EQ(m, "sam " + std::to_string(from_sam++));
+    }
+  }
+  EXPECT_EQ(from_sam, 100);
+}
+
+// Handshakes sent at about 1,000 a second, none of them going on to join, keep no honest joiner
+// out: each pass takes every handshake waiting.
+TEST_F(NetHostTest, HonestJoinsGetThroughAHandshakeFlood) {
+  std::atomic<bool> flooding{true};
+  std::thread flood([this, &flooding] {
+    raw::Socket socket;
+    const raw::Bytes request(raw::kRequest, raw::kRequest + sizeof raw::kRequest);
+    while (flooding) {
+      socket.SendTo(port, request);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  int joined = 0;
+  for (int i = 0; i < 5; ++i) {
+    raw::Client client;
+    if (client.Connect(port, 2000) && client.Join("honest", 0, 2000) > 0) ++joined;
+  }
+  flooding = false;
+  flood.join();
+  EXPECT_EQ(joined, 5);
 }
 
 TEST_F(NetHostTest, HostileDatagramsChangeNothing) {

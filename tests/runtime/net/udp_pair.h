@@ -31,7 +31,7 @@ struct UdpPair {
     setsockopt(receiver, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
     connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    sender = nl_register_socket(fd, NL_UNRELIABLE);
+    sender = nl_register_socket(fd, NL_UNRELIABLE, nl_blocking_default());
   }
   ~UdpPair() { close(receiver); }
 

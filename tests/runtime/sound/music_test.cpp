@@ -35,14 +35,18 @@ void PrintTo(const MusicFormat& f, std::ostream* os) { *os << f.label; }
 std::vector<uint8_t> music_bytes(const MusicFormat& f) {
   std::string label = f.label;
   if (label == "Wav") return wav_file(44100, 2, square_wave(44100, 8000));
+  if (label == "Aiff") return aiff_file(22050, 1, 8, 22050);
   if (label == "Module") return tracker_module();
+  if (label == "Flac") return flac_file(44100, 2, 44100, 4096);
+  if (label == "Mp3") return mp3_file(40);
   return ogg_vorbis_file(1.0);
 }
 
+// The types the mixer's load by name gives these files; MP3 has two, one for each decoder.
 const MusicFormat kFormats[] = {
-    {"Wav", "tune.wav", "WAVE", MUS_WAV},
-    {"Module", "tune.mod", "MIKMOD", MUS_MOD},
-    {"OggVorbis", "tune.ogg", "OGG", MUS_OGG},
+    {"Wav", "tune.wav", "WAVE", MUS_WAV},      {"Aiff", "tune.aiff", "WAVE", MUS_WAV},
+    {"Module", "tune.mod", "MIKMOD", MUS_MOD}, {"OggVorbis", "tune.ogg", "OGG", MUS_OGG},
+    {"Flac", "tune.flac", "FLAC", MUS_FLAC},   {"Mp3", "tune.mp3", "MP3", MUS_MP3_MAD},
 };
 
 class SoundMusicTest : public ::testing::TestWithParam<MusicFormat> {
@@ -153,40 +157,6 @@ TEST_F(SoundMusicFailureTest, UndecodableMusicPrintsTwoLines) {
   EXPECT_EQ(out, "PLAYMUSIC:\n" + std::string(SDL_GetError()) + "\n");
 }
 
-// What cmd_play_music did in a child process with a mixer of its own: its status (1 when
-// music was loaded, 0 when not, 128 + the signal when it crashed or, SIGALRM, hung) and what it
-// printed.
-struct ChildPlay {
-  int status = -1;
-  std::string out;
-};
-
-ChildPlay play_in_child(const std::string& dir, const std::string& name) {
-  ChildPlay play;
-  const std::string out_path = dir + "/" + name + ".out";
-  std::fflush(stdout);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0 || std::freopen(out_path.c_str(), "w", stdout) == nullptr) {
-      _exit(2);
-    }
-    alarm(20);
-    const int loaded = [&] {
-      SoundEngine engine("dummy");
-      cmd_play_music(RtString(name.c_str()));
-      return current_music != nullptr ? 1 : 0;
-    }();
-    std::fflush(stdout);
-    _exit(loaded);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return play;
-  play.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::ifstream in(out_path);
-  play.out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return play;
-}
-
 std::vector<uint8_t> with_le32(std::vector<uint8_t> bytes, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
   return bytes;
@@ -227,7 +197,7 @@ TEST(SoundMusicCheck, WaveTheMixerWouldCrashOrHangOnIsRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(write_file(dir + "/" + c.name, c.bytes));
-    const ChildPlay play = play_in_child(dir, c.name);
+    const ChildLoad play = load_in_child(dir, c.name, SoundUse::kMusic);
     if (c.refused) {
       EXPECT_EQ(play.status, 0);
       EXPECT_EQ(play.out, "PLAYMUSIC:\nCouldn't open '" + std::string(c.name) + "'\n");

@@ -2,15 +2,22 @@
 // the audio driver chosen through SDL's environment variables, and the disk driver's output.
 #include "tests/runtime/sound/sound_fixtures.h"
 
+#include <FLAC/stream_encoder.h>
 #include <SDL_mixer.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "runtime/core/rt_string.h"
@@ -45,6 +52,33 @@ void put_be16(uint8_t* at, uint32_t v) {
 
 void put_text(std::vector<uint8_t>& out, const char* text) {
   out.insert(out.end(), text, text + std::strlen(text));
+}
+
+void put_be16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+  out.push_back(static_cast<uint8_t>(v & 0xFF));
+}
+
+void put_be32(std::vector<uint8_t>& out, uint32_t v) {
+  put_be16(out, v >> 16);
+  put_be16(out, v & 0xFFFF);
+}
+
+// The 80-bit IEEE extended float of a positive value.
+void put_extended(std::vector<uint8_t>& out, double value) {
+  int exponent = 0;
+  const double fraction = std::frexp(value, &exponent);  // value = fraction * 2^exponent
+  const uint64_t mantissa = static_cast<uint64_t>(std::ldexp(fraction, 64));
+  put_be16(out, static_cast<uint32_t>(exponent - 1 + 16383));
+  put_be32(out, static_cast<uint32_t>(mantissa >> 32));
+  put_be32(out, static_cast<uint32_t>(mantissa & 0xFFFFFFFFu));
+}
+
+// A tone with noise from a fixed sequence: each value is a 16-bit sample.
+int16_t noisy_tone(int i, uint32_t* noise) {
+  *noise = *noise * 1103515245u + 12345u;
+  const double tone = 8000.0 * std::sin(i / 10.0);
+  return static_cast<int16_t>(tone + static_cast<double>((*noise >> 16) % 4000));
 }
 
 }  // namespace
@@ -86,6 +120,91 @@ std::vector<uint8_t> wav_file(int rate, int channels, const std::vector<int16_t>
   put_text(out, "data");
   put_le32(out, data_bytes);
   for (int16_t s : samples) put_le16(out, static_cast<uint16_t>(s));
+  return out;
+}
+
+std::vector<uint8_t> aiff_file(double rate, int channels, int bits, int frames) {
+  std::vector<uint8_t> out;
+  const uint32_t bytes = static_cast<uint32_t>(frames * channels * (bits / 8));
+  put_text(out, "FORM");
+  put_be32(out, 4 + 8 + 18 + 8 + 8 + bytes);
+  put_text(out, "AIFF");
+  put_text(out, "COMM");
+  put_be32(out, 18);
+  put_be16(out, static_cast<uint32_t>(channels));
+  put_be32(out, static_cast<uint32_t>(frames));
+  put_be16(out, static_cast<uint32_t>(bits));
+  put_extended(out, rate);
+  put_text(out, "SSND");
+  put_be32(out, 8 + bytes);
+  put_be32(out, 0);
+  put_be32(out, 0);
+  for (uint32_t i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>((i / 40) % 2 ? 40 : 200));
+  return out;
+}
+
+std::vector<uint8_t> voice_file(int time_constant, int samples) {
+  std::vector<uint8_t> out;
+  put_text(out, "Creative Voice File\x1a");
+  put_le16(out, 26);
+  put_le16(out, 0x010A);
+  put_le16(out, 0x1129);
+  const uint32_t size = static_cast<uint32_t>(samples + 2);
+  out.push_back(1);
+  out.push_back(static_cast<uint8_t>(size & 0xFF));
+  out.push_back(static_cast<uint8_t>((size >> 8) & 0xFF));
+  out.push_back(static_cast<uint8_t>((size >> 16) & 0xFF));
+  out.push_back(static_cast<uint8_t>(time_constant));
+  out.push_back(0);  // unpacked 8-bit samples
+  for (int i = 0; i < samples; ++i) out.push_back(static_cast<uint8_t>((i / 20) % 2 ? 60 : 196));
+  out.push_back(0);
+  return out;
+}
+
+std::vector<uint8_t> flac_file(int rate, int channels, int frames, int block_frames) {
+  std::vector<uint8_t> out;
+  FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
+  if (encoder == nullptr) return out;
+  FLAC__stream_encoder_set_channels(encoder, static_cast<uint32_t>(channels));
+  FLAC__stream_encoder_set_bits_per_sample(encoder, 16);
+  FLAC__stream_encoder_set_sample_rate(encoder, static_cast<uint32_t>(rate));
+  FLAC__stream_encoder_set_blocksize(encoder, static_cast<uint32_t>(block_frames));
+  FLAC__stream_encoder_set_total_samples_estimate(encoder, static_cast<uint64_t>(frames));
+  auto write = [](const FLAC__StreamEncoder*, const FLAC__byte buffer[], size_t bytes, uint32_t,
+                  uint32_t, void* data) {
+    auto* bytes_out = static_cast<std::vector<uint8_t>*>(data);
+    bytes_out->insert(bytes_out->end(), buffer, buffer + bytes);
+    return FLAC__STREAM_ENCODER_WRITE_STATUS_OK;
+  };
+  // No seek callback: the encoder cannot go back to fill in the STREAMINFO, so the estimate above
+  // stands, which is exact.
+  if (FLAC__stream_encoder_init_stream(encoder, write, nullptr, nullptr, nullptr, &out) !=
+      FLAC__STREAM_ENCODER_INIT_STATUS_OK) {
+    FLAC__stream_encoder_delete(encoder);
+    return std::vector<uint8_t>();
+  }
+  std::vector<FLAC__int32> samples(static_cast<size_t>(frames) * static_cast<size_t>(channels));
+  uint32_t noise = 1;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = noisy_tone(static_cast<int>(i), &noise);
+  }
+  const bool encoded = FLAC__stream_encoder_process_interleaved(encoder, samples.data(),
+                                                                static_cast<uint32_t>(frames)) &&
+                       FLAC__stream_encoder_finish(encoder);
+  FLAC__stream_encoder_delete(encoder);
+  if (!encoded) out.clear();
+  return out;
+}
+
+std::vector<uint8_t> mp3_file(int frames) {
+  // Frame header: sync, MPEG-1 layer III without CRC, 128 kbit/s, 44100 Hz, joint stereo; 417
+  // bytes a frame. Side information and main data of zeros decode to silence.
+  const uint8_t header[4] = {0xFF, 0xFB, 0x90, 0x64};
+  std::vector<uint8_t> out;
+  for (int f = 0; f < frames; ++f) {
+    out.insert(out.end(), header, header + 4);
+    out.resize(out.size() + 417 - 4, 0);
+  }
   return out;
 }
 
@@ -133,12 +252,12 @@ std::vector<uint8_t> tracker_module() {
   return out;
 }
 
-std::vector<uint8_t> ogg_vorbis_file(double seconds) {
+std::vector<uint8_t> ogg_vorbis_file(double seconds, int channels, int64_t rate_field) {
   std::vector<uint8_t> out;
 #ifdef ZT_TEST_HAVE_VORBISENC
   vorbis_info vi;
   vorbis_info_init(&vi);
-  if (vorbis_encode_init_vbr(&vi, 2, 44100, 0.4f) != 0) {
+  if (vorbis_encode_init_vbr(&vi, channels, 44100, 0.4f) != 0) {
     vorbis_info_clear(&vi);
     return out;
   }
@@ -157,6 +276,10 @@ std::vector<uint8_t> ogg_vorbis_file(double seconds) {
   };
   ogg_packet header, header_comment, header_code;
   vorbis_analysis_headerout(&vd, &vc, &header, &header_comment, &header_code);
+  // The identification header: 0x01, "vorbis", version, channels, then the rate at byte 12.
+  if (rate_field >= 0) {
+    for (int i = 0; i < 4; ++i) header.packet[12 + i] = static_cast<uint8_t>(rate_field >> (8 * i));
+  }
   ogg_stream_packetin(&os, &header);
   ogg_stream_packetin(&os, &header_comment);
   ogg_stream_packetin(&os, &header_code);
@@ -173,8 +296,7 @@ std::vector<uint8_t> ogg_vorbis_file(double seconds) {
       float** buffer = vorbis_analysis_buffer(&vd, n);
       for (int i = 0; i < n; ++i) {
         float v = 0.5f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * (done + i) / 44100.0));
-        buffer[0][i] = v;
-        buffer[1][i] = v;
+        for (int c = 0; c < channels; ++c) buffer[c][i] = v;
       }
       vorbis_analysis_wrote(&vd, n);
       done += n;
@@ -201,6 +323,8 @@ std::vector<uint8_t> ogg_vorbis_file(double seconds) {
   vorbis_info_clear(&vi);
 #else
   (void)seconds;
+  (void)channels;
+  (void)rate_field;
 #endif
   return out;
 }
@@ -247,6 +371,58 @@ long long file_size(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return -1;
   return static_cast<long long>(st.st_size);
+}
+
+OpenDescriptors open_descriptors() {
+  OpenDescriptors count;
+  DIR* listing = opendir("/proc/self/fd");
+  if (listing == nullptr) return count;
+  while (const dirent* entry = readdir(listing)) {
+    if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+    const int fd = std::atoi(entry->d_name);
+    if (fd == dirfd(listing)) continue;
+    ++count.open;
+    const int flags = fcntl(fd, F_GETFD);
+    if (fd > 2 && flags >= 0 && (flags & FD_CLOEXEC) == 0) ++count.inherited;
+  }
+  closedir(listing);
+  return count;
+}
+
+ChildLoad load_in_child(const std::string& dir, const std::string& name, SoundUse use) {
+  ChildLoad load;
+  const std::string out_path = dir + "/" + name + ".out";
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0 || std::freopen(out_path.c_str(), "w", stdout) == nullptr) {
+      _exit(2);
+    }
+    alarm(20);
+    const int loaded = [&] {
+      SoundEngine engine("dummy");
+      bool done = false;
+      if (use == SoundUse::kMusic) {
+        cmd_play_music(RtString(name.c_str()));
+        done = current_music != nullptr;
+      } else {
+        RtString file(name.c_str());
+        cmd_load_sound(file, 0, 0);
+        done = sample_slots[0].chunk != nullptr;
+        cmd_play_sound(0, 0, 1);
+      }
+      sleep_ms(50);
+      return done ? 1 : 0;
+    }();
+    std::fflush(stdout);
+    _exit(loaded);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return load;
+  load.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::ifstream in(out_path);
+  load.out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return load;
 }
 
 SoundEngine::SoundEngine(const char* driver, const std::string& disk_file) {

@@ -1,7 +1,7 @@
 // The music file check on files of chosen bytes: where a RIFF/WAVE file's sizes end against the
 // file's end, what is not judged, files that are no regular file, and the mixer loader's walk of
 // files whose sizes fit: its format and data searches and the conversion of the format.
-#include "runtime/sound/music_check.h"
+#include "runtime/sound/sound_check.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -62,10 +62,10 @@ Bytes pcm(uint32_t channels, uint32_t rate, uint32_t bits, uint32_t size = 16) {
   return b;
 }
 
-MusicFileCheck check_file(const std::string& path) {
+SoundFileCheck check_file(const std::string& path, SoundUse use = SoundUse::kMusic) {
   FILE* stream = std::fopen(path.c_str(), "rb");
-  if (stream == nullptr) return MusicFileCheck::kNoRegularFile;
-  const MusicFileCheck result = check_music_file(stream);
+  if (stream == nullptr) return SoundFileCheck::kNoRegularFile;
+  const SoundFileCheck result = check_sound_file(stream, use);
   std::fclose(stream);
   return result;
 }
@@ -76,10 +76,10 @@ TEST(MusicCheck, RiffWaveSizesAgainstTheFileEnd) {
   struct Case {
     const char* what;
     Bytes bytes;
-    MusicFileCheck expected;
+    SoundFileCheck expected;
   };
-  const MusicFileCheck fits = MusicFileCheck::kFits;
-  const MusicFileCheck past = MusicFileCheck::kPastItsEnd;
+  const SoundFileCheck fits = SoundFileCheck::kFits;
+  const SoundFileCheck past = SoundFileCheck::kPastItsEnd;
   // The whole file: 12 + 24 + 16 = 52 bytes, a RIFF size of 44.
   const Bytes data = chunk("data", 8, 8);
   const Case cases[] = {
@@ -107,19 +107,19 @@ TEST(MusicCheck, RiffWaveSizesAgainstTheFileEnd) {
     EXPECT_EQ(check_file(path), c.expected);
   }
   // A folder and a FIFO are no music files (the FIFO opened without waiting, as the command does).
-  EXPECT_EQ(check_file(dir), MusicFileCheck::kNoRegularFile);
+  EXPECT_EQ(check_file(dir), SoundFileCheck::kNoRegularFile);
   const std::string fifo = dir + "/fifo.wav";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(fd, 0);
   FILE* stream = fdopen(fd, "rb");
   ASSERT_NE(stream, nullptr);
-  EXPECT_EQ(check_music_file(stream), MusicFileCheck::kNoRegularFile);
+  EXPECT_EQ(check_sound_file(stream, SoundUse::kMusic), SoundFileCheck::kNoRegularFile);
   std::fclose(stream);
 }
 
-constexpr MusicFileCheck kFits = MusicFileCheck::kFits;
-constexpr MusicFileCheck kBreaks = MusicFileCheck::kBreaksTheMixer;
+constexpr SoundFileCheck kFits = SoundFileCheck::kFits;
+constexpr SoundFileCheck kBreaks = SoundFileCheck::kBreaksTheMixer;
 
 // The loader walks from byte 12 to the file's end without pad bytes: a format chunk first (after
 // "fact" and "LIST" chunks), then a chunk id "data".
@@ -133,7 +133,7 @@ TEST(MusicCheck, LoadersWalkOfFilesWhoseSizesFit) {
   struct Case {
     const char* what;
     Bytes bytes;
-    MusicFileCheck expected;
+    SoundFileCheck expected;
   };
   const Case cases[] = {
       {"a whole file", riff({fmt, data}), kFits},
@@ -153,7 +153,7 @@ TEST(MusicCheck, LoadersWalkOfFilesWhoseSizesFit) {
       {"no data chunk, a LIST after the format", riff({fmt, chunk("LIST", 4, 4)}), kBreaks},
       {"a chunk between format and data", riff({fmt, chunk("LIST", 4, 4), data}), kFits},
       {"an odd chunk between format and data, padded", riff({fmt, odd_list, data}), kBreaks},
-      {"a data id cut from its size", cut_data, kFits},
+      {"a data id cut from its size", cut_data, kBreaks},
       {"no data chunk, not PCM", riff({chunk("fmt ", 16, 16)}), kFits},
       {"no data chunk, 24-bit PCM", riff({pcm(2, 44100, 24)}), kFits},
   };
@@ -171,7 +171,7 @@ TEST(MusicCheck, FormatsTheConversionTakes) {
   const Bytes data = chunk("data", 8, 8);
   struct Format {
     uint32_t channels, rate, bits;
-    MusicFileCheck expected;
+    SoundFileCheck expected;
   };
   const Format formats[] = {
       {0, 44100, 16, kBreaks},
@@ -201,6 +201,57 @@ TEST(MusicCheck, FormatsTheConversionTakes) {
                  << f.channels << " channels, " << f.rate << " Hz, " << f.bits << " bits");
     ASSERT_TRUE(write_file(path, riff({pcm(f.channels, f.rate, f.bits), data})));
     EXPECT_EQ(check_file(path), f.expected);
+  }
+}
+
+// The loaders read chunk headers (and an AIFF file's sound-data offset and block size) where the
+// file says they are: where the file's end cuts them before the loader has what it looks for,
+// it would read bytes it never got. Trailing bytes after that are harmless. The AIFF music
+// loader takes no pad bytes, its sound-effect loader does.
+TEST(SoundCheck, ChunksTheFileEndCutsBeforeTheLoaderIsDone) {
+  const Bytes fmt = pcm(2, 44100, 16);
+  Bytes format_id_only = riff({});
+  append_text(format_id_only, "fmt ");
+  Bytes data_id_only = riff({fmt});
+  append_text(data_id_only, "data");
+  Bytes trailing = riff({fmt, chunk("data", 8, 8)});
+  trailing.push_back('L');
+  trailing.push_back('I');
+  const Bytes aiff = aiff_file(44100, 2, 16, 100);  // COMM at 12, SSND at 38, data from 54
+  auto cut = [](Bytes b, size_t size) {
+    b.resize(size);
+    return b;
+  };
+  Bytes aiff_odd_chunk(aiff.begin(), aiff.begin() + 12);
+  append_text(aiff_odd_chunk, "JUNK");
+  aiff_odd_chunk.insert(aiff_odd_chunk.end(), {0, 0, 0, 3, 'a', 'b', 'c', 0});
+  aiff_odd_chunk.insert(aiff_odd_chunk.end(), aiff.begin() + 12, aiff.end());
+  Bytes aiff_trailing = aiff;
+  aiff_trailing.insert(aiff_trailing.end(), {'a', 'b', 'c'});
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    SoundFileCheck music;
+    SoundFileCheck effect;
+  };
+  const Case cases[] = {
+      {"a format id without its size", format_id_only, kBreaks, kBreaks},
+      {"a data id without its size", data_id_only, kBreaks, kBreaks},
+      {"two bytes after the data", trailing, kFits, kFits},
+      {"AIFF cut in the SSND chunk's header", cut(aiff, 42), kBreaks, kBreaks},
+      {"AIFF cut in the SSND chunk's offset", cut(aiff, 48), kBreaks, kBreaks},
+      {"AIFF cut in the sound data", cut(aiff, 60), kFits, kFits},
+      {"AIFF cut before the SSND chunk", cut(aiff, 38), kBreaks, kBreaks},
+      {"AIFF with bytes after its chunks", aiff_trailing, kFits, kFits},
+      {"AIFF with an odd chunk and its pad byte first", aiff_odd_chunk, kBreaks, kFits},
+      {"a whole AIFF file", aiff, kFits, kFits},
+  };
+  const std::string path = make_test_dir() + "/m.snd";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(write_file(path, c.bytes));
+    EXPECT_EQ(check_file(path, SoundUse::kMusic), c.music);
+    EXPECT_EQ(check_file(path, SoundUse::kEffect), c.effect);
   }
 }
 
