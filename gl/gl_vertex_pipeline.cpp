@@ -160,11 +160,6 @@ void start_vertex(GLContext* c, GLPipelineVertex* v, const SllVec4& normal, cons
   v->edge_flag = c->cur_edge_flag;
 }
 
-// 1 / w of a vertex inside the volume (the only ones that get a raster point).
-sll window_inverse(const GLPipelineVertex* v) {
-  return v->outcode == 0 ? sllInverse(v->clip_pos.w) : 0;
-}
-
 // The window position and depth of clip coordinates with 1 / w already formed.
 inline void window_position(const GLViewport& vp, const SllVec4& clip, sll iw, RasterPoint* r) {
   r->x = sllHigh(sllAdd(sllMul(sllMul(clip.x, iw), vp.scale.x), vp.offset.x));
@@ -201,8 +196,9 @@ void window_point(GLContext* c, GLPipelineVertex* v, sll iw) {
   }
 }
 
-// window_inverse through the context's cache, for vertices given one by one: their reciprocals
-// cannot run side by side, and a shared vertex comes again.
+// 1 / w of a vertex inside the volume (the only ones that get a raster point), through the
+// context's cache, for vertices given one by one: their reciprocals cannot run side by side, and a
+// shared vertex comes again.
 sll cached_window_inverse(GLContext* c, const GLPipelineVertex* v) {
   if (v->outcode != 0) return 0;
   const sll w = v->clip_pos.w;
@@ -372,14 +368,20 @@ void glStartVertices(GLContext* c, GLPipelineVertex* v, int32_t n, const GLVerte
 }
 
 void glWindowPoints(GLContext* c, GLPipelineVertex* v, int32_t n) {
+  // The w of the vertices inside, then their reciprocals, in the order of the vertices.
   sll inverse[kBatchVertices];
+  GLPipelineVertex* inside[kBatchVertices];
   for (int32_t done = 0; done < n; done += kBatchVertices) {
     const int32_t m = n - done < kBatchVertices ? n - done : kBatchVertices;
-    GLPipelineVertex* w = v + done;
-    for (int32_t k = 0; k < m; ++k) inverse[k] = window_inverse(&w[k]);
+    int32_t count = 0;
     for (int32_t k = 0; k < m; ++k) {
-      if (w[k].outcode == 0) window_point(c, &w[k], inverse[k]);
+      GLPipelineVertex* w = &v[done + k];
+      inverse[count] = w->clip_pos.w;
+      inside[count] = w;
+      count += w->outcode == 0 ? 1 : 0;
     }
+    sllInverses<kBatchVertices>(inverse, count);
+    for (int32_t k = 0; k < count; ++k) window_point(c, inside[k], inverse[k]);
   }
 }
 
