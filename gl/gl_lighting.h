@@ -113,6 +113,8 @@ class GLSpecularLookups {
   const GLSpecularTable* table() const { return table_; }
   // Makes the lookups only counted so far.
   void finish();
+  // The lookups of the run so far, made and counted.
+  int64_t count() const { return counted_ + (made_ ? 1 : 0); }
 
  private:
   GLContext* c_;

@@ -231,6 +231,13 @@ bool same(const SllVec4& a, const SllVec4& b) {
   return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
 }
 
+// The vertex cache's memory taken back from the entries of drawn ranges: none of its own holds.
+// Out of line: it is rarely called.
+[[gnu::noinline]] void take_vertex_cache_back(GLContext* c) {
+  for (GLVertexCacheEntry& e : c->vertex_cache) e.generation = 0;
+  c->vertex_cache_holds_ranges = 0;
+}
+
 // Whether the entry was made of the vertex at p under the current vertex state.
 bool made_of(const GLVertexInputs& in, const GLContext* c, const SllVec4& p) {
   return same(in.position, p) && same(in.normal, c->cur_normal) && same(in.color, c->cur_color) &&
@@ -309,11 +316,9 @@ void glVertexCachedOp(GLContext* c, sll x, sll y, sll z, sll w) {
     glVertexOp(c, x, y, z, w);
     return;
   }
+  if (__builtin_expect(c->vertex_cache_holds_ranges != 0, 0)) take_vertex_cache_back(c);
   const SllVec4 position = glVec4Make(x, y, z, w);
-  const auto bits = static_cast<uint64_t>(x) ^ (static_cast<uint64_t>(y) * 0x9E3779B97F4A7C15u) ^
-                    (static_cast<uint64_t>(z) * 0xC2B2AE3D27D4EB4Fu);
-  uint16_t& index =
-      c->vertex_cache_index[(bits ^ (bits >> 29) ^ (bits >> 47)) & (kVertexCacheIndexSize - 1)];
+  uint16_t& index = c->vertex_cache_index[glPositionHash(x, y, z) & (kVertexCacheIndexSize - 1)];
   GLVertexCacheEntry* found = &c->vertex_cache[index];
   const bool hit =
       found->generation == c->vertex_cache_generation && made_of(found->inputs, c, position);
@@ -360,25 +365,35 @@ void glopArrayElement(GLContext* c, GLParam* p) {
   }
 }
 
-void glStartVertices(GLContext* c, GLPipelineVertex* v, int32_t n, const GLVertexAttributes& a) {
-  for (int32_t k = 0; k < n; ++k) {
+void glStartVertices(GLContext* c, GLPipelineVertex* v, const int32_t* which, int32_t n,
+                     const GLVertexAttributes& a) {
+  auto start = [&](int32_t k) {
     start_vertex(c, &v[k], a.normals[k * a.normal_step], a.colors[k * a.color_step],
                  a.color_rasters + 3 * k * a.color_step, a.tex_coords[k * a.tex_coord_step]);
+  };
+  if (which == nullptr) {
+    for (int32_t k = 0; k < n; ++k) start(k);
+  } else {
+    for (int32_t i = 0; i < n; ++i) start(which[i]);
   }
 }
 
-void glWindowPoints(GLContext* c, GLPipelineVertex* v, int32_t n) {
+void glWindowPoints(GLContext* c, GLPipelineVertex* v, const int32_t* which, int32_t n) {
   // The w of the vertices inside, then their reciprocals, in the order of the vertices.
   sll inverse[kBatchVertices];
   GLPipelineVertex* inside[kBatchVertices];
   for (int32_t done = 0; done < n; done += kBatchVertices) {
     const int32_t m = n - done < kBatchVertices ? n - done : kBatchVertices;
     int32_t count = 0;
-    for (int32_t k = 0; k < m; ++k) {
-      GLPipelineVertex* w = &v[done + k];
+    auto add = [&](GLPipelineVertex* w) {
       inverse[count] = w->clip_pos.w;
       inside[count] = w;
       count += w->outcode == 0 ? 1 : 0;
+    };
+    if (which == nullptr) {
+      for (int32_t k = 0; k < m; ++k) add(&v[done + k]);
+    } else {
+      for (int32_t k = 0; k < m; ++k) add(&v[which[done + k]]);
     }
     sllInverses<kBatchVertices>(inverse, count);
     for (int32_t k = 0; k < count; ++k) window_point(c, inside[k], inverse[k]);

@@ -30,13 +30,23 @@ inline GLVertexAttributes glCurrentAttributes(const GLContext* c) {
   return {&c->cur_normal, 0, &c->cur_color, c->cur_color_raster, 0, &c->cur_tex_coord, 0};
 }
 
-// What the n vertices at their object_pos take from the attributes and the state: eye and clip
-// coordinates, the eye normal and the clip code, the unlit colour (its raster colour included),
-// texture coordinates and the current edge flag.
-void glStartVertices(GLContext* c, GLPipelineVertex* v, int32_t n, const GLVertexAttributes& a);
-// The raster points of those of the n vertices inside the volume: window position, depth and
-// texture coordinates (the colour is set apart). Their reciprocals of w run side by side.
-void glWindowPoints(GLContext* c, GLPipelineVertex* v, int32_t n);
+// What the n vertices v[which[i]] (v[i] where which is null) at their object_pos take from the
+// attributes (vertex k those of k) and the state: eye and clip coordinates, the eye normal and
+// the clip code, the unlit colour (its raster colour included), texture coordinates and the
+// current edge flag.
+void glStartVertices(GLContext* c, GLPipelineVertex* v, const int32_t* which, int32_t n,
+                     const GLVertexAttributes& a);
+// The raster points of those of the same n vertices inside the volume: window position, depth
+// and texture coordinates (the colour is set apart). Their reciprocals of w run side by side.
+void glWindowPoints(GLContext* c, GLPipelineVertex* v, const int32_t* which, int32_t n);
+// A hash of a vertex's position for the vertex caches' indexes (sizes powers of two), bits 0 to
+// 31 well mixed.
+inline uint32_t glPositionHash(sll x, sll y, sll z) {
+  const auto bits = static_cast<uint64_t>(x) ^ (static_cast<uint64_t>(y) * 0x9E3779B97F4A7C15u) ^
+                    (static_cast<uint64_t>(z) * 0xC2B2AE3D27D4EB4Fu);
+  return static_cast<uint32_t>(bits ^ (bits >> 29) ^ (bits >> 47));
+}
+
 // What decides which fields of a vertex the pipeline writes: lighting and texturing.
 struct MadeUnder {
   bool lit, textured;
