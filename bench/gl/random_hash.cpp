@@ -211,9 +211,8 @@ class Sequence {
     for (int& d : depth_) d = 0;
     viewport();
     for (int a = 0; a < 4; ++a) {
-      fill_array(a);
       pointer(a);
-      if (random_.chance(0.5)) glEnableClientState(kArrays[a]);
+      if (random_.chance(a == 0 ? 0.8 : 0.5)) glEnableClientState(kArrays[a]);
     }
     for (int t = random_.below(3); t > 0; --t) new_texture();
   }
@@ -221,19 +220,19 @@ class Sequence {
   // One random step.
   void step(Where where, int list) {
     const int r = random_.below(100);
-    if (r < 34) {
+    if (r < 30) {
       primitive(where);
-    } else if (r < 44) {
+    } else if (r < 40) {
       state();
-    } else if (r < 54) {
+    } else if (r < 50) {
       transform(where, list);
-    } else if (r < 58) {
+    } else if (r < 54) {
       viewport();
-    } else if (r < 63) {
+    } else if (r < 59) {
       light_all(random_.below(kLights));
-    } else if (r < 66) {
+    } else if (r < 62) {
       material(random_.pick(kFaces), random_.pick(kMaterialColours));
-    } else if (r < 71) {
+    } else if (r < 67) {
       texture(where);
     } else if (r < 79) {
       arrays();
@@ -256,6 +255,8 @@ class Sequence {
 
   // ---- Values.
 
+  float exact() { return random_.pick({0.0f, 0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 2.0f, -2.0f, 4.0f}); }
+
   // A coordinate from 1e-3 to 1e9 of either sign.
   float wide() { return random_.sign() * random_.log_uniform(1e-3, 1e9); }
 
@@ -273,11 +274,17 @@ class Sequence {
       for (int i = 0; i < 3; ++i) p[i] = wide();
       return;
     }
-    if (r < wild_ * 0.5 + 0.06) {
+    if (r < wild_ * 0.5 + 0.12) {
+      // Small exact values (ties: on the axes, equal depths, edges in line, lights straight on).
+      for (int i = 0; i < 3; ++i) p[i] = exact();
+      p[2] = random_.chance(0.7) ? -std::fabs(p[2]) : p[2];
+      return;
+    }
+    if (r < wild_ * 0.5 + 0.18) {
       // Near the eye plane (z = 0) or the near plane.
       z = random_.chance(0.5) ? random_.sign() * random_.log_uniform(1e-6, 1e-2)
                               : -near_ * (1.0f + random_.sign() * random_.log_uniform(1e-5, 0.1));
-    } else if (r < wild_ * 0.5 + 0.10) {
+    } else if (r < wild_ * 0.5 + 0.22) {
       // Behind the eye.
       z = random_.log_uniform(1e-3, 1e3);
     } else {
@@ -316,8 +323,10 @@ class Sequence {
   }
 
   void normal(float* n) {
-    if (random_.chance(0.05)) {
+    if (random_.chance(0.15)) {
+      // Zero, or along an axis.
       n[0] = n[1] = n[2] = 0.0f;
+      if (random_.chance(0.7)) n[random_.below(3)] = random_.pick({1.0f, -1.0f, 2.0f});
       return;
     }
     const float scale = random_.chance(0.7) ? 1.0f : random_.log_uniform(1e-2, 1e2);
@@ -524,12 +533,13 @@ class Sequence {
     colour(c, 0.0, 1.0);
     glLightfv(light, GL_SPECULAR, c);
     float position[4];
-    for (int k = 0; k < 3; ++k) position[k] = random_.uniform(-4, 4);
+    const bool exactly = random_.chance(0.3);
+    for (int k = 0; k < 3; ++k) position[k] = exactly ? exact() : random_.uniform(-4, 4);
     position[3] = random_.chance(0.4) ? 0.0f : 1.0f;
     if (random_.chance(wild_)) position[random_.below(3)] = wide() * 1e-3f;
     glLightfv(light, GL_POSITION, position);
     float direction[3];
-    for (float& d : direction) d = random_.uniform(-1, 1);
+    for (float& d : direction) d = exactly ? exact() : random_.uniform(-1, 1);
     glLightfv(light, GL_SPOT_DIRECTION, direction);
     glLightf(light, GL_SPOT_EXPONENT, random_.chance(0.3) ? 0.0f : random_.uniform(0, 128));
     glLightf(light, GL_SPOT_CUTOFF,
@@ -724,26 +734,29 @@ class Sequence {
                  odd == 1 ? GL_FLOAT : GL_UNSIGNED_BYTE, odd == 2 ? nullptr : image);
   }
 
-  void fill_array(int a) {
-    float* f = array_storage[a];
-    if (kArrays[a] == GL_VERTEX_ARRAY) {
-      for (int i = 0; i + 3 <= kArrayFloats; i += 3) {
-        float p[3];
-        make_position(p);
-        std::memcpy(f + i, p, sizeof p);
+  // Values into the elements of array a as the pointer p of that size and stride lays them out
+  // (the positions where vertices go, some elements repeated).
+  void fill_array(int a, float* p, int size, GLsizei stride) {
+    const int step = stride != 0 ? stride / 4 : size;
+    const GLenum array = kArrays[a];
+    for (int i = 0; i < kArrayElements; ++i) {
+      float* e = p + i * step;
+      if (array == GL_VERTEX_ARRAY) {
+        float v[3];
+        make_position(v);
+        for (int k = 0; k < size; ++k) e[k] = k < 3 ? v[k] : 1.0f;
+      } else if (array == GL_NORMAL_ARRAY) {
+        normal(e);
+      } else {
+        for (int k = 0; k < size; ++k) {
+          e[k] = array == GL_COLOR_ARRAY ? random_.uniform(0, 1) : random_.uniform(-2, 3);
+        }
       }
-      // Repeated elements.
-      for (int k = 0; k < 20; ++k) {
-        const int from = random_.below(kArrayFloats / 3) * 3,
-                  to = random_.below(kArrayFloats / 3) * 3;
-        std::memcpy(f + to, f + from, 3 * sizeof(float));
-      }
-    } else if (kArrays[a] == GL_NORMAL_ARRAY) {
-      for (int i = 0; i < kArrayFloats; ++i) f[i] = random_.uniform(-1, 1);
-    } else if (kArrays[a] == GL_COLOR_ARRAY) {
-      for (int i = 0; i < kArrayFloats; ++i) f[i] = random_.uniform(0, 1);
-    } else {
-      for (int i = 0; i < kArrayFloats; ++i) f[i] = random_.uniform(-2, 3);
+    }
+    for (int n = random_.below(20); n > 0; --n) {
+      std::memcpy(p + random_.below(kArrayElements) * step,
+                  p + random_.below(kArrayElements) * step,
+                  sizeof(float) * static_cast<size_t>(size));
     }
   }
 
@@ -757,7 +770,8 @@ class Sequence {
     if (array == GL_TEXTURE_COORD_ARRAY) size = random_.range(1, 4);
     const GLsizei stride =
         random_.chance(0.4) ? 0 : size * 4 + 4 * random_.below(kMaxStride / 4 - size + 1);
-    const float* p = array_storage[a] + random_.below(4);
+    float* p = array_storage[a] + random_.below(4);
+    fill_array(a, p, size, stride);
     switch (array) {
       case GL_VERTEX_ARRAY: glVertexPointer(size, GL_FLOAT, stride, p); break;
       case GL_NORMAL_ARRAY: glNormalPointer(GL_FLOAT, stride, p); break;
@@ -939,7 +953,7 @@ bool parse(const char* text, uint64_t* value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  uint64_t seed = 1, count = 1000, steps = 60;
+  uint64_t seed = 1, count = 2000, steps = 60;
   for (int i = 1; i < argc; i += 2) {
     uint64_t* target = nullptr;
     if (std::strcmp(argv[i], "--seed") == 0) target = &seed;
