@@ -11,9 +11,11 @@
 //   gl_random_hash [--seed S] [--count N] [--steps K]
 //
 // prints "index hash" for each of the N sequences (of K steps each; sequence i depends only on
-// S and i) and a summary line. The program uses only <GL/gl.h>, the benchmarks' render target and
-// the depth buffer's fields, so that the same source builds against older revisions of the
-// renderer: build it against both and compare the outputs (scripts/gl-differential does).
+// S and i) and a summary line: a hash of the sequences' hashes, how many sequences left a
+// picture of more than one colour and how many hit records the selection passes wrote. The
+// program uses only <GL/gl.h>, the benchmarks' render target and the depth buffer's fields, so
+// that the same source builds against older revisions of the renderer: build it against both and
+// compare the outputs (scripts/gl-differential does).
 #include <GL/gl.h>
 #include <unistd.h>
 
