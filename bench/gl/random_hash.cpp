@@ -166,6 +166,12 @@ class Sequence {
   // alone.
   void reset() {
     for (GLenum a : kArrays) glDisableClientState(a);
+    // A pointer the renderer drops (colours of another type) leaves the one before it.
+    std::memset(array_storage, 0, sizeof array_storage);
+    glVertexPointer(3, GL_FLOAT, 0, array_storage[0]);
+    glNormalPointer(GL_FLOAT, 0, array_storage[1]);
+    glColorPointer(4, GL_FLOAT, 0, array_storage[2]);
+    glTexCoordPointer(2, GL_FLOAT, 0, array_storage[3]);
     const GLenum matrix_modes[] = {GL_MODELVIEW, GL_PROJECTION, GL_TEXTURE};
     for (GLenum m : matrix_modes) glMatrixMode(m), glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
@@ -773,14 +779,16 @@ class Sequence {
     const GLsizei stride =
         random_.chance(0.4) ? 0 : size * 4 + 4 * random_.below(kMaxStride / 4 - size + 1);
     float* p = array_storage[a] + random_.below(4);
+    // Colours of another type are dropped (and their storage left as it was).
+    if (array == GL_COLOR_ARRAY && random_.chance(0.05)) {
+      glColorPointer(size, GL_UNSIGNED_BYTE, stride, p);
+      return;
+    }
     fill_array(a, p, size, stride);
     switch (array) {
       case GL_VERTEX_ARRAY: glVertexPointer(size, GL_FLOAT, stride, p); break;
       case GL_NORMAL_ARRAY: glNormalPointer(GL_FLOAT, stride, p); break;
-      case GL_COLOR_ARRAY:
-        // Colours of another type are dropped.
-        glColorPointer(size, random_.chance(0.05) ? GL_UNSIGNED_BYTE : GL_FLOAT, stride, p);
-        break;
+      case GL_COLOR_ARRAY: glColorPointer(size, GL_FLOAT, stride, p); break;
       default: glTexCoordPointer(size, GL_FLOAT, stride, p); break;
     }
   }
