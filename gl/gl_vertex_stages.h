@@ -39,12 +39,15 @@ void glStartVertices(GLContext* c, GLPipelineVertex* v, const int32_t* which, in
 // The raster points of those of the same n vertices inside the volume: window position, depth
 // and texture coordinates (the colour is set apart). Their reciprocals of w run side by side.
 void glWindowPoints(GLContext* c, GLPipelineVertex* v, const int32_t* which, int32_t n);
-// A hash of a vertex's position for the vertex caches' indexes (sizes powers of two), bits 0 to
-// 31 well mixed.
+// A hash of a vertex's position for the vertex caches' indexes (sizes powers of two), its low
+// bits those to take: the coordinates turned apart and joined, times a large odd constant, and
+// bits 32 on of the product, which every bit below them reaches. One product: the hash lies on
+// the way to every cached vertex.
 inline uint32_t glPositionHash(sll x, sll y, sll z) {
-  const auto bits = static_cast<uint64_t>(x) ^ (static_cast<uint64_t>(y) * 0x9E3779B97F4A7C15u) ^
-                    (static_cast<uint64_t>(z) * 0xC2B2AE3D27D4EB4Fu);
-  return static_cast<uint32_t>(bits ^ (bits >> 29) ^ (bits >> 47));
+  const auto ux = static_cast<uint64_t>(x), uy = static_cast<uint64_t>(y);
+  const auto uz = static_cast<uint64_t>(z);
+  const uint64_t joined = ux ^ ((uy << 21) | (uy >> 43)) ^ ((uz << 42) | (uz >> 22));
+  return static_cast<uint32_t>((joined * 0x9E3779B97F4A7C15u) >> 32);
 }
 
 // What decides which fields of a vertex the pipeline writes: lighting and texturing.
