@@ -12,7 +12,8 @@
 #include "gl/gl_clip_exact.h"
 #include "gl/gl_context.h"
 #include "gl/gl_select.h"
-#include "gl/gl_vertex_pipeline.h"
+#include "gl/gl_triangle_draw.h"
+#include "gl/gl_vertex_stages.h"
 #include "gl/raster_line.h"
 
 namespace {
@@ -22,13 +23,6 @@ using clip_exact::negated;
 
 // a + t (b - a).
 inline sll lerp(sll a, sll b, sll t) { return sllAdd(a, sllMul(t, sllSub(b, a))); }
-
-// The raster point of a vertex made by a cut. Its colour is the one interpolated at the cut also
-// while lighting is off, where vertices as issued take the current colour's rasteriser components.
-void transform_cut_vertex(GLContext* c, GLPipelineVertex* q) {
-  glTransformToWindow(c, q);
-  if (!c->lighting_on) glRasterColorOfVertex(q);
-}
 
 // The cut of edge a-b with the plane k = s w (coordinate K, sign positive or negative).
 template <int K, bool kPositive>
@@ -103,7 +97,7 @@ void complete_vertex(GLContext* c, GLPipelineVertex* q, const GLPipelineVertex* 
     settle_inside(plane, &q->clip_pos);
     q->outcode = glClipCode(q->clip_pos);
   }
-  if (q->outcode == 0) transform_cut_vertex(c, q);
+  if (q->outcode == 0) glTransformToWindow(c, q);
 }
 
 // The cut of edge a-b with plane `plane` into q: the plane procedure's, or the exact one where
@@ -156,7 +150,7 @@ void line_point(GLContext* c, GLPipelineVertex* q, const GLPipelineVertex* p1,
                 const GLPipelineVertex* p2, const SllVec4& d, sll t) {
   q->clip_pos = line_clip_point(p1->clip_pos, d, t);
   interpolate_cut(c, q, p1, p2, t, true);
-  transform_cut_vertex(c, q);
+  glTransformToWindow(c, q);
 }
 
 // The raster point of a cut made exactly: the clip coordinates scaled to w = 1 first (the same
@@ -167,7 +161,7 @@ void transform_exact_point(GLContext* c, GLPipelineVertex* q) {
     for (int i = 0; i < 3; ++i) p[i] = glUnitWCoordinate(p[i], p.w);
     p.w = SLL_ONE;
   }
-  transform_cut_vertex(c, q);
+  glTransformToWindow(c, q);
 }
 
 // A line whose ends need not be near, as draw_far_line clips it: its ends, d = p2 - p1 as the
@@ -269,7 +263,7 @@ void clip_triangle(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1, GLP
   const int32_t c0 = p0->outcode, c1 = p1->outcode, c2 = p2->outcode;
   const int32_t any = c0 | c1 | c2;
   if (any == 0) {
-    glDrawTriangle(c, p0, p1, p2);
+    if (const GLTriangleDrawer drawer = glFacingDrawer(c, p0, p1, p2)) drawer(c, p0, p1, p2);
     return;
   }
   if ((c0 & c1 & c2) != 0) return;
@@ -330,6 +324,19 @@ const GLClipPlane gl_clip_planes[kPlaneCount] = {glClipXMin, glClipXMax, glClipY
 
 sll glLargestPreciseW(const GLContext* c) {
   return static_cast<sll>(clip_exact::largest_precise_w(clip_exact::line_resolution_shift(c)));
+}
+
+GLTriangleDrawer glTriangleRoute(const GLContext* c, const GLPipelineVertex* p0,
+                                 const GLPipelineVertex* p1, const GLPipelineVertex* p2) {
+  if ((p0->outcode | p1->outcode | p2->outcode) != 0) {
+    return (p0->outcode & p1->outcode & p2->outcode) == 0 ? glDrawTriangleClip : nullptr;
+  }
+  return glFacingDrawer(c, p0, p1, p2);
+}
+
+void glDrawTriangle(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
+                    GLPipelineVertex* p2) {
+  if (const GLTriangleDrawer route = glTriangleRoute(c, p0, p1, p2)) route(c, p0, p1, p2);
 }
 
 void glDrawTriangleClip(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,

@@ -1,15 +1,14 @@
-// The point and triangle paths of the vertex pipeline: rejection and the hand-off to clipping,
-// window area, facing and culling, and the drawers of the polygon modes and of selection (see
-// gl_vertex_pipeline.h).
+// The facing and culling of triangles inside the view volume, the drawers of the polygon modes
+// and of selection, and the point of GL_POINTS (see gl_triangle_draw.h).
+#include "gl/gl_triangle_draw.h"
+
 #include <GL/gl.h>
 
 #include <initializer_list>
 
-#include "gl/gl_clip.h"
 #include "gl/gl_context.h"
 #include "gl/gl_select.h"
 #include "gl/gl_textures.h"
-#include "gl/gl_vertex_pipeline.h"
 #include "gl/raster_line.h"
 #include "gl/raster_triangle.h"
 #include "runtime/core/int128.h"
@@ -35,11 +34,8 @@ void glDrawPoint(GLContext* c, GLPipelineVertex* v) {
   }
 }
 
-GLTriangleDrawer glTriangleRoute(const GLContext* c, const GLPipelineVertex* p0,
-                                 const GLPipelineVertex* p1, const GLPipelineVertex* p2) {
-  if ((p0->outcode | p1->outcode | p2->outcode) != 0) {
-    return (p0->outcode & p1->outcode & p2->outcode) == 0 ? glDrawTriangleClip : nullptr;
-  }
+GLTriangleDrawer glFacingDrawer(const GLContext* c, const GLPipelineVertex* p0,
+                                const GLPipelineVertex* p1, const GLPipelineVertex* p2) {
   // Exact whatever the coordinates (their differences may need 33 bits).
   const int64_t dx1 = int64_t{p1->raster.x} - p0->raster.x;
   const int64_t dy1 = int64_t{p1->raster.y} - p0->raster.y;
@@ -65,11 +61,6 @@ bool glRouteReadsColour(const GLContext* c, GLTriangleDrawer route, const GLPipe
   return !c->texture_2d_on || c->bound_texture == nullptr ||
          c->bound_texture->images[0].pixels == nullptr ||
          !zbTriangleIsNear(c->zb, &p0->raster, &p1->raster, &p2->raster);
-}
-
-void glDrawTriangle(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
-                    GLPipelineVertex* p2) {
-  if (const GLTriangleDrawer route = glTriangleRoute(c, p0, p1, p2)) route(c, p0, p1, p2);
 }
 
 void glDrawTriangleFill(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,

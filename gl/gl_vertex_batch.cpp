@@ -8,8 +8,10 @@
 
 #include "gl/gl_arrays.h"
 #include "gl/gl_assert.h"
+#include "gl/gl_clip.h"
 #include "gl/gl_context.h"
 #include "gl/gl_lighting.h"
+#include "gl/gl_triangle_draw.h"
 #include "gl/gl_vertex_pipeline.h"
 #include "gl/gl_vertex_stages.h"
 

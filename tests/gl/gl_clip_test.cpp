@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "gl/gl_vertex_pipeline.h"
+#include "gl/gl_vertex_stages.h"
 #include "tests/gl/gl_test_support.h"
 #include "tests/gl/pipeline_model.h"
 #include "tests/gl/pipeline_test_support.h"

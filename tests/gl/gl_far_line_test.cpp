@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "gl/gl_clip.h"
-#include "gl/gl_vertex_pipeline.h"
+#include "gl/gl_vertex_stages.h"
 #include "tests/gl/gl_test_support.h"
 
 namespace {

@@ -19,6 +19,7 @@
 
 #include "gl/gl_assert.h"
 #include "gl/gl_textures.h"
+#include "gl/gl_vertex_stages.h"
 #include "tests/gl/gl_test_support.h"
 #include "tests/gl/pipeline_test_support.h"
 #include "tests/support/captured_output.h"
@@ -136,13 +137,14 @@ TEST_F(GLPipeline, WindowTransformGivesTheWorkedFigures) {
   EXPECT_EQ(v.raster.g, 0);
   EXPECT_EQ(v.raster.b, 64512);
 
-  // Unlit, every transformed vertex takes the current colour's rasteriser components.
+  // Unlit too the raster colour is the vertex's own (a vertex clipping makes carries the colour
+  // interpolated at its cut), whatever the current colour.
   c->lighting_on = 0;
   glColor3f(0.0f, 1.0f, 0.0f);
   glTransformToWindow(c, &v);
-  EXPECT_EQ(v.raster.r, 1024);
-  EXPECT_EQ(v.raster.g, 65024);
-  EXPECT_EQ(v.raster.b, 1024);
+  EXPECT_EQ(v.raster.r, 0xFFFF);
+  EXPECT_EQ(v.raster.g, 0);
+  EXPECT_EQ(v.raster.b, 64512);
 }
 
 TEST_F(GLPipeline, VertexGoesThroughTheCombinedMatrixWithWTakenAsOne) {

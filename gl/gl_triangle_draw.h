@@ -1,0 +1,31 @@
+// The second half of a triangle's route and what ends it: the facing and culling of a triangle
+// inside the view volume, and the drawers of the polygon modes and of selection; and the point of
+// GL_POINTS. A triangle reaches them from the clip (gl_clip.h), whole or as the pieces it cuts.
+// Internal to the vertex pipeline.
+#pragma once
+
+#include "gl/gl_context.h"
+#include "gl/gl_vertex.h"
+
+// The point of GL_POINTS: nothing outside the view volume; a hit in select mode; otherwise one
+// depth-tested pixel.
+void glDrawPoint(GLContext* c, GLPipelineVertex* v);
+// The drawer of a triangle inside the view volume: the front or back drawer by the sign of its
+// window area, or null when it draws nothing (zero area, culled).
+GLTriangleDrawer glFacingDrawer(const GLContext* c, const GLPipelineVertex* p0,
+                                const GLPipelineVertex* p1, const GLPipelineVertex* p2);
+// Whether the route glTriangleRoute (gl_clip.h) gave reads the colours of the triangle's
+// vertices: all but selection and the fill of a textured triangle near the surface (the near
+// filler draws its texels as they are).
+bool glRouteReadsColour(const GLContext* c, GLTriangleDrawer route, const GLPipelineVertex* p0,
+                        const GLPipelineVertex* p1, const GLPipelineVertex* p2);
+// The drawers of GL_FILL, GL_LINE (the edges whose starting vertex has its edge flag set),
+// GL_POINT (the vertices with their edge flag set) and select mode (a hit over the three depths).
+void glDrawTriangleFill(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
+                        GLPipelineVertex* p2);
+void glDrawTriangleLines(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
+                         GLPipelineVertex* p2);
+void glDrawTrianglePoints(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
+                          GLPipelineVertex* p2);
+void glDrawTriangleSelect(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
+                          GLPipelineVertex* p2);
