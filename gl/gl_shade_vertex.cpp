@@ -187,28 +187,6 @@ void glShadeVertex(GLContext* c, GLPipelineVertex* v) {
       &v->color);
 }
 
-const GLSpecularTable* GLSpecularLookups::look_up() {
-  if (made_) {
-    ++counted_;
-  } else {
-    const GLMaterialState& m = c_->materials[0];
-    table_ = glGetSpecularTable(c_, m.shininess_key, m.shininess);
-    made_ = true;
-  }
-  return table_;
-}
-
-void GLSpecularLookups::finish() {
-  if (table_ != nullptr) {
-    glStampSpecularTable(c_, table_, counted_);
-  } else {
-    // No table could be allocated: each lookup tries again, as it would have.
-    const GLMaterialState& m = c_->materials[0];
-    for (int64_t i = 0; i < counted_; ++i) glGetSpecularTable(c_, m.shininess_key, m.shininess);
-  }
-  counted_ = 0;
-}
-
 void glShadeRunVertex(GLContext* c, GLPipelineVertex* v, const GLShadeTerms& terms,
                       GLSpecularLookups* lookups) {
   light<true>(

@@ -36,12 +36,7 @@ void glDrawPoint(GLContext* c, GLPipelineVertex* v) {
 
 GLTriangleDrawer glFacingDrawer(const GLContext* c, const GLPipelineVertex* p0,
                                 const GLPipelineVertex* p1, const GLPipelineVertex* p2) {
-  // Exact whatever the coordinates (their differences may need 33 bits).
-  const int64_t dx1 = int64_t{p1->raster.x} - p0->raster.x;
-  const int64_t dy1 = int64_t{p1->raster.y} - p0->raster.y;
-  const int64_t dx2 = int64_t{p2->raster.x} - p0->raster.x;
-  const int64_t dy2 = int64_t{p2->raster.y} - p0->raster.y;
-  const Int128 area = Int128(dx1) * dy2 - Int128(dx2) * dy1;
+  const Int128 area = raster::doubled_area(&p0->raster, &p1->raster, &p2->raster);
   if (area == 0) return nullptr;
   // Window y grows downwards: anticlockwise in the GL sense is a negative area.
   const bool front = area.negative() != (c->front_face != 0);
@@ -51,16 +46,13 @@ GLTriangleDrawer glFacingDrawer(const GLContext* c, const GLPipelineVertex* p0,
   return nullptr;
 }
 
-bool glRouteReadsColour(const GLContext* c, GLTriangleDrawer route, const GLPipelineVertex* p0,
-                        const GLPipelineVertex* p1, const GLPipelineVertex* p2) {
+bool glRouteReadsColour(const GLContext* c, GLTriangleDrawer route) {
   if (route == glDrawTriangleSelect) return false;
   if (route != glDrawTriangleFill) return true;
-  // The fill draws nothing without a surface, and texels as they are where it has an image and
-  // the near filler takes the triangle.
+  // The fill draws nothing without a surface, and texels as they are where it has an image.
   if (c->zb == nullptr) return false;
   return !c->texture_2d_on || c->bound_texture == nullptr ||
-         c->bound_texture->images[0].pixels == nullptr ||
-         !zbTriangleIsNear(c->zb, &p0->raster, &p1->raster, &p2->raster);
+         c->bound_texture->images[0].pixels == nullptr;
 }
 
 void glDrawTriangleFill(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,

@@ -25,7 +25,7 @@ namespace {
 // most four vertices (the vertex buffer never grows), the colour array must not change the
 // material, and the arrays read must not lie in the picture, the depth or the select buffer.
 bool batched(const GLContext* c, int32_t first, int32_t count) {
-  if ((c->client_state_bits & 1) == 0 || count <= 1) return false;
+  if ((c->client_state_bits & kVertexArrayBit) == 0 || count <= 1) return false;
   switch (c->begin_mode) {
     case GL_POINTS:
     case GL_LINES:
@@ -38,7 +38,7 @@ bool batched(const GLContext* c, int32_t first, int32_t count) {
     case GL_QUAD_STRIP: break;
     default: return false;
   }
-  if (c->color_material_on && (c->client_state_bits & 2) != 0) return false;
+  if (c->color_material_on && (c->client_state_bits & kColorArrayBit) != 0) return false;
   const int64_t last = static_cast<int64_t>(first) + count - 1;
   if (const ZBufferSurface* zb = c->zb) {
     const int64_t pixels = static_cast<int64_t>(zb->width) * zb->height;
@@ -67,16 +67,16 @@ struct Batch {
   // current ones.
   GLVertexAttributes attributes(const GLContext* c) const {
     GLVertexAttributes a = glCurrentAttributes(c);
-    if (bits & 2) {
+    if (bits & kColorArrayBit) {
       a.colors = colors;
       a.color_rasters = color_rasters[0];
       a.color_step = 1;
     }
-    if (bits & 4) {
+    if (bits & kNormalArrayBit) {
       a.normals = normals;
       a.normal_step = 1;
     }
-    if (bits & 8) {
+    if (bits & kTexCoordArrayBit) {
       a.tex_coords = tex_coords;
       a.tex_coord_step = 1;
     }
@@ -86,12 +86,12 @@ struct Batch {
   // The current vertex state as the last of its n elements leaves it.
   void apply_last(GLContext* c, int32_t n) const {
     const int32_t k = n - 1;
-    if (bits & 2) {
+    if (bits & kColorArrayBit) {
       c->cur_color = colors[k];
       for (int i = 0; i < 3; ++i) c->cur_color_raster[i] = color_rasters[k][i];
     }
-    if (bits & 4) c->cur_normal = normals[k];
-    if (bits & 8) c->cur_tex_coord = tex_coords[k];
+    if (bits & kNormalArrayBit) c->cur_normal = normals[k];
+    if (bits & kTexCoordArrayBit) c->cur_tex_coord = tex_coords[k];
   }
 };
 
@@ -100,7 +100,7 @@ struct RangeLighting {
   GLShadeTerms terms;
   GLSpecularLookups lookups;
 
-  RangeLighting(GLContext* c, bool lit) : terms(), lookups(c) {
+  RangeLighting(GLContext* c, bool lit) : terms(), lookups(c, c->materials[0]) {
     if (lit) glMakeShadeTerms(c, &terms);
   }
 
@@ -258,7 +258,7 @@ void light_read_vertices(GLContext* c, Batch* b, int32_t n, const RoutedTriangle
   for (int32_t k = 0; k < n; ++k) b->colour_read[k] = false;
   for (int32_t t = 0; t < count; ++t) {
     const RoutedTriangle& r = triangles[t];
-    if (r.route == nullptr || !glRouteReadsColour(c, r.route, r.p[0], r.p[1], r.p[2])) continue;
+    if (r.route == nullptr || !glRouteReadsColour(c, r.route)) continue;
     for (GLPipelineVertex* v : r.p) {
       if (!TriangleRing::kept(c, v)) {
         b->colour_read[v - b->vertices] = true;

@@ -178,10 +178,9 @@ void glVertexCachedOp(GLContext* c, sll x, sll y, sll z, sll w) {
   if (v == nullptr) return;
   if (hit) {
     copy_made_vertex(c, v, entry.vertex);
-    const GLMaterialState& m = c->materials[0];
-    for (int32_t i = 0; i < entry.table_lookups; ++i) {
-      glGetSpecularTable(c, m.shininess_key, m.shininess);
-    }
+    GLSpecularLookups lookups(c, c->materials[0]);
+    lookups.repeat(entry.table_lookups);
+    lookups.finish();
   } else {
     c->table_lookups = 0;
     v->object_pos = position;
