@@ -157,13 +157,13 @@ class GLSpecularLookups {
 
 // The shading of glShadeVertex with terms made beforehand and the lookups of a run: the colour
 // and the lookups (glShadeRunVertex), the lookups alone (glCountSpecularLookups), or the colour
-// alone of a vertex whose lookups were counted already in the run (glColourRunVertex). Each
+// alone of a vertex whose lookups were counted already in the run (glColorRunVertex). Each
 // gives what glShadeVertex gives.
 void glShadeRunVertex(GLContext* c, GLPipelineVertex* v, const GLShadeTerms& terms,
                       GLSpecularLookups* lookups);
 void glCountSpecularLookups(GLContext* c, const GLPipelineVertex* v, GLSpecularLookups* lookups);
-void glColourRunVertex(GLContext* c, GLPipelineVertex* v, const GLShadeTerms& terms,
-                       const GLSpecularLookups& lookups);
+void glColorRunVertex(GLContext* c, GLPipelineVertex* v, const GLShadeTerms& terms,
+                      const GLSpecularLookups& lookups);
 
 // n further lookups of table t, which a lookup of its key has just found or made: its stamps
 // as n finds leave them.

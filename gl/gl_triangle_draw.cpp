@@ -46,7 +46,7 @@ GLTriangleDrawer glFacingDrawer(const GLContext* c, const GLPipelineVertex* p0,
   return nullptr;
 }
 
-bool glRouteReadsColour(const GLContext* c, GLTriangleDrawer route) {
+bool glRouteReadsColor(const GLContext* c, GLTriangleDrawer route) {
   if (route == glDrawTriangleSelect) return false;
   if (route != glDrawTriangleFill) return true;
   // The fill draws nothing without a surface, and texels as they are where it has an image.

@@ -17,7 +17,7 @@ GLTriangleDrawer glFacingDrawer(const GLContext* c, const GLPipelineVertex* p0,
 // Whether the route glTriangleRoute (gl_clip.h) gave a triangle reads the colours of its
 // vertices: all but selection and the fill of a textured triangle (the fillers draw its texels
 // as they are).
-bool glRouteReadsColour(const GLContext* c, GLTriangleDrawer route);
+bool glRouteReadsColor(const GLContext* c, GLTriangleDrawer route);
 // The drawers of GL_FILL, GL_LINE (the edges whose starting vertex has its edge flag set),
 // GL_POINT (the vertices with their edge flag set) and select mode (a hit over the three depths).
 void glDrawTriangleFill(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,

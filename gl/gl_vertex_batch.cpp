@@ -60,7 +60,7 @@ struct Batch {
   SllVec4 normals[kBatchVertices];
   SllVec4 tex_coords[kBatchVertices];
   // Whether a drawn triangle reads the vertex's colour.
-  bool colour_read[kBatchVertices];
+  bool color_read[kBatchVertices];
   int32_t bits;
 
   // The attributes of the batch's vertices: their elements' where their arrays are on, else the
@@ -107,16 +107,16 @@ struct RangeLighting {
   // The lit colour of v and its raster colour, and its lookups.
   void shade(GLContext* c, GLPipelineVertex* v) {
     glShadeRunVertex(c, v, terms, &lookups);
-    finish_colour(v);
+    finish_color(v);
   }
   // The same for a vertex whose lookups were counted already.
-  void colour(GLContext* c, GLPipelineVertex* v) {
-    glColourRunVertex(c, v, terms, lookups);
-    finish_colour(v);
+  void color(GLContext* c, GLPipelineVertex* v) {
+    glColorRunVertex(c, v, terms, lookups);
+    finish_color(v);
   }
-  static void finish_colour(GLPipelineVertex* v) {
+  static void finish_color(GLPipelineVertex* v) {
     if (v->outcode == 0) glRasterColorOfVertex(v);
-    v->colour_pending = 0;
+    v->color_pending = 0;
   }
 };
 
@@ -218,7 +218,7 @@ struct TriangleRing {
   }
 
   // Whether v is one of the vertex buffer's slots (a vertex of an earlier batch).
-  static bool kept(const GLContext* c, const GLPipelineVertex* v) {
+  static bool in_vertex_buffer(const GLContext* c, const GLPipelineVertex* v) {
     return v == &c->vertices[0] || v == &c->vertices[1] || v == &c->vertices[2];
   }
 
@@ -233,7 +233,7 @@ struct TriangleRing {
         copy_written_fields(made, true, v, *slot[s]);
         v->raster.sz = slot[s]->raster.sz;
         v->raster.tz = slot[s]->raster.tz;
-        v->colour_pending = slot[s]->colour_pending;
+        v->color_pending = slot[s]->color_pending;
         slot[s] = v;
       }
     }
@@ -244,7 +244,7 @@ struct TriangleRing {
     keep(c);
     // Only the slots the range filled (all three from its third vertex on).
     for (int32_t s = 0; lit && s < 3 && s < next; ++s) {
-      if (slot[s]->colour_pending) lighting->colour(c, slot[s]);
+      if (slot[s]->color_pending) lighting->color(c, slot[s]);
     }
     c->vertex_index = next;
     c->pending_vertices = next % 3;
@@ -255,25 +255,25 @@ struct TriangleRing {
 // lookups of the others; vertices of earlier batches that a triangle reads get their colour now.
 void light_read_vertices(GLContext* c, Batch* b, int32_t n, const RoutedTriangle* triangles,
                          int32_t count, RangeLighting* lighting) {
-  for (int32_t k = 0; k < n; ++k) b->colour_read[k] = false;
+  for (int32_t k = 0; k < n; ++k) b->color_read[k] = false;
   for (int32_t t = 0; t < count; ++t) {
     const RoutedTriangle& r = triangles[t];
-    if (r.route == nullptr || !glRouteReadsColour(c, r.route)) continue;
+    if (r.route == nullptr || !glRouteReadsColor(c, r.route)) continue;
     for (GLPipelineVertex* v : r.p) {
-      if (!TriangleRing::kept(c, v)) {
-        b->colour_read[v - b->vertices] = true;
-      } else if (v->colour_pending) {
-        lighting->colour(c, v);
+      if (!TriangleRing::in_vertex_buffer(c, v)) {
+        b->color_read[v - b->vertices] = true;
+      } else if (v->color_pending) {
+        lighting->color(c, v);
       }
     }
   }
   for (int32_t k = 0; k < n; ++k) {
     GLPipelineVertex* v = &b->vertices[k];
-    if (b->colour_read[k]) {
+    if (b->color_read[k]) {
       lighting->shade(c, v);
     } else {
       glCountSpecularLookups(c, v, &lighting->lookups);
-      v->colour_pending = 1;
+      v->color_pending = 1;
     }
   }
 }

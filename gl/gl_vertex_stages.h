@@ -79,14 +79,14 @@ struct MadeUnder {
 };
 
 // Window position and depth, colour, and texture coordinates of a raster point, those asked for.
-inline void copy_raster(RasterPoint* to, const RasterPoint& from, bool position, bool colour,
+inline void copy_raster(RasterPoint* to, const RasterPoint& from, bool position, bool color,
                         bool texture) {
   if (position) {
     to->x = from.x;
     to->y = from.y;
     to->z = from.z;
   }
-  if (colour) {
+  if (color) {
     to->r = from.r;
     to->g = from.g;
     to->b = from.b;

@@ -266,7 +266,7 @@ class GLClear : public gl_test::ContextTest {
   RenderTarget* narrow = nullptr;
 };
 
-TEST_F(GLClear, ClearColoursBecomeRGB565Pixels) {
+TEST_F(GLClear, ClearColorsBecomeRGB565Pixels) {
   const struct {
     float r, g, b, a;
     uint16_t pixel;
@@ -289,7 +289,7 @@ TEST_F(GLClear, ClearColoursBecomeRGB565Pixels) {
   }
 }
 
-TEST_F(GLClear, DepthClearsToZeroBeforeColourAndOtherBitsAreIgnored) {
+TEST_F(GLClear, DepthClearsToZeroBeforeColorAndOtherBitsAreIgnored) {
   for (int32_t i = 0; i < 13 * 5; ++i) c->zb->depth[i] = 0x1234;
   glClearDepth(1.0);
   glClearColor(1, 0, 0, 0);

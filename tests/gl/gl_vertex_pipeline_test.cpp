@@ -438,7 +438,7 @@ TEST_F(GLPipeline, PolygonModesDrawEdgesAndCornersByTheirEdgeFlags) {
 TEST_F(GLPipeline, ShadingIsReadByEveryTriangle) {
   const std::vector<Pixel> left = {{1, 28}, {19, 28}, {10, 1}};
   const std::vector<Pixel> right = {{21, 28}, {39, 28}, {30, 1}};
-  const float colours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  const float colors[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   const RasterPoint raster[3] = {point_at({0, 0}, 64512, 512, 1024),
                                  point_at({0, 0}, 1024, 65024, 1024),
                                  point_at({0, 0}, 1024, 512, 64512)};
@@ -448,7 +448,7 @@ TEST_F(GLPipeline, ShadingIsReadByEveryTriangle) {
     const std::vector<Pixel>& points = half == 0 ? left : right;
     std::vector<RasterPoint> model;
     for (int i = 0; i < 3; ++i) {
-      glColor3fv(colours[i]);
+      glColor3fv(colors[i]);
       vertex_at(points[i]);
       RasterPoint p = raster[i];
       p.x = points[i].x;
