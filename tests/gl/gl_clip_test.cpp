@@ -265,34 +265,20 @@ TEST_F(GLClip, TriangleThroughTheNearPlaneShowsWhatLiesBeforeTheEye) {
 }
 
 // A 320 x 240 surface of its own for the worked line, the unlit cuts and the huge triangles.
-class GLClipLine : public gl_test::UpperMemoryTest {
+class GLClipLine : public gl_test::PictureTargetTest {
  protected:
+  GLClipLine() : PictureTargetTest(320, 240, 0) {}
+
   void SetUp() override {
-    gl_test::UpperMemoryTest::SetUp();
-    target = picture.open_target();
-    ASSERT_NE(target, nullptr);
-    c = gl_current_context;
+    PictureTargetTest::SetUp();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
-  void TearDown() override {
-    if (target != nullptr) glDeleteRenderTarget(target);
-    gl_test::UpperMemoryTest::TearDown();
-  }
 
-  // A vertex as the pipeline leaves it: clip coordinates, colour, clip code, raster point.
+  // A vertex at (x, y, z, 1) in the colour (r, g, b, 1) as the pipeline leaves it.
   GLPipelineVertex vertex(double x, double y, double z, double r, double g, double b) {
-    GLPipelineVertex v{};
-    v.clip_pos = glVec4Make(fixed(x), fixed(y), fixed(z), SLL_ONE);
-    v.color = glVec4Make(fixed(r), fixed(g), fixed(b), SLL_ONE);
-    v.edge_flag = 1;
-    v.outcode = glClipCode(v.clip_pos);
-    if (v.outcode == 0) glTransformToWindow(c, &v);
-    return v;
+    return gl_test::pipeline_vertex(c, glVec4Make(fixed(x), fixed(y), fixed(z), SLL_ONE),
+                                    glVec4Make(fixed(r), fixed(g), fixed(b), SLL_ONE));
   }
-
-  gl_test::TargetPicture picture{320, 240, 0};
-  RenderTarget* target = nullptr;
-  GLContext* c = nullptr;
 };
 
 TEST_F(GLClipLine, WorkedLineEndsAtTheVolumeWithItsColorInterpolated) {
