@@ -145,7 +145,7 @@ const Variant kVariants[] = {
 };
 
 // The frame, drawn at once or through a display list compiled from it.
-void draw(int scene, int frame, bool listed) {
+void draw_frame(int scene, int frame, bool listed) {
   if (!listed) {
     bench_scene_draw(scene, frame);
     return;
@@ -170,7 +170,7 @@ void hash_scene(int scene, const Variant& v) {
   v.apply();
   Hash color, depth, select;
   for (int k = 0; k < kFrames; ++k) {
-    draw(scene, k * kFrameStep, v.listed);
+    draw_frame(scene, k * kFrameStep, v.listed);
     glFinish();
     color.add(picture, sizeof picture);
     const ZBufferSurface* zb = gl_current_context->zb;
@@ -184,7 +184,7 @@ void hash_scene(int scene, const Variant& v) {
     glInitNames();
     glPushName(0);
     bench_scene_before_draw = name_part;
-    draw(scene, 3 + k * 11, v.listed);
+    draw_frame(scene, 3 + k * 11, v.listed);
     bench_scene_before_draw = nullptr;
     const GLint n = glRenderMode(GL_RENDER);
     hits += n;
