@@ -46,7 +46,8 @@ void cmd_set_mouse(double x, double y);
 // Turns the quit combination (both volume buttons) on or off.
 void cmd_set_quit_combo(double flag);
 
-// Waits for a typed character, then for its release.
+// Waits for a typed character, polling every 5 ms. A held button types its character once, so
+// the wait returns while that button is still held.
 void cmd_wait_key();
 // Waits for a mouse-button release and a press; on this device it returns only by ending
 // the program (quit combination, or the renderer asking to end).
