@@ -73,9 +73,10 @@ inline bool within_bound(int shift, uint64_t ends, uint64_t span, uint64_t least
 // is d units its error is at most d (8 d + 2) + 2 raw units (its reciprocal lies within
 // 2 + 2^32 / den raw units of the true one), measured against the least |w| of the points, which
 // no point between them goes below while all w are positive. Cheap: the differences' bits ORed
-// together give d within a factor of 2.
+// together give d within a factor of 2. Inlined, as a static function called once would be.
 template <size_t kPoints>
-bool surely_close(int shift, const SllVec4* const (&points)[kPoints]) {
+[[gnu::always_inline]] inline bool surely_close(int shift,
+                                                const SllVec4* const (&points)[kPoints]) {
   uint64_t ends = 0, span = 0, least_w = UINT64_MAX;
   for (size_t p = 0; p < kPoints; ++p) {
     const SllVec4& a = *points[p];

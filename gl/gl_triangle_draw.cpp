@@ -11,7 +11,6 @@
 #include "gl/gl_textures.h"
 #include "gl/raster_line.h"
 #include "gl/raster_triangle.h"
-#include "runtime/core/int128.h"
 
 namespace {
 
@@ -32,18 +31,6 @@ void glDrawPoint(GLContext* c, GLPipelineVertex* v) {
   } else if (c->zb != nullptr) {
     zbPlotPoint(c->zb, &v->raster);
   }
-}
-
-GLTriangleDrawer glFacingDrawer(const GLContext* c, const GLPipelineVertex* p0,
-                                const GLPipelineVertex* p1, const GLPipelineVertex* p2) {
-  const Int128 area = raster::doubled_area(&p0->raster, &p1->raster, &p2->raster);
-  if (area == 0) return nullptr;
-  // Window y grows downwards: anticlockwise in the GL sense is a negative area.
-  const bool front = area.negative() != (c->front_face != 0);
-  if (!c->cull_face_on) return front ? c->front_drawer : c->back_drawer;
-  if (c->cull_face == GL_BACK) return front ? c->front_drawer : nullptr;
-  if (c->cull_face == GL_FRONT) return front ? nullptr : c->back_drawer;
-  return nullptr;
 }
 
 bool glRouteReadsColor(const GLContext* c, GLTriangleDrawer route) {
