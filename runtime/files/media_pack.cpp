@@ -9,13 +9,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "runtime/core/byte_order.h"
+#include "runtime/core/monotonic_clock.h"
 #include "runtime/core/rt_string.h"
 #include "runtime/files/file_replace.h"
 #include "runtime/files/fopen_case.h"
@@ -37,8 +37,8 @@ constexpr uint64_t kMaxExpansion = 256;
 constexpr uint64_t kExpansionSlack = 64;
 // Entry data holds at least the 4-byte length and the 3-byte LZO end-of-stream marker.
 constexpr int64_t kMinEntrySize = 7;
-// How long an unpacked entry's publication goes on while other processes change its name.
-constexpr std::chrono::seconds kPublishWait{5};
+// How long an unpacked entry's publication goes on while other processes change its name, in ms.
+constexpr int64_t kPublishWaitMs = 5000;
 
 bool read_exact(FILE* f, void* buffer, size_t n) { return std::fread(buffer, 1, n, f) == n; }
 
@@ -226,7 +226,7 @@ bool publish_held_copy(const char* path, const uint8_t* bytes, size_t count, Hel
   // A round that does not end found the name changed by another process meanwhile (a copy put
   // there or removed), so while processes look up the same entry the rounds go on; the time
   // bounds them only against a name that keeps changing without end.
-  const auto give_up_at = std::chrono::steady_clock::now() + kPublishWait;
+  const int64_t give_up_at = monotonic_ms() + kPublishWaitMs;
   do {
     const Existing existing = take_existing(path, bytes, count, copy);
     if (existing == Existing::kHeld) return true;
@@ -234,7 +234,7 @@ bool publish_held_copy(const char* path, const uint8_t* bytes, size_t count, Hel
     int error = 0;
     if (put_held_copy(path, bytes, count, existing == Existing::kNone, copy, &error)) return true;
     if (error != EEXIST) return false;
-  } while (std::chrono::steady_clock::now() < give_up_at);
+  } while (monotonic_ms() < give_up_at);
   return false;
 }
 
