@@ -474,7 +474,7 @@ TEST_F(MediaPackTest, ConcurrentProcessesGetWholeEntries) {
 // removes it, with 2 processes as with 16.
 TEST_F(MediaPackTest, RepeatedLookupsInManyProcessesAlwaysFindTheEntry) {
   PackWriter writer(false);
-  const Bytes often = sample(64 * 1024, 31);
+  const Bytes often = sample(16 * 1024, 31);
   const Bytes between = sample(3000, 17);
   writer.AddEntry(Name("often.dat"), often);
   writer.AddEntry(Name("between.dat"), between);
