@@ -311,9 +311,8 @@ TEST_F(GLPipeline, QuadStripsInLineModeDrawEachQuadsOutlineAndNoDiagonal) {
   // is V0-V1, V1-V3, V3-V2 and V2-V0, each drawn when its first corner's flag is set (from the
   // halves (V0, V1, V2) and (V1, V3, V2), in the direction they draw them).
   const std::vector<Pixel> strip = {{5, 5}, {8, 25}, {16, 4}, {19, 26}, {30, 6}, {34, 24}};
-  const std::vector<std::vector<GLboolean>> flag_cases = {{1, 1, 1, 1, 1, 1},
-                                                          {1, 0, 1, 1, 0, 1},
-                                                          {0, 1, 1, 0, 1, 1}};
+  const std::vector<std::vector<GLboolean>> flag_cases = {
+      {1, 1, 1, 1, 1, 1}, {1, 0, 1, 1, 0, 1}, {0, 1, 1, 0, 1, 1}};
   glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
   glColor3f(1.0f, 0.0f, 0.0f);
   for (const std::vector<GLboolean>& flags : flag_cases) {
