@@ -3,6 +3,7 @@
 // issues it; the vertex pipeline and the array stage execute them.
 #include <GL/gl.h>
 
+#include "gl/gl_arrays.h"
 #include "gl/gl_assert.h"
 #include "gl/gl_context.h"
 #include "gl/gl_op_builder.h"
@@ -47,10 +48,10 @@ void issue_tex_coord(float s, float t, float r, float q) {
 // The op's bit of a client array; any other array fails the check.
 int32_t client_array_bit(GLenum array, GLCheck check) {
   switch (array) {
-    case GL_VERTEX_ARRAY: return 1;
-    case GL_COLOR_ARRAY: return 2;
-    case GL_NORMAL_ARRAY: return 4;
-    case GL_TEXTURE_COORD_ARRAY: return 8;
+    case GL_VERTEX_ARRAY: return kVertexArrayBit;
+    case GL_COLOR_ARRAY: return kColorArrayBit;
+    case GL_NORMAL_ARRAY: return kNormalArrayBit;
+    case GL_TEXTURE_COORD_ARRAY: return kTexCoordArrayBit;
     default: gl_assert_fail(check);
   }
 }

@@ -9,11 +9,6 @@
 
 namespace {
 
-constexpr int32_t kPositionBit = 1;
-constexpr int32_t kColorBit = 2;
-constexpr int32_t kNormalBit = 4;
-constexpr int32_t kTexCoordBit = 8;
-
 // The floats of element i: at pointer + i x stride bytes, a stride of 0 meaning `packed`
 // bytes. Read bytewise, so a stride need not keep the floats aligned.
 class Element {
@@ -147,10 +142,10 @@ bool array_meets(const float* pointer, int32_t stride, int64_t packed, int64_t r
 
 int glReadArrayElementPosition(GLContext* c, int32_t i, SllVec4* position) {
   const int32_t bits = c->client_state_bits;
-  if ((bits & kPositionBit) == 0) return 0;
-  if (bits & kColorBit) apply_color(c, i);
-  if (bits & kNormalBit) c->cur_normal = normal_of(c, i);
-  if (bits & kTexCoordBit) c->cur_tex_coord = tex_coord_of(c, i);
+  if ((bits & kVertexArrayBit) == 0) return 0;
+  if (bits & kColorArrayBit) apply_color(c, i);
+  if (bits & kNormalArrayBit) c->cur_normal = normal_of(c, i);
+  if (bits & kTexCoordArrayBit) c->cur_tex_coord = tex_coord_of(c, i);
   *position = position_of(c, i);
   return 1;
 }
@@ -159,13 +154,13 @@ int32_t glReadArrayRun(const GLContext* c, int32_t first, int32_t n, const GLArr
   const int32_t bits = c->client_state_bits;
   read_run(c->vertex_ptr, c->vertex_stride, c->vertex_size, floats_read(c->vertex_size, 2), first,
            n, kPositionDefaults, run.positions);
-  if (bits & kColorBit) {
+  if (bits & kColorArrayBit) {
     for (int32_t k = 0; k < n; ++k) run.colors[k] = color_of(c, first + k, run.color_rasters[k]);
   }
-  if (bits & kNormalBit) {
+  if (bits & kNormalArrayBit) {
     read_run(c->normal_ptr, c->normal_stride, 3, 3, first, n, kNormalDefaults, run.normals);
   }
-  if (bits & kTexCoordBit) {
+  if (bits & kTexCoordArrayBit) {
     read_run(c->tex_coord_ptr, c->tex_coord_stride, c->tex_coord_size,
              floats_read(c->tex_coord_size, 1), first, n, kTexCoordDefaults, run.tex_coords);
   }
@@ -190,10 +185,10 @@ bool glArraysMeet(const GLContext* c, int64_t first, int64_t last, const void* b
   };
   // Positions are read from two floats up, texture coordinates from one, colours and normals from
   // three.
-  return meets(kPositionBit, c->vertex_ptr, c->vertex_stride, c->vertex_size, 2) ||
-         meets(kColorBit, c->color_ptr, c->color_stride, c->color_size, 3) ||
-         meets(kNormalBit, c->normal_ptr, c->normal_stride, 3, 3) ||
-         meets(kTexCoordBit, c->tex_coord_ptr, c->tex_coord_stride, c->tex_coord_size, 1);
+  return meets(kVertexArrayBit, c->vertex_ptr, c->vertex_stride, c->vertex_size, 2) ||
+         meets(kColorArrayBit, c->color_ptr, c->color_stride, c->color_size, 3) ||
+         meets(kNormalArrayBit, c->normal_ptr, c->normal_stride, 3, 3) ||
+         meets(kTexCoordArrayBit, c->tex_coord_ptr, c->tex_coord_stride, c->tex_coord_size, 1);
 }
 
 void glopEnableClientState(GLContext* c, GLParam* p) { c->client_state_bits |= p[1].i; }

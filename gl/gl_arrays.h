@@ -12,8 +12,14 @@
 // Cells of the vertex op an element builds: op, x, y, z, w.
 constexpr int32_t kElementVertexCells = 5;
 
-// Op 45: ORs cell 1 into the enabled-array bits (1 positions, 2 colours, 4 normals, 8 texture
-// coordinates). Op 46: ANDs them with cell 1, the complement of the bit to clear.
+// The enabled-array bits (the context's client_state_bits), one for each client array.
+constexpr int32_t kVertexArrayBit = 1;
+constexpr int32_t kColorArrayBit = 2;
+constexpr int32_t kNormalArrayBit = 4;
+constexpr int32_t kTexCoordArrayBit = 8;
+
+// Op 45: ORs cell 1 into the enabled-array bits. Op 46: ANDs them with cell 1, the complement of
+// the bit to clear.
 void glopEnableClientState(GLContext* c, GLParam* p);
 void glopDisableClientState(GLContext* c, GLParam* p);
 // Ops 47, 48, 50: size, stride, pointer of the position, colour and texture-coordinate

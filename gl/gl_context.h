@@ -84,7 +84,7 @@ struct GLRangeCacheVertex {
 };
 
 // A vertex given by glVertex with what the pipeline made of it, for the same vertex given again
-// under the same state; and the specular tables its shading looked up.
+// under the same state; and how many specular-table lookups its shading made.
 struct GLVertexCacheEntry {
   GLVertexInputs inputs;
   uint64_t generation;
@@ -230,8 +230,8 @@ struct GLContext {
   // one; every op but glBegin's and glEnd's, every change of a material and a glBegin that
   // derives matrices or the viewport mapping anew end the generation that has entries
   // (vertex_cache_used), so entries hold only under the state they were made in. Specular tables
-  // looked up while an entry holds only for the one material, so a hit looks its tables up again
-  // (the use stamps) and computes nothing.
+  // looked up while an entry holds only for the one material, so a hit repeats its shading's
+  // lookups (GLSpecularLookups, for the use stamps) and computes nothing.
   //
   // The entries' memory holds either those of vertices given one by one or, while
   // vertex_cache_holds_ranges, those of lit, untextured vertices of drawn ranges (strips side by
@@ -249,7 +249,8 @@ struct GLContext {
   int32_t vertex_cache_next;
   uint64_t vertex_cache_generation;
   int32_t vertex_cache_used;
-  // Specular table lookups of the vertex being shaded.
+  // The specular-table lookups glShadeVertex made since the vertex cache set this to 0: those of
+  // the vertex it makes.
   int32_t table_lookups;
   int32_t depth_test_on;
 

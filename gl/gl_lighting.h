@@ -100,24 +100,58 @@ struct GLShadeTerms {
 };
 void glMakeShadeTerms(const GLContext* c, GLShadeTerms* terms);
 
+// The specular table of the key: the cached one (not refilled), else the least recently used
+// of eight refilled, else a new one filled with the shininess. Null only when not one table
+// could be allocated.
+GLSpecularTable* glGetSpecularTable(GLContext* c, int32_t key, sll shininess);
+// n further lookups of the key, as n calls of glGetSpecularTable make them, where a lookup of it
+// has just found or made table t: its stamps, or where t is null (no table could be allocated)
+// the lookups themselves.
+void glRepeatSpecularLookups(GLContext* c, GLSpecularTable* t, int32_t key, sll shininess,
+                             int64_t n);
+
 // The specular-table lookups of a run of shadings under one front material in which nothing else
-// looks a table up (the vertices of one drawn range): the first is made when it comes, the others
-// are only counted, and finish stamps the table as many times, so that the tables end as the
-// lookups one by one leave them. Every lookup of the run finds the table of the first.
+// looks a table up (the vertices of one drawn range, the shading of a vertex the vertex cache
+// gives again): the first is made when it comes, the others are only counted, and finish makes
+// them (glRepeatSpecularLookups), so that the tables end as the lookups one by one leave them.
+// Every lookup of the run finds the table of the first. The stamps matter: they decide which
+// table the least recently used refill takes when a ninth shininess comes, and so which keys stay
+// cached (a refill costs 1025 powers).
 class GLSpecularLookups {
  public:
-  explicit GLSpecularLookups(GLContext* c) : c_(c) {}
+  // The lookups of the table of front material m (the run's material) in the context c.
+  GLSpecularLookups(GLContext* c, const GLMaterialState& m)
+      : c_(c), key_(m.shininess_key), shininess_(m.shininess) {}
   // One lookup: the table it finds (null when none could be allocated).
-  const GLSpecularTable* look_up();
+  const GLSpecularTable* look_up() {
+    if (made_) {
+      ++counted_;
+    } else {
+      table_ = glGetSpecularTable(c_, key_, shininess_);
+      made_ = true;
+    }
+    return table_;
+  }
+  // n lookups at once, as n calls of look_up make them.
+  void repeat(int64_t n) {
+    if (n <= 0) return;
+    look_up();
+    counted_ += n - 1;
+  }
   // The table of the lookups already made.
   const GLSpecularTable* table() const { return table_; }
   // Makes the lookups only counted so far.
-  void finish();
+  void finish() {
+    if (counted_ > 0) glRepeatSpecularLookups(c_, table_, key_, shininess_, counted_);
+    counted_ = 0;
+  }
   // The lookups of the run so far, made and counted.
   int64_t count() const { return counted_ + (made_ ? 1 : 0); }
 
  private:
   GLContext* c_;
+  int32_t key_;
+  sll shininess_;
   GLSpecularTable* table_ = nullptr;
   bool made_ = false;
   int64_t counted_ = 0;
@@ -125,18 +159,14 @@ class GLSpecularLookups {
 
 // The shading of glShadeVertex with terms made beforehand and the lookups of a run: the colour
 // and the lookups (glShadeRunVertex), the lookups alone (glCountSpecularLookups), or the colour
-// alone of a vertex whose lookups were counted already in the run (glColourRunVertex). Each
+// alone of a vertex whose lookups were counted already in the run (glColorRunVertex). Each
 // gives what glShadeVertex gives.
 void glShadeRunVertex(GLContext* c, GLPipelineVertex* v, const GLShadeTerms& terms,
                       GLSpecularLookups* lookups);
 void glCountSpecularLookups(GLContext* c, const GLPipelineVertex* v, GLSpecularLookups* lookups);
-void glColourRunVertex(GLContext* c, GLPipelineVertex* v, const GLShadeTerms& terms,
-                       const GLSpecularLookups& lookups);
+void glColorRunVertex(GLContext* c, GLPipelineVertex* v, const GLShadeTerms& terms,
+                      const GLSpecularLookups& lookups);
 
-// The specular table of the key: the cached one (not refilled), else the least recently used
-// of eight refilled, else a new one filled with the shininess. Null only when not one table
-// could be allocated.
-GLSpecularTable* glGetSpecularTable(GLContext* c, int32_t key, sll shininess);
 // n further lookups of table t, which a lookup of its key has just found or made: its stamps
 // as n finds leave them.
 void glStampSpecularTable(GLContext* c, GLSpecularTable* t, int64_t n);

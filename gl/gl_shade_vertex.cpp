@@ -86,21 +86,21 @@ sll facing(const GLContext* c, sll cosine) {
   return c->light_model_two_sided && cosine < 0 ? sllNeg(cosine) : cosine;
 }
 
-// The lighting of v with the terms: its colour into *colour when kColour, and a call of
+// The lighting of v with the terms: its colour into *result when kColor, and a call of
 // look_up() (giving the table) for every specular lookup, in the order of the lights. Without
-// kColour only what decides the lookups is computed (and terms and colour are not used).
-template <bool kColour, typename LookUp>
+// kColor only what decides the lookups is computed (and terms and result are not used).
+template <bool kColor, typename LookUp>
 void light(GLContext* c, const GLPipelineVertex* v, const GLShadeTerms* terms, LookUp&& look_up,
-           SllVec4* colour) {
+           SllVec4* result) {
   const SllVec3 n = v->normal;
   const SllVec3 e = glVec3Make(v->eye_pos.x, v->eye_pos.y, v->eye_pos.z);
   // Both faces are shaded with the front material.
   const GLMaterialState& m = c->materials[0];
-  SllVec3 color = kColour ? terms->base : SllVec3{};
+  SllVec3 color = kColor ? terms->base : SllVec3{};
 
   int32_t index = 0;
   for (GLLightState* l = c->enabled_lights; l != nullptr; l = l->next_enabled, ++index) {
-    SllVec3 lit = kColour ? terms->light_ambient[index] : SllVec3{};
+    SllVec3 lit = kColor ? terms->light_ambient[index] : SllVec3{};
     SllVec3 d;
     sll att = SLL_ONE;
     if (l->position.w == 0) {
@@ -109,7 +109,7 @@ void light(GLContext* c, const GLPipelineVertex* v, const GLShadeTerms* terms, L
       d = glVec3Make(sllSub(l->position.x, e.x), sllSub(l->position.y, e.y),
                      sllSub(l->position.z, e.z));
       const sll dist = normalise_light_vector(&d);
-      if (kColour) {
+      if (kColor) {
         att = sllInverse(
             sllAdd(l->attenuation[0],
                    sllMul(dist, sllAdd(l->attenuation[1], sllMul(dist, l->attenuation[2])))));
@@ -118,13 +118,13 @@ void light(GLContext* c, const GLPipelineVertex* v, const GLShadeTerms* terms, L
 
     const sll cosine = facing(c, dot(d, n));
     if (cosine > 0) {
-      if (kColour) lit = plus(lit, scaled_times(cosine, rgb(l->diffuse), rgb(m.diffuse)));
+      if (kColor) lit = plus(lit, scaled_times(cosine, rgb(l->diffuse), rgb(m.diffuse)));
 
       if (l->spot_cutoff != sllFromInt(180)) {
         const sll ds = facing(c, sllNeg(dot(d, l->spot_direction_unit)));
         // Outside the cone the light gives nothing, its ambient term included.
         if (ds < l->spot_cos_cutoff) continue;
-        if (kColour && l->spot_exponent > 0) att = sllMul(att, sllPow(ds, l->spot_exponent));
+        if (kColor && l->spot_exponent > 0) att = sllMul(att, sllPow(ds, l->spot_exponent));
       }
 
       SllVec3 s;
@@ -138,7 +138,7 @@ void light(GLContext* c, const GLPipelineVertex* v, const GLShadeTerms* terms, L
       sll ds2 = facing(c, dot(n, s));
       if (ds2 > 0) {
         const GLSpecularTable* table = look_up();
-        if (kColour) {
+        if (kColor) {
           // ds2 / |s|: one product with the reciprocal, as sllDivide forms it.
           half_vector_length(l, s);
           if (l->half_length > kMinimumLength) ds2 = sllMul(ds2, l->half_inverse_length);
@@ -147,7 +147,7 @@ void light(GLContext* c, const GLPipelineVertex* v, const GLShadeTerms* terms, L
         }
       }
     }
-    if (kColour) {
+    if (kColor) {
       // A product with 1.0 is the other factor itself (a light without attenuation or spot).
       if (att != SLL_ONE) {
         lit = glVec3Make(sllMul(att, lit.x), sllMul(att, lit.y), sllMul(att, lit.z));
@@ -156,8 +156,8 @@ void light(GLContext* c, const GLPipelineVertex* v, const GLShadeTerms* terms, L
     }
   }
 
-  if (kColour) {
-    *colour =
+  if (kColor) {
+    *result =
         glVec4Make(clamp_unit(color.x), clamp_unit(color.y), clamp_unit(color.z), terms->alpha);
   }
 }
@@ -187,28 +187,6 @@ void glShadeVertex(GLContext* c, GLPipelineVertex* v) {
       &v->color);
 }
 
-const GLSpecularTable* GLSpecularLookups::look_up() {
-  if (made_) {
-    ++counted_;
-  } else {
-    const GLMaterialState& m = c_->materials[0];
-    table_ = glGetSpecularTable(c_, m.shininess_key, m.shininess);
-    made_ = true;
-  }
-  return table_;
-}
-
-void GLSpecularLookups::finish() {
-  if (table_ != nullptr) {
-    glStampSpecularTable(c_, table_, counted_);
-  } else {
-    // No table could be allocated: each lookup tries again, as it would have.
-    const GLMaterialState& m = c_->materials[0];
-    for (int64_t i = 0; i < counted_; ++i) glGetSpecularTable(c_, m.shininess_key, m.shininess);
-  }
-  counted_ = 0;
-}
-
 void glShadeRunVertex(GLContext* c, GLPipelineVertex* v, const GLShadeTerms& terms,
                       GLSpecularLookups* lookups) {
   light<true>(
@@ -220,8 +198,8 @@ void glCountSpecularLookups(GLContext* c, const GLPipelineVertex* v, GLSpecularL
       c, v, nullptr, [lookups]() { return lookups->look_up(); }, nullptr);
 }
 
-void glColourRunVertex(GLContext* c, GLPipelineVertex* v, const GLShadeTerms& terms,
-                       const GLSpecularLookups& lookups) {
+void glColorRunVertex(GLContext* c, GLPipelineVertex* v, const GLShadeTerms& terms,
+                      const GLSpecularLookups& lookups) {
   light<true>(
       c, v, &terms, [&lookups]() { return lookups.table(); }, &v->color);
 }

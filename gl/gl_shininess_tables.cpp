@@ -38,6 +38,16 @@ void glStampSpecularTable(GLContext* c, GLSpecularTable* t, int64_t n) {
   c->spec_use_counter = static_cast<int32_t>(counter + static_cast<uint32_t>(n));
 }
 
+void glRepeatSpecularLookups(GLContext* c, GLSpecularTable* t, int32_t key, sll shininess,
+                             int64_t n) {
+  if (t != nullptr) {
+    glStampSpecularTable(c, t, n);
+  } else {
+    // No table could be allocated: each lookup tries again, as it would have.
+    for (int64_t i = 0; i < n; ++i) glGetSpecularTable(c, key, shininess);
+  }
+}
+
 GLSpecularTable* glGetSpecularTable(GLContext* c, int32_t key, sll shininess) {
   GLSpecularTable* oldest = nullptr;
   for (GLSpecularTable* t = c->spec_tables; t != nullptr; t = t->next) {

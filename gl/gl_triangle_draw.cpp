@@ -1,18 +1,16 @@
-// The point and triangle paths of the vertex pipeline: rejection and the hand-off to clipping,
-// window area, facing and culling, and the drawers of the polygon modes and of selection (see
-// gl_vertex_pipeline.h).
+// The facing and culling of triangles inside the view volume, the drawers of the polygon modes
+// and of selection, and the point of GL_POINTS (see gl_triangle_draw.h).
+#include "gl/gl_triangle_draw.h"
+
 #include <GL/gl.h>
 
 #include <initializer_list>
 
-#include "gl/gl_clip.h"
 #include "gl/gl_context.h"
 #include "gl/gl_select.h"
 #include "gl/gl_textures.h"
-#include "gl/gl_vertex_pipeline.h"
 #include "gl/raster_line.h"
 #include "gl/raster_triangle.h"
-#include "runtime/core/int128.h"
 
 namespace {
 
@@ -35,41 +33,13 @@ void glDrawPoint(GLContext* c, GLPipelineVertex* v) {
   }
 }
 
-GLTriangleDrawer glTriangleRoute(const GLContext* c, const GLPipelineVertex* p0,
-                                 const GLPipelineVertex* p1, const GLPipelineVertex* p2) {
-  if ((p0->outcode | p1->outcode | p2->outcode) != 0) {
-    return (p0->outcode & p1->outcode & p2->outcode) == 0 ? glDrawTriangleClip : nullptr;
-  }
-  // Exact whatever the coordinates (their differences may need 33 bits).
-  const int64_t dx1 = int64_t{p1->raster.x} - p0->raster.x;
-  const int64_t dy1 = int64_t{p1->raster.y} - p0->raster.y;
-  const int64_t dx2 = int64_t{p2->raster.x} - p0->raster.x;
-  const int64_t dy2 = int64_t{p2->raster.y} - p0->raster.y;
-  const Int128 area = Int128(dx1) * dy2 - Int128(dx2) * dy1;
-  if (area == 0) return nullptr;
-  // Window y grows downwards: anticlockwise in the GL sense is a negative area.
-  const bool front = area.negative() != (c->front_face != 0);
-  if (!c->cull_face_on) return front ? c->front_drawer : c->back_drawer;
-  if (c->cull_face == GL_BACK) return front ? c->front_drawer : nullptr;
-  if (c->cull_face == GL_FRONT) return front ? nullptr : c->back_drawer;
-  return nullptr;
-}
-
-bool glRouteReadsColour(const GLContext* c, GLTriangleDrawer route, const GLPipelineVertex* p0,
-                        const GLPipelineVertex* p1, const GLPipelineVertex* p2) {
+bool glRouteReadsColor(const GLContext* c, GLTriangleDrawer route) {
   if (route == glDrawTriangleSelect) return false;
   if (route != glDrawTriangleFill) return true;
-  // The fill draws nothing without a surface, and texels as they are where it has an image and
-  // the near filler takes the triangle.
+  // The fill draws nothing without a surface, and texels as they are where it has an image.
   if (c->zb == nullptr) return false;
   return !c->texture_2d_on || c->bound_texture == nullptr ||
-         c->bound_texture->images[0].pixels == nullptr ||
-         !zbTriangleIsNear(c->zb, &p0->raster, &p1->raster, &p2->raster);
-}
-
-void glDrawTriangle(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
-                    GLPipelineVertex* p2) {
-  if (const GLTriangleDrawer route = glTriangleRoute(c, p0, p1, p2)) route(c, p0, p1, p2);
+         c->bound_texture->images[0].pixels == nullptr;
 }
 
 void glDrawTriangleFill(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,

@@ -11,7 +11,7 @@ struct GLPipelineVertex {
   int32_t edge_flag;
   // 1 while the lit colour is still to be made: a drawn range lights only the vertices whose
   // colour a drawn triangle reads (set and read only there).
-  int32_t colour_pending;
+  int32_t color_pending;
   // Normal in eye coordinates (while lighting is on).
   SllVec3 normal;
   // Coordinates as given to glVertex.

@@ -10,8 +10,10 @@
 
 #include "gl/gl_arrays.h"
 #include "gl/gl_assert.h"
+#include "gl/gl_clip.h"
 #include "gl/gl_context.h"
 #include "gl/gl_lighting.h"
+#include "gl/gl_triangle_draw.h"
 #include "gl/gl_vertex_pipeline.h"
 #include "gl/gl_vertex_stages.h"
 
@@ -25,7 +27,7 @@ namespace {
 // most four vertices (the vertex buffer never grows), the colour array must not change the
 // material, and the arrays read must not lie in the picture, the depth or the select buffer.
 bool batched(const GLContext* c, int32_t first, int32_t count) {
-  if ((c->client_state_bits & 1) == 0 || count <= 1) return false;
+  if ((c->client_state_bits & kVertexArrayBit) == 0 || count <= 1) return false;
   switch (c->begin_mode) {
     case GL_POINTS:
     case GL_LINES:
@@ -38,7 +40,7 @@ bool batched(const GLContext* c, int32_t first, int32_t count) {
     case GL_QUAD_STRIP: break;
     default: return false;
   }
-  if (c->color_material_on && (c->client_state_bits & 2) != 0) return false;
+  if (c->color_material_on && (c->client_state_bits & kColorArrayBit) != 0) return false;
   const int64_t last = static_cast<int64_t>(first) + count - 1;
   if (const ZBufferSurface* zb = c->zb) {
     const int64_t pixels = static_cast<int64_t>(zb->width) * zb->height;
@@ -74,7 +76,7 @@ bool made_of(const GLRangeCacheKey& key, const SllVec4& p, const SllVec4& n, uin
 }
 
 // The fields of GLRangeCacheVertex::made.
-constexpr int32_t kColourMade = 1 << 8;
+constexpr int32_t kColorMade = 1 << 8;
 constexpr int kLookupsShift = 16;
 
 // One batch: its vertices and what the arrays give them.
@@ -86,7 +88,7 @@ struct Batch {
   SllVec4 normals[kBatchVertices];
   SllVec4 tex_coords[kBatchVertices];
   // Whether a drawn triangle reads the vertex's colour.
-  bool colour_read[kBatchVertices];
+  bool color_read[kBatchVertices];
   // Whether the vertex was taken from the range cache.
   bool cached[kBatchVertices];
   // The vertices not found in the cache, in order, and how many.
@@ -100,16 +102,16 @@ struct Batch {
   // current ones.
   GLVertexAttributes attributes(const GLContext* c) const {
     GLVertexAttributes a = glCurrentAttributes(c);
-    if (bits & 2) {
+    if (bits & kColorArrayBit) {
       a.colors = colors;
       a.color_rasters = color_rasters[0];
       a.color_step = 1;
     }
-    if (bits & 4) {
+    if (bits & kNormalArrayBit) {
       a.normals = normals;
       a.normal_step = 1;
     }
-    if (bits & 8) {
+    if (bits & kTexCoordArrayBit) {
       a.tex_coords = tex_coords;
       a.tex_coord_step = 1;
     }
@@ -140,7 +142,7 @@ struct Batch {
       const GLRangeCacheVertex& e = c->range_cache.vertices[entry[k]];
       GLPipelineVertex* v = &vertices[k];
       const int32_t outcode = e.made & 0xFF;
-      const bool colour_made = (e.made & kColourMade) != 0;
+      const bool color_made = (e.made & kColorMade) != 0;
       v->clip_pos = e.clip_pos;
       v->outcode = outcode;
       v->edge_flag = c->cur_edge_flag;
@@ -152,7 +154,7 @@ struct Batch {
         v->raster.z = e.z;
       }
       // A colour not made is left to be made, as for a vertex made here.
-      if (colour_made) {
+      if (color_made) {
         v->color = e.color;
         if (outcode == 0) {
           v->raster.r = e.r;
@@ -160,8 +162,8 @@ struct Batch {
           v->raster.b = e.b;
         }
       }
-      v->colour_pending = colour_made ? 0 : 1;
-      for (int32_t i = e.made >> kLookupsShift; i > 0; --i) lookups->look_up();
+      v->color_pending = color_made ? 0 : 1;
+      lookups->repeat(e.made >> kLookupsShift);
     }
   }
 
@@ -182,17 +184,17 @@ struct Batch {
       key.normal = glVec3Make(normal.x, normal.y, normal.z);
       key.generation = c->vertex_cache_generation;
       GLRangeCacheVertex& e = c->range_cache.vertices[slot];
-      const bool colour_made = v.colour_pending == 0;
+      const bool color_made = v.color_pending == 0;
       e.clip_pos = v.clip_pos;
       e.eye_pos = v.eye_pos;
       e.normal = v.normal;
-      e.made = v.outcode | (colour_made ? kColourMade : 0) | (table_lookups[k] << kLookupsShift);
+      e.made = v.outcode | (color_made ? kColorMade : 0) | (table_lookups[k] << kLookupsShift);
       if (v.outcode == 0) {
         e.x = v.raster.x;
         e.y = v.raster.y;
         e.z = v.raster.z;
       }
-      if (colour_made) {
+      if (color_made) {
         e.color = v.color;
         if (v.outcode == 0) {
           e.r = v.raster.r;
@@ -207,12 +209,12 @@ struct Batch {
   // The current vertex state as the last of its n elements leaves it.
   void apply_last(GLContext* c, int32_t n) const {
     const int32_t k = n - 1;
-    if (bits & 2) {
+    if (bits & kColorArrayBit) {
       c->cur_color = colors[k];
       for (int i = 0; i < 3; ++i) c->cur_color_raster[i] = color_rasters[k][i];
     }
-    if (bits & 4) c->cur_normal = normals[k];
-    if (bits & 8) c->cur_tex_coord = tex_coords[k];
+    if (bits & kNormalArrayBit) c->cur_normal = normals[k];
+    if (bits & kTexCoordArrayBit) c->cur_tex_coord = tex_coords[k];
   }
 };
 
@@ -221,7 +223,7 @@ struct RangeLighting {
   GLShadeTerms terms;
   GLSpecularLookups lookups;
 
-  RangeLighting(GLContext* c, bool lit) : terms(), lookups(c) {
+  RangeLighting(GLContext* c, bool lit) : terms(), lookups(c, c->materials[0]) {
     if (lit) glMakeShadeTerms(c, &terms);
   }
 
@@ -229,24 +231,24 @@ struct RangeLighting {
   int32_t shade(GLContext* c, GLPipelineVertex* v) {
     const int64_t before = lookups.count();
     glShadeRunVertex(c, v, terms, &lookups);
-    finish_colour(v);
+    finish_color(v);
     return static_cast<int32_t>(lookups.count() - before);
   }
   // The lookups of v alone, its colour left to be made; returns how many.
   int32_t count(GLContext* c, GLPipelineVertex* v) {
     const int64_t before = lookups.count();
     glCountSpecularLookups(c, v, &lookups);
-    v->colour_pending = 1;
+    v->color_pending = 1;
     return static_cast<int32_t>(lookups.count() - before);
   }
   // The same for a vertex whose lookups were counted already.
-  void colour(GLContext* c, GLPipelineVertex* v) {
-    glColourRunVertex(c, v, terms, lookups);
-    finish_colour(v);
+  void color(GLContext* c, GLPipelineVertex* v) {
+    glColorRunVertex(c, v, terms, lookups);
+    finish_color(v);
   }
-  static void finish_colour(GLPipelineVertex* v) {
+  static void finish_color(GLPipelineVertex* v) {
     if (v->outcode == 0) glRasterColorOfVertex(v);
-    v->colour_pending = 0;
+    v->color_pending = 0;
   }
 };
 
@@ -348,7 +350,7 @@ struct TriangleRing {
   }
 
   // Whether v is one of the vertex buffer's slots (a vertex of an earlier batch).
-  static bool kept(const GLContext* c, const GLPipelineVertex* v) {
+  static bool in_vertex_buffer(const GLContext* c, const GLPipelineVertex* v) {
     return v == &c->vertices[0] || v == &c->vertices[1] || v == &c->vertices[2];
   }
 
@@ -363,7 +365,7 @@ struct TriangleRing {
         copy_written_fields(made, true, v, *slot[s]);
         v->raster.sz = slot[s]->raster.sz;
         v->raster.tz = slot[s]->raster.tz;
-        v->colour_pending = slot[s]->colour_pending;
+        v->color_pending = slot[s]->color_pending;
         slot[s] = v;
       }
     }
@@ -374,7 +376,7 @@ struct TriangleRing {
     keep(c);
     // Only the slots the range filled (all three from its third vertex on).
     for (int32_t s = 0; lit && s < 3 && s < next; ++s) {
-      if (slot[s]->colour_pending) lighting->colour(c, slot[s]);
+      if (slot[s]->color_pending) lighting->color(c, slot[s]);
     }
     c->vertex_index = next;
     c->pending_vertices = next % 3;
@@ -385,15 +387,15 @@ struct TriangleRing {
 // lookups of the others; vertices of earlier batches that a triangle reads get their colour now.
 void light_read_vertices(GLContext* c, Batch* b, int32_t n, const RoutedTriangle* triangles,
                          int32_t count, RangeLighting* lighting) {
-  for (int32_t k = 0; k < n; ++k) b->colour_read[k] = false;
+  for (int32_t k = 0; k < n; ++k) b->color_read[k] = false;
   for (int32_t t = 0; t < count; ++t) {
     const RoutedTriangle& r = triangles[t];
-    if (r.route == nullptr || !glRouteReadsColour(c, r.route, r.p[0], r.p[1], r.p[2])) continue;
+    if (r.route == nullptr || !glRouteReadsColor(c, r.route)) continue;
     for (GLPipelineVertex* v : r.p) {
-      if (!TriangleRing::kept(c, v)) {
-        b->colour_read[v - b->vertices] = true;
-      } else if (v->colour_pending) {
-        lighting->colour(c, v);
+      if (!TriangleRing::in_vertex_buffer(c, v)) {
+        b->color_read[v - b->vertices] = true;
+      } else if (v->color_pending) {
+        lighting->color(c, v);
       }
     }
   }
@@ -401,8 +403,8 @@ void light_read_vertices(GLContext* c, Batch* b, int32_t n, const RoutedTriangle
     GLPipelineVertex* v = &b->vertices[k];
     if (b->cached[k]) {
       // Its lookups were counted when it was found.
-      if (b->colour_read[k] && v->colour_pending) lighting->colour(c, v);
-    } else if (b->colour_read[k]) {
+      if (b->color_read[k] && v->color_pending) lighting->color(c, v);
+    } else if (b->color_read[k]) {
       b->table_lookups[k] = lighting->shade(c, v);
     } else {
       b->table_lookups[k] = lighting->count(c, v);
@@ -456,8 +458,8 @@ void glArrayElementsOp(GLContext* c, int32_t first, int32_t count) {
         GLPipelineVertex* v = &b.vertices[k];
         if (!b.cached[k]) {
           b.table_lookups[k] = lighting.shade(c, v);
-        } else if (v->colour_pending) {
-          lighting.colour(c, v);
+        } else if (v->color_pending) {
+          lighting.color(c, v);
         }
       }
     }

@@ -1,7 +1,7 @@
-// The vertex pipeline: the current vertex state, the glBegin / glEnd bracket, the per-vertex
-// transformation to clip and window coordinates with its clip code, and the assembly of the ten
-// primitive types into points, lines and triangles. Triangles pass through rejection, clipping
-// (gl_clip.h), facing and culling to the drawer of their face's polygon mode or to selection.
+// The vertex pipeline: the current vertex state, the glBegin / glEnd bracket, each vertex through
+// its stages (gl_vertex_stages.h) and the assembly of the ten primitive types into points, lines
+// and triangles. Triangles pass through rejection and clipping (gl_clip.h), then facing and
+// culling (gl_triangle_draw.h) to the drawer of their face's polygon mode or to selection.
 // The public entry points are in <GL/gl.h>.
 #pragma once
 
@@ -10,10 +10,6 @@
 #include "gl/gl_context.h"
 #include "gl/gl_ops.h"
 #include "gl/gl_vertex.h"
-
-// w of the clip-code test is widened by this factor (1 + 42949 / 2^32, about 1.00001), so that
-// vertices a rounding error beyond a plane still count as inside.
-constexpr sll kClipWFactor = sllRaw(1, 0xA7C5);
 
 // Op 0: cells 1-4 the colour, 5-7 its rasteriser components; with colour material on the
 // colour also goes to the material the colour-material state names.
@@ -56,42 +52,6 @@ void glopEnd(GLContext* c, GLParam* p);
 
 // Scale and offset of the viewport mapping from its x, y, width and height.
 void glUpdateViewport(GLContext* c);
-// The clip code of clip coordinates: bit k for plane k (x < -w', x > w', y < -w', y > w',
-// z < -w', z > w', w' = w x kClipWFactor).
-int32_t glClipCode(const SllVec4& clip);
-// The vertex's raster point from its clip coordinates, colour and texture coordinates. A point
-// whose w is above the viewport's precise_w is mapped from its coordinates divided by w exactly.
-void glTransformToWindow(GLContext* c, GLPipelineVertex* v);
-// The clip coordinate v of a point of w > 0 at w = 1: v / w rounded to the nearest raw unit
-// (halves away from zero), saturated.
-sll glUnitWCoordinate(sll v, sll w);
-// The raster colour of the vertex's own colour, as the window transform forms it while lighting
-// is on (vertices that clipping makes take it whatever the lighting).
-void glRasterColorOfVertex(GLPipelineVertex* v);
-
-// The point of GL_POINTS: nothing outside the view volume; a hit in select mode; otherwise one
-// depth-tested pixel.
-void glDrawPoint(GLContext* c, GLPipelineVertex* v);
-// A triangle: rejected when outside one plane, clipped when crossing one, otherwise drawn by the
-// front or back drawer (or culled) by the sign of its window area; zero area draws nothing.
-void glDrawTriangle(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1, GLPipelineVertex* p2);
-// The drawer glDrawTriangle hands the triangle to: glDrawTriangleClip (gl_clip.h) when it
-// crosses a plane, else the front or back drawer by the sign of its window area; null when it
-// draws nothing (outside one plane, zero area, culled).
-GLTriangleDrawer glTriangleRoute(const GLContext* c, const GLPipelineVertex* p0,
-                                 const GLPipelineVertex* p1, const GLPipelineVertex* p2);
-// Whether the route glTriangleRoute gave reads the colours of the triangle's vertices: all but
-// selection and the fill of a textured triangle near the surface (the near filler draws its
-// texels as they are).
-bool glRouteReadsColour(const GLContext* c, GLTriangleDrawer route, const GLPipelineVertex* p0,
-                        const GLPipelineVertex* p1, const GLPipelineVertex* p2);
-// The drawers of GL_FILL, GL_LINE (the edges whose starting vertex has its edge flag set),
-// GL_POINT (the vertices with their edge flag set) and select mode (a hit over the three depths).
-void glDrawTriangleFill(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
-                        GLPipelineVertex* p2);
-void glDrawTriangleLines(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
-                         GLPipelineVertex* p2);
-void glDrawTrianglePoints(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
-                          GLPipelineVertex* p2);
-void glDrawTriangleSelect(GLContext* c, GLPipelineVertex* p0, GLPipelineVertex* p1,
-                          GLPipelineVertex* p2);
+// Hands the primitive what the new vertex (now n held) completes; returns the vertices held
+// afterwards.
+int32_t glAssemble(GLContext* c, int32_t n);

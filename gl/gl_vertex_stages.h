@@ -1,12 +1,45 @@
-// The stages one vertex goes through and the primitive assembly, shared by the vertex-at-a-time
-// path (gl_vertex_pipeline.cpp) and the array ranges taken a batch at a time
-// (gl_vertex_batch.cpp). Internal to the vertex pipeline.
+// The stages one vertex goes through, shared by the vertex-at-a-time path
+// (gl_vertex_pipeline.cpp), the array ranges taken a batch at a time (gl_vertex_batch.cpp) and
+// the vertices that clipping makes (gl_clip.cpp): the transformation to eye and clip
+// coordinates, the clip code, the colour and texture coordinates, and the raster point. Internal
+// to the vertex pipeline.
+//
+// A vertex made under a state leaves the fields that state does not write (the eye coordinates
+// and normal while unlit, the texture coordinates while untextured, the raster point outside
+// the volume, and sz and tz, which only the perspective filler writes) as its slot of the vertex
+// buffer held them, and a later primitive that switches lighting or texturing on between its
+// vertices reads them. So the vertex cache and a batch, which make a vertex elsewhere and copy it
+// into its slot, copy only the fields the pipeline writes (below), and a batch's vertex takes the
+// others from the slot it stands for: every slot then ends as the vertices given one by one
+// leave it.
 #pragma once
 
 #include <cstdint>
 
 #include "gl/gl_context.h"
 #include "gl/gl_vertex.h"
+
+// w of the clip-code test is widened by this factor (1 + 42949 / 2^32, about 1.00001), so that
+// vertices a rounding error beyond a plane still count as inside.
+constexpr sll kClipWFactor = sllRaw(1, 0xA7C5);
+
+// The clip code of clip coordinates: bit k for plane k (x < -w', x > w', y < -w', y > w',
+// z < -w', z > w', w' = w x kClipWFactor).
+int32_t glClipCode(const SllVec4& clip);
+// The vertex's raster point from its clip coordinates, colour and texture coordinates, its
+// raster colour that of its own colour. A point whose w is above the viewport's precise_w is
+// mapped from its coordinates divided by w exactly.
+void glTransformToWindow(GLContext* c, GLPipelineVertex* v);
+// The clip coordinate v of a point of w > 0 at w = 1: v / w rounded to the nearest raw unit
+// (halves away from zero), saturated.
+sll glUnitWCoordinate(sll v, sll w);
+// The raster colour of the vertex's own colour, as the window transform forms it.
+void glRasterColorOfVertex(GLPipelineVertex* v);
+
+// What the pipeline makes of the vertex at v->object_pos under the current vertex state: every
+// stage, one vertex at a time (its reciprocal of w through the context's cache, as a vertex that
+// several primitives share comes again).
+void glMakeVertex(GLContext* c, GLPipelineVertex* v);
 
 // Vertices the array path takes through each stage together, and glWindowPoints forms the
 // reciprocals of w of together.
@@ -59,14 +92,14 @@ struct MadeUnder {
 };
 
 // Window position and depth, colour, and texture coordinates of a raster point, those asked for.
-inline void copy_raster(RasterPoint* to, const RasterPoint& from, bool position, bool colour,
+inline void copy_raster(RasterPoint* to, const RasterPoint& from, bool position, bool color,
                         bool texture) {
   if (position) {
     to->x = from.x;
     to->y = from.y;
     to->z = from.z;
   }
-  if (colour) {
+  if (color) {
     to->r = from.r;
     to->g = from.g;
     to->b = from.b;
@@ -104,7 +137,3 @@ inline void copy_fields_left_outside(const MadeUnder& made, GLPipelineVertex* to
   r.sz = from.raster.sz;
   r.tz = from.raster.tz;
 }
-
-// Hands the primitive what the new vertex (now n held) completes; returns the vertices held
-// afterwards.
-int32_t glAssemble(GLContext* c, int32_t n);

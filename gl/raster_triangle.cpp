@@ -247,9 +247,10 @@ void zbFillFarTriangleSmooth(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p
   const raster::FarPlane32 z = plane(&RasterPoint::z), r = plane(&RasterPoint::r),
                            g = plane(&RasterPoint::g), b = plane(&RasterPoint::b);
   const SmoothValues anchor{z.at_anchor, r.at_anchor, g.at_anchor, b.at_anchor};
-  fill_smooth(zb, z.gradient, r.gradient, g.gradient, b.gradient, [&](const auto& dx, const auto& dy, auto&& row) {
-    raster::scan_far(zb, t, dx, dy, anchor, row);
-  });
+  fill_smooth(zb, z.gradient, r.gradient, g.gradient, b.gradient,
+              [&](const auto& dx, const auto& dy, auto&& row) {
+                raster::scan_far(zb, t, dx, dy, anchor, row);
+              });
 }
 
 void zbFillTriangleTextured(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1, RasterPoint* p2) {

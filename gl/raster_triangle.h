@@ -9,6 +9,33 @@
 #include <cstdint>
 
 #include "gl/zbuffer.h"
+#include "runtime/core/int128.h"
+
+namespace raster {
+
+// Twice the signed area of the triangle p0, p1, p2, (p1 - p0) x (p2 - p0), formed in T: exact in
+// Int128 for corners anywhere in the 32-bit range (the differences need 33 bits, their products
+// 66), and in int64_t where the products of the differences and the area stay below 2^63: for
+// corners within 2^30 of the origin (a triangle in a square of side 2^31 has a doubled area of at
+// most 2^62, as is each product), or near a surface.
+template <typename T = Int128>
+inline T doubled_area(const RasterPoint* p0, const RasterPoint* p1, const RasterPoint* p2) {
+  const int64_t dx1 = int64_t{p1->x} - p0->x;
+  const int64_t dy1 = int64_t{p1->y} - p0->y;
+  const int64_t dx2 = int64_t{p2->x} - p0->x;
+  const int64_t dy2 = int64_t{p2->y} - p0->y;
+  return T(dx1) * T(dy2) - T(dx2) * T(dy1);
+}
+
+// Whether a doubled area fits the 32 bits of the set-up's reciprocal: its magnitude at most
+// 2^31 - 1, so that it fits whichever corner comes first (the order of the corners changes only
+// its sign).
+template <typename T>
+inline bool fits_32_bits(T doubled_area) {
+  return doubled_area >= T(-INT32_MAX) && doubled_area <= T(INT32_MAX);
+}
+
+}  // namespace raster
 
 // The triangle in the colour of its lowest point.
 void zbFillTriangleFlat(ZBufferSurface* zb, RasterPoint* p0, RasterPoint* p1, RasterPoint* p2);
@@ -40,9 +67,9 @@ inline bool zbNearSurface(const ZBufferSurface* zb, const RasterPoint* p) {
 inline bool zbTriangleIsNear(const ZBufferSurface* zb, const RasterPoint* p0, const RasterPoint* p1,
                              const RasterPoint* p2) {
   if (!zbNearSurface(zb, p0) || !zbNearSurface(zb, p1) || !zbNearSurface(zb, p2)) return false;
-  const int64_t area = (int64_t{p1->x} - p0->x) * (int64_t{p2->y} - p0->y) -
-                       (int64_t{p2->x} - p0->x) * (int64_t{p1->y} - p0->y);
-  return area >= -INT32_MAX && area <= INT32_MAX;
+  // The corners' differences lie below the surface's sides plus twice the band, the sides' product
+  // at most 2^31 (a surface with pixels): their products stay below 2^45.
+  return raster::fits_32_bits(raster::doubled_area<int64_t>(p0, p1, p2));
 }
 // The flat, smooth and perspective fillers for triangles with corners anywhere in the 32-bit range:
 // they cover what the triangle's exact edges cover on the surface (where both ends of an edge lie

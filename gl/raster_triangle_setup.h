@@ -11,8 +11,8 @@
 //
 // Edge and span arithmetic is 64-bit, exact where 32 bits would overflow; the gradients are
 // formed exactly in 128 bits (Int128). A triangle with a coordinate beyond kMaxCoordinate, or
-// whose area does not fit 32 bits (the width of the fixed-point reciprocal's argument), draws
-// nothing through the set-up: the far fillers below draw it.
+// whose doubled area does not fit 32 bits (fits_32_bits: the width of the fixed-point
+// reciprocal's argument), draws nothing through the set-up: the far fillers below draw it.
 #pragma once
 
 #include <cstdint>
@@ -90,8 +90,8 @@ inline bool set_up(RasterPoint* a, RasterPoint* b, RasterPoint* c, Triangle* t) 
   t->dy1 = int64_t{t->p1->y} - t->p0->y;
   t->dx2 = int64_t{t->p2->x} - t->p0->x;
   t->dy2 = int64_t{t->p2->y} - t->p0->y;
-  const int64_t area = t->dx1 * t->dy2 - t->dx2 * t->dy1;
-  if (area == 0 || area > INT32_MAX || area < INT32_MIN) return false;
+  const int64_t area = doubled_area<int64_t>(t->p0, t->p1, t->p2);
+  if (area == 0 || !fits_32_bits(area)) return false;
   t->fz = area_reciprocal(static_cast<int32_t>(area));
   return true;
 }
@@ -347,7 +347,7 @@ inline bool far_set_up(const ZBufferSurface* zb, RasterPoint* a, RasterPoint* b,
   t->dy1 = int64_t{t->p1->y} - t->p0->y;
   t->dx2 = int64_t{t->p2->x} - t->p0->x;
   t->dy2 = int64_t{t->p2->y} - t->p0->y;
-  t->area = Int128(t->dx1) * t->dy2 - Int128(t->dx2) * t->dy1;
+  t->area = doubled_area(t->p0, t->p1, t->p2);
   t->ax = zb->width / 2;
   t->ay = zb->height / 2;
   return t->area != Int128(0) && box_touches(zb, t->p0, t->p1, t->p2);

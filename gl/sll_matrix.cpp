@@ -156,7 +156,8 @@ int glMatInvert(sll* r, sll* m, int n) {
     // the column's largest magnitude, the largest is taken instead.
     // (|chosen| 2^16 < |largest|, without a wider type.)
     const uint64_t largest_magnitude = sllMagnitude(m[largest * n + j]);
-    if (largest_magnitude != 0 && sllMagnitude(m[chosen * n + j]) <= (largest_magnitude - 1) >> 16) {
+    if (largest_magnitude != 0 &&
+        sllMagnitude(m[chosen * n + j]) <= (largest_magnitude - 1) >> 16) {
       chosen = largest;
     }
     const sll pivot = m[chosen * n + j];

@@ -145,7 +145,7 @@ const Variant kVariants[] = {
 };
 
 // The frame, drawn at once or through a display list compiled from it.
-void draw(int scene, int frame, bool listed) {
+void draw_frame(int scene, int frame, bool listed) {
   if (!listed) {
     bench_scene_draw(scene, frame);
     return;
@@ -168,11 +168,11 @@ void hash_scene(int scene, const Variant& v) {
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   glViewport(0, 0, kBenchWidth, kBenchHeight);
   v.apply();
-  Hash colour, depth, select;
+  Hash color, depth, select;
   for (int k = 0; k < kFrames; ++k) {
-    draw(scene, k * kFrameStep, v.listed);
+    draw_frame(scene, k * kFrameStep, v.listed);
     glFinish();
-    colour.add(picture, sizeof picture);
+    color.add(picture, sizeof picture);
     const ZBufferSurface* zb = gl_current_context->zb;
     depth.add(zb->depth, sizeof(uint16_t) * static_cast<size_t>(zb->width) * zb->height);
   }
@@ -184,7 +184,7 @@ void hash_scene(int scene, const Variant& v) {
     glInitNames();
     glPushName(0);
     bench_scene_before_draw = name_part;
-    draw(scene, 3 + k * 11, v.listed);
+    draw_frame(scene, 3 + k * 11, v.listed);
     bench_scene_before_draw = nullptr;
     const GLint n = glRenderMode(GL_RENDER);
     hits += n;
@@ -192,7 +192,7 @@ void hash_scene(int scene, const Variant& v) {
     select.add(select_words.data(), sizeof(GLuint) * select_length(n < 0 ? -n : n));
   }
   std::printf("%-13s %-22s colour %016llx depth %016llx select %016llx hits %5lld covered %6lld\n",
-              bench_scene_name(scene), v.name, static_cast<unsigned long long>(colour.value()),
+              bench_scene_name(scene), v.name, static_cast<unsigned long long>(color.value()),
               static_cast<unsigned long long>(depth.value()),
               static_cast<unsigned long long>(select.value()), static_cast<long long>(hits),
               static_cast<long long>(covered));

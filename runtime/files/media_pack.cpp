@@ -15,6 +15,7 @@
 #include <new>
 
 #include "runtime/core/byte_order.h"
+#include "runtime/core/monotonic_clock.h"
 #include "runtime/core/rt_string.h"
 #include "runtime/files/file_replace.h"
 #include "runtime/files/fopen_case.h"
@@ -36,6 +37,8 @@ constexpr uint64_t kMaxExpansion = 256;
 constexpr uint64_t kExpansionSlack = 64;
 // Entry data holds at least the 4-byte length and the 3-byte LZO end-of-stream marker.
 constexpr int64_t kMinEntrySize = 7;
+// How long an unpacked entry's publication goes on while other processes change its name, in ms.
+constexpr int64_t kPublishWaitMs = 5000;
 
 bool read_exact(FILE* f, void* buffer, size_t n) { return std::fread(buffer, 1, n, f) == n; }
 
@@ -220,23 +223,29 @@ Existing take_existing(const char* path, const uint8_t* bytes, size_t count, Hel
 // never followed. Whoever opens path finds a whole file. On failure nothing of this process stays
 // and *copy holds nothing.
 bool publish_held_copy(const char* path, const uint8_t* bytes, size_t count, HeldCopy* copy) {
-  // Each round either ends or finds the name changed by another process meanwhile.
-  constexpr int kRounds = 8;
-  for (int round = 0; round < kRounds; ++round) {
+  // A round that does not end found the name changed by another process meanwhile (a copy put
+  // there or removed), so while processes look up the same entry the rounds go on; the time
+  // bounds them only against a name that keeps changing without end.
+  const int64_t give_up_at = monotonic_ms() + kPublishWaitMs;
+  do {
     const Existing existing = take_existing(path, bytes, count, copy);
     if (existing == Existing::kHeld) return true;
     if (existing == Existing::kChanged) continue;
     int error = 0;
     if (put_held_copy(path, bytes, count, existing == Existing::kNone, copy, &error)) return true;
     if (error != EEXIST) return false;
-  }
+  } while (monotonic_ms() < give_up_at);
   return false;
 }
 
-// Lets go of the record's unpacked file and forgets it. The file itself is removed only when
-// the record's lock on it can be made exclusive, so no other process (nor the other record)
-// holds it, and path still names it; otherwise the last holder removes it. A process that
-// opened the path meanwhile waits for its shared lock and then finds the name changed.
+// Lets go of the record's unpacked file and forgets it. The file is removed when the record's
+// lock on it could be made exclusive (no other process, nor the other record, held it then) and
+// the path named it at the check just before; another holder that opens the path meanwhile
+// waits for its shared lock and then finds the name changed. What the check cannot close is the
+// moment between it and the remove: a copy that a process renames onto the path then, which
+// happens only where something other than a whole copy of these bytes stood there (another
+// pack's entry of the same name), goes instead. Where the lock cannot be made exclusive, the
+// last holder removes the file.
 void remove_temp_file(MediaPack* pack) {
   if (pack->temp_path[0] == '\0') return;
   if (pack->temp_fd >= 0) {

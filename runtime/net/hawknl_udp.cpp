@@ -13,9 +13,9 @@
 #include <cstring>
 #include <new>
 
+#include "runtime/core/monotonic_clock.h"
 #include "runtime/net/hawknl.h"
 #include "runtime/net/hawknl_sockets.h"
-#include "runtime/net/monotonic_clock.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ enum class Handshake { kConnected, kRefused, kSystemError };
 Handshake await_reply(NlSocketRecord* record, int64_t deadline) {
   uint8_t buffer[kListenBufferSize];
   for (;;) {
-    const int64_t left = deadline - net_now_ms();
+    const int64_t left = deadline - monotonic_ms();
     if (left <= 0) return Handshake::kRefused;
     if (!nl_wait(record, POLLIN,
                  left < kHandshakePollMs ? static_cast<int>(left) : kHandshakePollMs)) {
@@ -167,7 +167,7 @@ NLboolean nl_udp_connect(NlSocketRecord* record, const sockaddr_in& target) {
     nl_fail_system(errno);
     return NL_FALSE;
   }
-  const int64_t deadline = net_now_ms() + kHandshakeLimitMs;
+  const int64_t deadline = monotonic_ms() + kHandshakeLimitMs;
   nl_lock();
   record->link = NlLink::kPending;
   const bool blocking = record->blocking;

@@ -5,12 +5,12 @@
 
 #include <cstdio>
 
+#include "runtime/core/monotonic_clock.h"
 #include "runtime/core/number.h"
 #include "runtime/net/hawknl.h"
 #include "runtime/net/hawknl_sockets.h"
 #include "runtime/net/http_body.h"
 #include "runtime/net/http_target.h"
-#include "runtime/net/monotonic_clock.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ HttpEnd read_answer(NLsocket socket, uint8_t* buffer, HttpBodyWriter* body,
   for (;;) {
     int64_t wait = kHttpReadWaitMs;
     if (!body->header_ended()) {
-      const int64_t left = header_deadline - net_now_ms();
+      const int64_t left = header_deadline - monotonic_ms();
       if (left <= 0) return HttpEnd::kStalled;
       if (left < wait) wait = left;
     }
@@ -109,11 +109,11 @@ int32_t http_get_file_within(const char* host, const char* path, int32_t port,
   int32_t result = 0;
   NLsocket socket = NL_INVALID;
   NLaddress address;
-  const int64_t header_deadline = net_now_ms() + header_wait_ms;
+  const int64_t header_deadline = monotonic_ms() + header_wait_ms;
   if (nlGetAddrFromName(host, &address) &&
       nlSetAddrPort(&address, static_cast<NLushort>(static_cast<uint32_t>(port)))) {
     socket = nlOpen(0, NL_RELIABLE);
-    const int64_t left = header_deadline - net_now_ms();
+    const int64_t left = header_deadline - monotonic_ms();
     if (socket != NL_INVALID && left > 0 &&
         nl_connect_within(socket, &address, static_cast<int>(left))) {
       result = transfer(socket, buffer, request_length, file_name, header_deadline);

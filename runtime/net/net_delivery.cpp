@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "runtime/core/byte_order.h"
-#include "runtime/net/monotonic_clock.h"
+#include "runtime/core/monotonic_clock.h"
 #include "runtime/net/net_lists.h"
 #include "runtime/net/net_pass.h"
 
@@ -70,7 +70,7 @@ void write_to_connection(NetGame* game, NetConnections* connections, NLsocket so
   if (write == NetWrite::kWritten) {
     connections->list[i].stalled_since_ms = 0;
   } else if (write == NetWrite::kStalled) {
-    const int64_t now = net_now_ms();
+    const int64_t now = monotonic_ms();
     if (!stalled) {
       connections->list[i].stalled_since_ms = now;
     } else if (now - connections->list[i].stalled_since_ms >= kNetStallLimitMs) {

@@ -6,8 +6,8 @@
 
 #include <new>
 
+#include "runtime/core/monotonic_clock.h"
 #include "runtime/net/hawknl_sockets.h"
-#include "runtime/net/monotonic_clock.h"
 #include "runtime/net/net_lists.h"
 
 NetGame* net_game = nullptr;
@@ -134,7 +134,7 @@ NetWrite net_send_packet(NLsocket socket, uint8_t* buffer, int32_t wait_ms) {
       found_writable = false;
       continue;
     }
-    const int64_t now = net_now_ms();
+    const int64_t now = monotonic_ms();
     if (give_up_at < 0) give_up_at = now + wait_ms;
     if (now >= give_up_at) return NetWrite::kStalled;
     if (found_writable) htThreadSleep(1);

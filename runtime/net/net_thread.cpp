@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "runtime/core/byte_order.h"
+#include "runtime/core/monotonic_clock.h"
 #include "runtime/net/hawknl_sockets.h"
-#include "runtime/net/monotonic_clock.h"
 #include "runtime/net/net_lists.h"
 #include "runtime/net/net_pass.h"
 
@@ -162,7 +162,7 @@ void net_read_own_socket(NetGame* game) {
 }
 
 bool net_serve_connections(NetGame* game, NetConnections* connections) {
-  const int64_t now = net_now_ms();
+  const int64_t now = monotonic_ms();
   // Every handshake waiting, so that a flood of them cannot keep an honest joiner queued behind
   // it; each call takes one datagram from the listener, which may also be a stray one.
   int32_t accepted_count = 0;

@@ -1,5 +1,6 @@
-// The FLAC part of the sound check: the whole file decoded by libFLAC, reading from the stream
-// the check was given, each frame held against the file's STREAMINFO.
+// The FLAC part of the sound check: the file read by libFLAC from the stream the check was given,
+// each STREAMINFO held against the conversion and, for sound effects, each frame against the
+// file's STREAMINFO.
 #include <FLAC/stream_decoder.h>
 
 #include <cstdint>
@@ -15,6 +16,7 @@ struct FlacReading {
   FLAC__StreamMetadata_StreamInfo info{};
   uint64_t samples = 0;
   bool clean = true;
+  bool info_overruns = false;
 };
 
 FLAC__StreamDecoderReadStatus read_bytes(const FLAC__StreamDecoder*, FLAC__byte buffer[],
@@ -46,30 +48,51 @@ FLAC__StreamDecoderWriteStatus take_frame(const FLAC__StreamDecoder*, const FLAC
 void take_metadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadata, void* data) {
   auto* reading = static_cast<FlacReading*>(data);
   if (metadata->type != FLAC__METADATA_TYPE_STREAMINFO) return;
+  const FLAC__StreamMetadata_StreamInfo& info = metadata->data.stream_info;
+  // The mixer's decoders take the samples as 16-bit and convert them by this format.
+  if (conversion_overruns(kLittle16Steps, info.channels, info.sample_rate)) {
+    reading->info_overruns = true;
+  }
   // A second STREAMINFO is no clean stream.
   if (reading->have_info) reading->clean = false;
   reading->have_info = true;
-  reading->info = metadata->data.stream_info;
+  reading->info = info;
 }
 
 void take_error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* data) {
   static_cast<FlacReading*>(data)->clean = false;
 }
 
-}  // namespace
-
-bool flac_decodes_cleanly(std::FILE* stream) {
+// Reads the FLAC file open on stream with libFLAC: only its metadata, or the whole stream.
+// False when the decoder could not be made or did not end where it was to end.
+bool read_flac(std::FILE* stream, bool whole, FlacReading* reading) {
   if (std::fseek(stream, 0, SEEK_SET) != 0) return false;
   FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
   if (decoder == nullptr) return false;
-  FlacReading reading{stream};
-  bool clean = FLAC__stream_decoder_init_stream(decoder, read_bytes, nullptr, nullptr, nullptr,
-                                                nullptr, take_frame, take_metadata, take_error,
-                                                &reading) == FLAC__STREAM_DECODER_INIT_STATUS_OK;
-  if (clean) {
-    clean = FLAC__stream_decoder_process_until_end_of_stream(decoder) &&
-            FLAC__stream_decoder_get_state(decoder) == FLAC__STREAM_DECODER_END_OF_STREAM;
+  bool read = FLAC__stream_decoder_init_stream(decoder, read_bytes, nullptr, nullptr, nullptr,
+                                               nullptr, take_frame, take_metadata, take_error,
+                                               reading) == FLAC__STREAM_DECODER_INIT_STATUS_OK;
+  if (read && whole) {
+    read = FLAC__stream_decoder_process_until_end_of_stream(decoder) &&
+           FLAC__stream_decoder_get_state(decoder) == FLAC__STREAM_DECODER_END_OF_STREAM;
+  } else if (read) {
+    read = FLAC__stream_decoder_process_until_end_of_metadata(decoder);
   }
   FLAC__stream_decoder_delete(decoder);
-  return clean && reading.clean && reading.have_info;
+  return read;
+}
+
+}  // namespace
+
+bool flac_effect_fits(std::FILE* stream) {
+  FlacReading reading{stream};
+  return read_flac(stream, true, &reading) && reading.clean && reading.have_info &&
+         !reading.info_overruns;
+}
+
+bool flac_music_fits(std::FILE* stream) {
+  FlacReading reading{stream};
+  // A file libFLAC cannot read the metadata of fails the mixer's decoder the same way.
+  read_flac(stream, false, &reading);
+  return !reading.info_overruns;
 }

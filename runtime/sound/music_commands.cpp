@@ -39,11 +39,23 @@ Mix_MusicType type_of_extension(const char* file_name) {
   return MUS_NONE;
 }
 
+// The decoder the music check holds a file of that type against.
+MusicDecoder decoder_of(Mix_MusicType type) {
+  switch (type) {
+    case MUS_NONE: return MusicDecoder::kByContent;
+    case MUS_WAV: return MusicDecoder::kWave;
+    case MUS_OGG: return MusicDecoder::kOggVorbis;
+    case MUS_FLAC: return MusicDecoder::kFlac;
+    default: return MusicDecoder::kOwnRate;
+  }
+}
+
 // The named file opened close-on-exec without waiting, at its start, when it passes the music
-// check; else null, with the mixer's message for a file it cannot open.
-FILE* open_checked_music(const char* name) {
+// check for the decoder of that type; else null, with the mixer's message for a file it cannot
+// open.
+FILE* open_checked_music(const char* name, Mix_MusicType type) {
   FILE* file = fopen_no_wait(name, "rb");
-  if (file != nullptr && (check_sound_file(file, SoundUse::kMusic) != SoundFileCheck::kFits ||
+  if (file != nullptr && (check_music_file(file, decoder_of(type)) != SoundFileCheck::kFits ||
                           std::fseek(file, 0, SEEK_SET) != 0)) {
     std::fclose(file);
     file = nullptr;
@@ -55,14 +67,15 @@ FILE* open_checked_music(const char* name) {
 // The current music loaded from the checked file, or null; the stream is kept while it plays
 // and closed here when the load fails.
 Mix_Music* load_music(const char* name) {
-  FILE* file = open_checked_music(name);
+  const Mix_MusicType type = type_of_extension(name);
+  FILE* file = open_checked_music(name, type);
   if (file == nullptr) return nullptr;
   SDL_RWops* stream = SDL_RWFromFP(file, 1);
   if (stream == nullptr) {
     std::fclose(file);
     return nullptr;
   }
-  Mix_Music* music = Mix_LoadMUSType_RW(stream, type_of_extension(name), 0);
+  Mix_Music* music = Mix_LoadMUSType_RW(stream, type, 0);
   if (music == nullptr) {
     SDL_RWclose(stream);
     return nullptr;

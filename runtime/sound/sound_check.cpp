@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "runtime/core/byte_order.h"
@@ -20,10 +19,9 @@ constexpr uint64_t kFormatSize = 16;
 constexpr uint32_t kSizeTheLoaderRefuses = 0x80000000u;
 // The steps SDL's conversion table holds.
 constexpr int kConversionSteps = 10;
-// Format steps of the sample formats.
-constexpr int kLittle16 = 0;
-constexpr int kSigned8OrBig16 = 1;
-constexpr int kUnsigned8 = 2;
+// The fmt encodings of SDL's ADPCM decoders, which divide by the block align.
+constexpr uint16_t kMsAdpcm = 2;
+constexpr uint16_t kImaAdpcm = 0x11;
 
 constexpr SoundFileCheck kToTheMixer = SoundFileCheck::kFits;
 constexpr SoundFileCheck kRefused = SoundFileCheck::kBreaksTheMixer;
@@ -37,40 +35,43 @@ uint32_t read_u32_be(const uint8_t* p) {
          static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[3]);
 }
 
-bool read_at(std::FILE* stream, uint64_t at, uint8_t* buffer, size_t size) {
-  return fseeko(stream, static_cast<off_t>(at), SEEK_SET) == 0 &&
-         std::fread(buffer, 1, size, stream) == size;
-}
-
-bool overruns(int format_steps, uint32_t channels, uint32_t rate) {
-  return conversion_steps(format_steps, channels, rate) >= kConversionSteps;
-}
-
 // Whether the "fmt " chunk's first 16 bytes would overrun the conversion of a sound effect.
 bool effect_format_overruns(const uint8_t* format) {
-  const int steps = read_u16_le(format + 14) == 8 ? kUnsigned8 : kLittle16;
-  return overruns(steps, read_u16_le(format + 2), read_u32_le(format + 4));
+  const int steps = read_u16_le(format + 14) == 8 ? kUnsigned8Steps : kLittle16Steps;
+  return conversion_overruns(steps, read_u16_le(format + 2), read_u32_le(format + 4));
 }
 
-// The walk of SDL's own loader (sound effects) of a RIFF/WAVE file of file_size bytes: from
-// byte 12 to the file's end, each chunk right after the last one's bytes (no pad byte), any
-// chunk skipped up to the first "fmt ", then up to a "data" chunk.
-SoundFileCheck check_effect_walk(std::FILE* stream, uint64_t file_size) {
+// Whether SDL's loader would read past the "fmt " chunk's bytes or divide by zero on it, or its
+// conversion would overrun: format holds the chunk's first 16 bytes.
+bool effect_format_breaks(const uint8_t* format, uint32_t chunk_size) {
+  if (chunk_size < kFormatSize) return true;
+  const uint16_t encoding = read_u16_le(format);
+  if ((encoding == kMsAdpcm || encoding == kImaAdpcm) && read_u16_le(format + 12) == 0) return true;
+  return effect_format_overruns(format);
+}
+
+// The walk of SDL's own loader (sound effects) of a RIFF/WAVE file of file_size bytes: from byte
+// `from` to the file's end, each chunk right after the last one's bytes (no pad byte), any chunk
+// skipped up to the first "fmt ", then up to a "data" chunk.
+SoundFileCheck check_effect_walk(std::FILE* stream, uint64_t from, uint64_t file_size) {
   bool format_seen = false;
   uint8_t chunk[kChunkHeaderSize];
-  for (uint64_t at = kFormHeaderSize;; at += kChunkHeaderSize + read_u32_le(chunk + 4)) {
+  for (uint64_t at = from;; at += kChunkHeaderSize + read_u32_le(chunk + 4)) {
     // The loader would read a chunk header the file's end cuts, or none at all.
     if (at + kChunkHeaderSize > file_size) return kRefused;
-    if (!read_at(stream, at, chunk, sizeof chunk)) return SoundFileCheck::kPastItsEnd;
+    if (!read_sound_bytes(stream, at, chunk, sizeof chunk)) return SoundFileCheck::kPastItsEnd;
     if (format_seen && std::memcmp(chunk, "data", 4) == 0) return kToTheMixer;
     if (format_seen || std::memcmp(chunk, "fmt ", 4) != 0) continue;
     format_seen = true;
-    uint8_t format[kFormatSize];
-    if (read_u32_le(chunk + 4) >= kFormatSize &&
-        read_at(stream, at + kChunkHeaderSize, format, sizeof format) &&
-        effect_format_overruns(format)) {
-      return kRefused;
+    // A format the file's end cuts fails the loader's read of the chunk.
+    const uint32_t size = read_u32_le(chunk + 4);
+    if (at + kChunkHeaderSize + size > file_size) return kToTheMixer;
+    uint8_t format[kFormatSize] = {};
+    if (size >= kFormatSize &&
+        !read_sound_bytes(stream, at + kChunkHeaderSize, format, sizeof format)) {
+      return SoundFileCheck::kPastItsEnd;
     }
+    if (effect_format_breaks(format, size)) return kRefused;
   }
 }
 
@@ -82,7 +83,7 @@ SoundFileCheck check_loader_walk(std::FILE* stream, uint64_t file_size) {
   for (;; at += kChunkHeaderSize + size) {
     // The loader would read a chunk header the file's end cuts, or none at all.
     if (at + kChunkHeaderSize > file_size) return kRefused;
-    if (!read_at(stream, at, chunk, sizeof chunk)) return SoundFileCheck::kPastItsEnd;
+    if (!read_sound_bytes(stream, at, chunk, sizeof chunk)) return SoundFileCheck::kPastItsEnd;
     size = read_u32_le(chunk + 4);
     if (size == 0 || size >= kSizeTheLoaderRefuses || at + kChunkHeaderSize + size > file_size) {
       return kToTheMixer;
@@ -91,20 +92,21 @@ SoundFileCheck check_loader_walk(std::FILE* stream, uint64_t file_size) {
   }
   if (std::memcmp(chunk, "fmt ", 4) != 0 || size < kFormatSize) return kRefused;
   uint8_t format[kFormatSize];
-  if (!read_at(stream, at + kChunkHeaderSize, format, sizeof format)) {
+  if (!read_sound_bytes(stream, at + kChunkHeaderSize, format, sizeof format)) {
     return SoundFileCheck::kPastItsEnd;
   }
   const uint16_t bits = read_u16_le(format + 14);
   if (read_u16_le(format) != 1 || (bits != 8 && bits != 16)) return kToTheMixer;
   for (at += kChunkHeaderSize + size;; at += kChunkHeaderSize + size) {
     if (at + kChunkHeaderSize > file_size) return kRefused;
-    if (!read_at(stream, at, chunk, sizeof chunk)) return SoundFileCheck::kPastItsEnd;
+    if (!read_sound_bytes(stream, at, chunk, sizeof chunk)) return SoundFileCheck::kPastItsEnd;
     size = read_u32_le(chunk + 4);
     if (size >= kSizeTheLoaderRefuses) return kToTheMixer;
     if (std::memcmp(chunk, "data", 4) == 0) break;
   }
-  const int steps = bits == 8 ? kUnsigned8 : kLittle16;
-  return overruns(steps, read_u16_le(format + 2), read_u32_le(format + 4)) ? kRefused : kToTheMixer;
+  const int steps = bits == 8 ? kUnsigned8Steps : kLittle16Steps;
+  return conversion_overruns(steps, read_u16_le(format + 2), read_u32_le(format + 4)) ? kRefused
+                                                                                      : kToTheMixer;
 }
 
 SoundFileCheck check_wave(std::FILE* stream, const uint8_t* header, uint64_t file_size,
@@ -115,19 +117,19 @@ SoundFileCheck check_wave(std::FILE* stream, const uint8_t* header, uint64_t fil
   uint64_t at = kFormHeaderSize;
   while (at + kChunkHeaderSize <= riff_end) {
     uint8_t chunk[kChunkHeaderSize];
-    if (!read_at(stream, at, chunk, sizeof chunk)) return SoundFileCheck::kPastItsEnd;
+    if (!read_sound_bytes(stream, at, chunk, sizeof chunk)) return SoundFileCheck::kPastItsEnd;
     const uint64_t size = read_u32_le(chunk + 4);
     if (at + kChunkHeaderSize + size > file_size) return SoundFileCheck::kPastItsEnd;
     if (use == SoundUse::kEffect && std::memcmp(chunk, "fmt ", 4) == 0 && size >= kFormatSize) {
       uint8_t format[kFormatSize];
-      if (!read_at(stream, at + kChunkHeaderSize, format, sizeof format)) {
+      if (!read_sound_bytes(stream, at + kChunkHeaderSize, format, sizeof format)) {
         return SoundFileCheck::kPastItsEnd;
       }
       if (effect_format_overruns(format)) return kRefused;
     }
     at += kChunkHeaderSize + size + (size & 1);
   }
-  return use == SoundUse::kEffect ? check_effect_walk(stream, file_size)
+  return use == SoundUse::kEffect ? check_effect_walk(stream, kFormHeaderSize, file_size)
                                   : check_loader_walk(stream, file_size);
 }
 
@@ -164,33 +166,33 @@ bool aiff_format_breaks(const uint8_t* comm, SoundUse use) {
   uint32_t high = 0;
   if (!extended_rate(comm + 8, &low, &high)) return true;
   const uint32_t channel_field = static_cast<uint32_t>(channels);
-  if (overruns(kSigned8OrBig16, channel_field, low) ||
-      overruns(kSigned8OrBig16, channel_field, high)) {
+  if (conversion_overruns(kSigned8OrBig16Steps, channel_field, low) ||
+      conversion_overruns(kSigned8OrBig16Steps, channel_field, high)) {
     return true;
   }
   return use == SoundUse::kEffect && channels_after_conversion(channel_field & 0xFFu) != 2;
 }
 
-// The AIFF loaders' walk: from byte 12, each chunk after the last one's bytes (and its pad byte
-// for the sound-effect loader; the music loader takes none), until both the "COMM" and the
+// The AIFF loaders' walk: from byte `from`, each chunk after the last one's bytes (and its pad
+// byte for the sound-effect loader; the music loader takes none), until both the "COMM" and the
 // "SSND" chunk were met.
-SoundFileCheck check_aiff(std::FILE* stream, uint64_t file_size, SoundUse use) {
+SoundFileCheck check_aiff(std::FILE* stream, uint64_t from, uint64_t file_size, SoundUse use) {
   constexpr uint64_t kCommSize = 18;
   constexpr uint64_t kSoundHeaderSize = 8;
   const bool padded = use == SoundUse::kEffect;
   bool comm_seen = false;
   bool ssnd_seen = false;
-  for (uint64_t at = kFormHeaderSize; !comm_seen || !ssnd_seen;) {
+  for (uint64_t at = from; !comm_seen || !ssnd_seen;) {
     // The loaders would read a chunk header, or the sound data's offset and block size, that
     // the file's end cuts (or that is not there at all).
     if (at + kChunkHeaderSize > file_size) return kRefused;
     uint8_t chunk[kChunkHeaderSize];
-    if (!read_at(stream, at, chunk, sizeof chunk)) return SoundFileCheck::kPastItsEnd;
+    if (!read_sound_bytes(stream, at, chunk, sizeof chunk)) return SoundFileCheck::kPastItsEnd;
     const uint64_t size = read_u32_be(chunk + 4);
     if (std::memcmp(chunk, "COMM", 4) == 0) {
       comm_seen = true;
       uint8_t comm[kCommSize];
-      if (size < kCommSize || !read_at(stream, at + kChunkHeaderSize, comm, sizeof comm) ||
+      if (size < kCommSize || !read_sound_bytes(stream, at + kChunkHeaderSize, comm, sizeof comm) ||
           aiff_format_breaks(comm, use)) {
         return kRefused;
       }
@@ -203,73 +205,124 @@ SoundFileCheck check_aiff(std::FILE* stream, uint64_t file_size, SoundUse use) {
   return kToTheMixer;
 }
 
-// Whether a block walk of a Creative Voice file from `at` meets a format the loader breaks on.
-bool voice_blocks_break(std::FILE* stream, uint64_t at, uint64_t file_size) {
-  constexpr uint64_t kBlockHeaderSize = 4;
-  while (at + kBlockHeaderSize <= file_size) {
-    uint8_t block[kBlockHeaderSize + 6];
-    const size_t have = static_cast<size_t>(std::min<uint64_t>(sizeof block, file_size - at));
-    if (!read_at(stream, at, block, have) || block[0] == 0) return false;
-    const uint64_t size = uint64_t{block[1]} | uint64_t{block[2]} << 8 | uint64_t{block[3]} << 16;
-    const uint8_t* body = block + kBlockHeaderSize;
-    const uint64_t body_have = std::min<uint64_t>(have - kBlockHeaderSize, size);
-    if (block[0] == 8 && body_have >= 4) {
-      if (body[3] == 0) return true;
-      const uint32_t rate = 256000000u / (65536u - read_u16_le(body)) / 2;
-      if (overruns(kUnsigned8, 2, rate)) return true;
+// The sound-effect loader's walk of an 8SVX file: from byte 12 with pad bytes until both a
+// "VHDR" and a "BODY" chunk were met; it stops, failing, at a chunk of size 0.
+SoundFileCheck check_8svx(std::FILE* stream, uint64_t file_size) {
+  // The loader reads three uint32 fields, then the rate.
+  constexpr uint64_t kVoiceHeaderRead = 14;
+  bool header_seen = false;
+  bool body_seen = false;
+  for (uint64_t at = kFormHeaderSize; !header_seen || !body_seen;) {
+    if (at + kChunkHeaderSize > file_size) return kRefused;
+    uint8_t chunk[kChunkHeaderSize];
+    if (!read_sound_bytes(stream, at, chunk, sizeof chunk)) return SoundFileCheck::kPastItsEnd;
+    const uint64_t size = read_u32_be(chunk + 4);
+    if (size == 0) return kToTheMixer;
+    if (std::memcmp(chunk, "VHDR", 4) == 0) {
+      header_seen = true;
+      uint8_t header[kVoiceHeaderRead];
+      if (!read_sound_bytes(stream, at + kChunkHeaderSize, header, sizeof header) ||
+          conversion_overruns(kSigned8OrBig16Steps, 1, read_u16_be(header + 12))) {
+        return kRefused;
+      }
+    } else if (std::memcmp(chunk, "BODY", 4) == 0) {
+      body_seen = true;
     }
-    if (block[0] == 9 && body_have >= 6) {
-      const int steps = body[4] == 8 ? kUnsigned8 : kLittle16;
-      if (overruns(steps, body[5], read_u32_le(body))) return true;
-    }
-    at += kBlockHeaderSize + size;
-  }
-  return false;
-}
-
-SoundFileCheck check_voice(std::FILE* stream, uint64_t file_size) {
-  constexpr uint64_t kVoiceHeaderSize = 26;
-  uint8_t offset[2];
-  if (!read_at(stream, 20, offset, sizeof offset)) return kToTheMixer;
-  const uint64_t first = read_u16_le(offset);
-  if (voice_blocks_break(stream, kVoiceHeaderSize, file_size) ||
-      (first != kVoiceHeaderSize && voice_blocks_break(stream, first, file_size))) {
-    return kRefused;
+    at += kChunkHeaderSize + size + (size & 1);
   }
   return kToTheMixer;
-}
-
-SoundFileCheck check_ogg(std::FILE* stream) {
-  constexpr uint64_t kPageHeaderSize = 27;
-  uint8_t segments = 0;
-  if (!read_at(stream, kPageHeaderSize - 1, &segments, 1)) return kToTheMixer;
-  uint8_t identification[16];
-  if (!read_at(stream, kPageHeaderSize + segments, identification, sizeof identification) ||
-      identification[0] != 1 || std::memcmp(identification + 1, "vorbis", 6) != 0) {
-    return kToTheMixer;
-  }
-  return overruns(kLittle16, identification[11], read_u32_le(identification + 12)) ? kRefused
-                                                                                   : kToTheMixer;
-}
-
-SoundFileCheck check_flac(std::FILE* stream) {
-  // "fLaC", the block header, then STREAMINFO: the rate in 20 bits from its byte 10, the
-  // channels less one in the next 3.
-  uint8_t info[4 + 4 + 18];
-  if (!read_at(stream, 0, info, sizeof info)) return kToTheMixer;
-  const uint8_t* streaminfo = info + 8;
-  const uint32_t rate = static_cast<uint32_t>(streaminfo[10]) << 12 |
-                        static_cast<uint32_t>(streaminfo[11]) << 4 | streaminfo[12] >> 4;
-  const uint32_t channels = ((streaminfo[12] >> 1) & 7u) + 1;
-  if (overruns(kLittle16, channels, rate)) return kRefused;
-  return flac_decodes_cleanly(stream) ? kToTheMixer : kRefused;
 }
 
 bool starts_with(const uint8_t* header, const char* magic) {
   return std::memcmp(header, magic, std::strlen(magic)) == 0;
 }
 
+bool is_riff_wave(const uint8_t* header) {
+  return starts_with(header, "RIFF") && std::memcmp(header + 8, "WAVE", 4) == 0;
+}
+
+bool is_aiff(const uint8_t* header) {
+  return starts_with(header, "FORM") &&
+         (std::memcmp(header + 8, "AIFF", 4) == 0 || std::memcmp(header + 8, "AIFC", 4) == 0);
+}
+
+SoundFileCheck of_library(bool fits) { return fits ? kToTheMixer : kRefused; }
+
+// A sound effect, by the loader its first four bytes name.
+SoundFileCheck check_effect(std::FILE* stream, const uint8_t* header, uint64_t file_size) {
+  // SDL takes "RIFFWAVE" and "WAVEWAVE" as a RIFF/WAVE file without a size.
+  if ((starts_with(header, "RIFF") || starts_with(header, "WAVE")) &&
+      std::memcmp(header + 4, "WAVE", 4) == 0) {
+    return check_effect_walk(stream, 8, file_size);
+  }
+  if (is_riff_wave(header)) return check_wave(stream, header, file_size, SoundUse::kEffect);
+  // The AIFF loader takes "FORMFFIA" as a FORM without a size whose type is AIFF.
+  if (starts_with(header, "FORMFFIA")) return check_aiff(stream, 8, file_size, SoundUse::kEffect);
+  if (is_aiff(header)) return check_aiff(stream, kFormHeaderSize, file_size, SoundUse::kEffect);
+  if (starts_with(header, "FORM") && std::memcmp(header + 8, "8SVX", 4) == 0) {
+    return check_8svx(stream, file_size);
+  }
+  if (starts_with(header, "OggS")) return of_library(ogg_vorbis_fits(stream));
+  if (starts_with(header, "fLaC")) return of_library(flac_effect_fits(stream));
+  if (starts_with(header, "Crea")) return of_library(voice_effect_fits(stream, file_size));
+  return kToTheMixer;
+}
+
+// The decoder the mixer's detection gives a file by its first 12 bytes.
+MusicDecoder decoder_of_content(const uint8_t* header) {
+  if (is_riff_wave(header) || starts_with(header, "FORM")) return MusicDecoder::kWave;
+  if (starts_with(header, "OggS")) return MusicDecoder::kOggVorbis;
+  if (starts_with(header, "fLaC")) return MusicDecoder::kFlac;
+  return MusicDecoder::kOwnRate;
+}
+
+// Music for the decoder, the first 12 bytes of the file in header (when it has them).
+SoundFileCheck check_music(std::FILE* stream, const uint8_t* header, uint64_t file_size,
+                           MusicDecoder decoder) {
+  const bool whole_header = file_size >= kFormHeaderSize;
+  if (decoder == MusicDecoder::kByContent) {
+    // Too short for the mixer to tell: it reports the file.
+    if (!whole_header) return kToTheMixer;
+    decoder = decoder_of_content(header);
+  }
+  switch (decoder) {
+    case MusicDecoder::kWave:
+      // The wave loaders read a 12-byte header of a file that begins as theirs.
+      if (!whole_header) {
+        return file_size >= 4 && (starts_with(header, "RIFF") || starts_with(header, "FORM"))
+                   ? kRefused
+                   : kToTheMixer;
+      }
+      if (is_riff_wave(header)) return check_wave(stream, header, file_size, SoundUse::kMusic);
+      if (is_aiff(header)) {
+        return check_aiff(stream, kFormHeaderSize, file_size, SoundUse::kMusic);
+      }
+      return kToTheMixer;
+    case MusicDecoder::kOggVorbis: return of_library(ogg_vorbis_fits(stream));
+    case MusicDecoder::kFlac: return of_library(flac_music_fits(stream));
+    default: return kToTheMixer;
+  }
+}
+
+SoundFileCheck check_file(std::FILE* stream, SoundUse use, MusicDecoder decoder) {
+  struct stat info;
+  if (fstat(fileno(stream), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return SoundFileCheck::kNoRegularFile;
+  }
+  const uint64_t file_size = static_cast<uint64_t>(info.st_size);
+  uint8_t header[kFormHeaderSize] = {};
+  const size_t have = static_cast<size_t>(std::min<uint64_t>(file_size, sizeof header));
+  if (have > 0 && !read_sound_bytes(stream, 0, header, have)) return SoundFileCheck::kPastItsEnd;
+  if (use == SoundUse::kMusic) return check_music(stream, header, file_size, decoder);
+  return file_size < kFormHeaderSize ? kRefused : check_effect(stream, header, file_size);
+}
+
 }  // namespace
+
+bool read_sound_bytes(std::FILE* stream, uint64_t at, uint8_t* buffer, size_t size) {
+  return fseeko(stream, static_cast<off_t>(at), SEEK_SET) == 0 &&
+         std::fread(buffer, 1, size, stream) == size;
+}
 
 int conversion_steps(int format_steps, uint32_t channel_field, uint32_t rate_field) {
   int steps = format_steps;
@@ -293,29 +346,14 @@ int conversion_steps(int format_steps, uint32_t channel_field, uint32_t rate_fie
   return std::min(steps, kConversionSteps);
 }
 
+bool conversion_overruns(int format_steps, uint32_t channel_field, uint32_t rate_field) {
+  return conversion_steps(format_steps, channel_field, rate_field) >= kConversionSteps;
+}
+
 SoundFileCheck check_sound_file(std::FILE* stream, SoundUse use) {
-  struct stat info;
-  if (fstat(fileno(stream), &info) != 0 || !S_ISREG(info.st_mode)) {
-    return SoundFileCheck::kNoRegularFile;
-  }
-  const uint64_t file_size = static_cast<uint64_t>(info.st_size);
-  uint8_t header[kFormHeaderSize];
-  if (file_size < kFormHeaderSize) return kToTheMixer;
-  if (!read_at(stream, 0, header, sizeof header)) return SoundFileCheck::kPastItsEnd;
-  if (starts_with(header, "RIFF") && std::memcmp(header + 8, "WAVE", 4) == 0) {
-    return check_wave(stream, header, file_size, use);
-  }
-  if (starts_with(header, "FORM") &&
-      (std::memcmp(header + 8, "AIFF", 4) == 0 || std::memcmp(header + 8, "AIFC", 4) == 0)) {
-    return check_aiff(stream, file_size, use);
-  }
-  if (starts_with(header, "OggS")) return check_ogg(stream);
-  if (use == SoundUse::kMusic) return kToTheMixer;
-  if (starts_with(header, "fLaC")) return check_flac(stream);
-  uint8_t voice[20];
-  if (file_size >= sizeof voice && read_at(stream, 0, voice, sizeof voice) &&
-      std::memcmp(voice, "Creative Voice File\x1a", sizeof voice) == 0) {
-    return check_voice(stream, file_size);
-  }
-  return kToTheMixer;
+  return check_file(stream, use, MusicDecoder::kByContent);
+}
+
+SoundFileCheck check_music_file(std::FILE* stream, MusicDecoder decoder) {
+  return check_file(stream, SoundUse::kMusic, decoder);
 }

@@ -21,20 +21,9 @@ constexpr int32_t kWidth = 21;
 constexpr int32_t kHeight = 9;
 constexpr uint16_t kGuard = 0x1234;
 
-class GL11Program : public gl_test::UpperMemoryTest {
+class GL11Program : public gl_test::PictureTargetTest {
  protected:
-  void SetUp() override {
-    UpperMemoryTest::SetUp();
-    target = picture.open_target();
-    ASSERT_NE(target, nullptr);
-  }
-  void TearDown() override {
-    if (target != nullptr) glDeleteRenderTarget(target);
-    UpperMemoryTest::TearDown();
-  }
-
-  gl_test::TargetPicture picture{kWidth, kHeight, kGuard};
-  RenderTarget* target = nullptr;
+  GL11Program() : PictureTargetTest(kWidth, kHeight, kGuard) {}
 };
 
 TEST_F(GL11Program, RunsItsChecksAndDrawsItsFrames) {
@@ -53,7 +42,7 @@ TEST_F(GL11Program, RunsItsChecksAndDrawsItsFrames) {
   }
   gl11_teardown();
   // The program left no texture and no list behind.
-  GLContext* c = gl_current_context;
+  ASSERT_EQ(gl_current_context, c);
   for (int32_t b = 1; b < kTextureBuckets; ++b) EXPECT_EQ(c->texture_buckets[b], nullptr);
   for (int32_t n = 0; n < kListCount; ++n) EXPECT_EQ(c->list_table[n], nullptr);
 }

@@ -29,7 +29,7 @@ OpCells one_op(const std::function<void()>& body) {
 
 sll fixed(double v) { return static_cast<sll>(v * 4294967296.0); }
 
-TEST_F(GLEntryPoints, ColourCarriesTheValuesAndTheRasteriserComponents) {
+TEST_F(GLEntryPoints, ColorCarriesTheValuesAndTheRasteriserComponents) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   struct Case {
     float r, g, b;

@@ -92,11 +92,11 @@ TEST_F(GLArrays, DisablingClearsExactlyItsBit) {
 // Every combination of the four arrays, on element 1 of packed arrays of the largest sizes.
 TEST_F(GLArrays, AnElementAppliesExactlyTheEnabledArrays) {
   const float positions[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-  const float colours[8] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.25f, 0.75f, 0.125f};
+  const float colors[8] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.25f, 0.75f, 0.125f};
   const float normals[6] = {0, 0, 1, -0.5f, 0.5f, 2};
   const float coords[8] = {0, 0, 0, 0, 0.5f, 0.25f, 3, -2};
   glVertexPointer(4, GL_FLOAT, 0, positions);
-  glColorPointer(4, GL_FLOAT, 0, colours);
+  glColorPointer(4, GL_FLOAT, 0, colors);
   glNormalPointer(GL_FLOAT, 0, normals);
   glTexCoordPointer(4, GL_FLOAT, 0, coords);
   const Current defaults(c);
@@ -186,17 +186,17 @@ TEST_F(GLArrays, TextureCoordinatesOfOneComponentReadOneFloatAnElement) {
 TEST_F(GLArrays, StridesStepThroughRecords) {
   // Records of 8 floats (32 bytes): position x, y, then other data; a packed normal array;
   // colours every 5 floats (20 bytes, keeping nothing aligned to 16).
-  std::vector<float> records(8 * 4), normals(3 * 4), colours(5 * 4);
+  std::vector<float> records(8 * 4), normals(3 * 4), colors(5 * 4);
   for (int i = 0; i < 4; ++i) {
     records[8 * i] = 10.0f + i;
     records[8 * i + 1] = 20.0f + i;
     for (int k = 2; k < 8; ++k) records[8 * i + k] = -1.0f;
     for (int k = 0; k < 3; ++k) normals[3 * i + k] = i + k * 0.25f;
-    for (int k = 0; k < 5; ++k) colours[5 * i + k] = k < 3 ? 0.125f * (i + k) : -7.0f;
+    for (int k = 0; k < 5; ++k) colors[5 * i + k] = k < 3 ? 0.125f * (i + k) : -7.0f;
   }
   glVertexPointer(2, GL_FLOAT, 32, records.data());
   glNormalPointer(GL_FLOAT, 0, normals.data());
-  glColorPointer(3, GL_FLOAT, 20, colours.data());
+  glColorPointer(3, GL_FLOAT, 20, colors.data());
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_NORMAL_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);
@@ -209,7 +209,7 @@ TEST_F(GLArrays, StridesStepThroughRecords) {
   }
 }
 
-TEST_F(GLArrays, RasterColourComesFromTheFloatsAndSaturates) {
+TEST_F(GLArrays, RasterColorComesFromTheFloatsAndSaturates) {
   const float nan = std::nanf("");
   const struct {
     float value;
@@ -223,8 +223,8 @@ TEST_F(GLArrays, RasterColourComesFromTheFloatsAndSaturates) {
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);
   for (const auto& k : cases) {
-    const float colour[4] = {k.value, k.value, k.value, k.value};
-    glColorPointer(4, GL_FLOAT, 0, colour);
+    const float color[4] = {k.value, k.value, k.value, k.value};
+    glColorPointer(4, GL_FLOAT, 0, color);
     element(0);
     EXPECT_EQ(c->cur_color_raster[0], k.red) << k.value;
     EXPECT_EQ(c->cur_color_raster[1], k.green) << k.value;
@@ -235,11 +235,11 @@ TEST_F(GLArrays, RasterColourComesFromTheFloatsAndSaturates) {
   }
 }
 
-TEST_F(GLArrays, ColourMaterialTakesTheElementColour) {
+TEST_F(GLArrays, ColorMaterialTakesTheElementColor) {
   const float position[2] = {};
-  const float colour[4] = {0.5f, 0.25f, 0.75f, 0.5f};
+  const float color[4] = {0.5f, 0.25f, 0.75f, 0.5f};
   glVertexPointer(2, GL_FLOAT, 0, position);
-  glColorPointer(4, GL_FLOAT, 0, colour);
+  glColorPointer(4, GL_FLOAT, 0, color);
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);
   const GLMaterialState defaults = c->materials[0];
@@ -262,10 +262,10 @@ TEST_F(GLArrays, ColourMaterialTakesTheElementColour) {
 }
 
 TEST_F(GLArrays, AListedElementReadsTheArraysOfTheCall) {
-  float colour[3] = {0.25f, 0.25f, 0.25f};
+  float color[3] = {0.25f, 0.25f, 0.25f};
   const float position[2] = {};
   glVertexPointer(2, GL_FLOAT, 0, position);
-  glColorPointer(3, GL_FLOAT, 0, colour);
+  glColorPointer(3, GL_FLOAT, 0, color);
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);
   glNewList(2, GL_COMPILE_AND_EXECUTE);
@@ -280,7 +280,7 @@ TEST_F(GLArrays, AListedElementReadsTheArraysOfTheCall) {
   EXPECT_EQ(cells[4].op, kOpEnd);
   EXPECT_EQ(cells[5].op, kOpEndList);
 
-  colour[0] = 0.75f;
+  color[0] = 0.75f;
   glCallList(2);
   EXPECT_EQ(c->cur_color.x, sllFromFloat(0.75f));
   EXPECT_EQ(c->cur_color_raster[0], 48640u);
@@ -406,7 +406,7 @@ TEST_F(GLArrayRange, DrawsWhatItsElementsDrawOneByOne) {
   }
 }
 
-TEST_F(GLArrayRange, AColourArrayOfTwoComponentsIsReadToItsThirdFloat) {
+TEST_F(GLArrayRange, AColorArrayOfTwoComponentsIsReadToItsThirdFloat) {
   // A colour array of size 2 whose last element's blue, the float after its two components,
   // is the picture's first two pixels: the red triangle over the whole view overwrites them
   // before the second triangle reads it.
@@ -423,8 +423,8 @@ TEST_F(GLArrayRange, AColourArrayOfTwoComponentsIsReadToItsThirdFloat) {
   glEnableClientState(GL_COLOR_ARRAY);
   auto draw = [&](bool listed) {
     // Red for the first triangle, green for the second; each blue is the next element's red.
-    const float colours[12] = {1, 0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1};
-    std::memcpy(buffer.data(), colours, sizeof colours);
+    const float colors[12] = {1, 0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1};
+    std::memcpy(buffer.data(), colors, sizeof colors);
     std::fill(picture, picture + kWidth * kHeight, 0x1234);
     const float blue = 1.0f;
     std::memcpy(picture, &blue, sizeof blue);

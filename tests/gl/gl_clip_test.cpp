@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "gl/gl_vertex_pipeline.h"
+#include "gl/gl_vertex_stages.h"
 #include "tests/gl/gl_test_support.h"
 #include "tests/gl/pipeline_model.h"
 #include "tests/gl/pipeline_test_support.h"
@@ -100,7 +100,7 @@ void expect_vertex(const GLPipelineVertex& v, double x, double y, double r, doub
   EXPECT_EQ(v.outcode, 0) << what;
 }
 
-TEST_F(GLClip, OneVertexOutsideGivesTwoPiecesWithTheWorkedColoursAndFlags) {
+TEST_F(GLClip, OneVertexOutsideGivesTwoPiecesWithTheWorkedColorsAndFlags) {
   glViewport(0, 0, 320, 240);
   pipeline_test::begin_recording(c, GL_TRIANGLES);
   issue_worked_triangle();
@@ -265,37 +265,23 @@ TEST_F(GLClip, TriangleThroughTheNearPlaneShowsWhatLiesBeforeTheEye) {
 }
 
 // A 320 x 240 surface of its own for the worked line, the unlit cuts and the huge triangles.
-class GLClipLine : public gl_test::UpperMemoryTest {
+class GLClipLine : public gl_test::PictureTargetTest {
  protected:
+  GLClipLine() : PictureTargetTest(320, 240, 0) {}
+
   void SetUp() override {
-    gl_test::UpperMemoryTest::SetUp();
-    target = picture.open_target();
-    ASSERT_NE(target, nullptr);
-    c = gl_current_context;
+    PictureTargetTest::SetUp();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
-  void TearDown() override {
-    if (target != nullptr) glDeleteRenderTarget(target);
-    gl_test::UpperMemoryTest::TearDown();
-  }
 
-  // A vertex as the pipeline leaves it: clip coordinates, colour, clip code, raster point.
+  // A vertex at (x, y, z, 1) in the colour (r, g, b, 1) as the pipeline leaves it.
   GLPipelineVertex vertex(double x, double y, double z, double r, double g, double b) {
-    GLPipelineVertex v{};
-    v.clip_pos = glVec4Make(fixed(x), fixed(y), fixed(z), SLL_ONE);
-    v.color = glVec4Make(fixed(r), fixed(g), fixed(b), SLL_ONE);
-    v.edge_flag = 1;
-    v.outcode = glClipCode(v.clip_pos);
-    if (v.outcode == 0) glTransformToWindow(c, &v);
-    return v;
+    return gl_test::pipeline_vertex(c, glVec4Make(fixed(x), fixed(y), fixed(z), SLL_ONE),
+                                    glVec4Make(fixed(r), fixed(g), fixed(b), SLL_ONE));
   }
-
-  gl_test::TargetPicture picture{320, 240, 0};
-  RenderTarget* target = nullptr;
-  GLContext* c = nullptr;
 };
 
-TEST_F(GLClipLine, WorkedLineEndsAtTheVolumeWithItsColourInterpolated) {
+TEST_F(GLClipLine, WorkedLineEndsAtTheVolumeWithItsColorInterpolated) {
   glBegin(GL_POINTS);  // the viewport mapping
   glEnd();
   c->lighting_on = 1;
@@ -319,15 +305,15 @@ TEST_F(GLClipLine, WorkedLineEndsAtTheVolumeWithItsColourInterpolated) {
   EXPECT_EQ(pipeline_test::differing_pixels(got, want), 0);
 }
 
-TEST_F(GLClipLine, UnlitCutsTakeTheColourInterpolatedAtTheCut) {
+TEST_F(GLClipLine, UnlitCutsTakeTheColorInterpolatedAtTheCut) {
   // A vertex as issued with its colour: 0 red, 1 green, 2 blue. In the model, ends inside the
   // volume keep the rasteriser colour issued with them; a cut takes 1024 + floor(c x 63488) and
   // 512 + floor(c x 64512) of the colour interpolated there, as with lighting on.
   struct Corner {
     float x, y, z;
-    int colour;
+    int color;
   };
-  const float colours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  const float colors[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   const RasterPoint red = pipeline_test::raster_point(79, 179, 0, 64512, 512, 1024);
   const RasterPoint blue = pipeline_test::raster_point(79, 59, 0, 1024, 512, 64512);
   // The worked triangle's cuts at x = w: (0, 0.6, 0.4) at t = 0.4 of green-blue and
@@ -365,7 +351,7 @@ TEST_F(GLClipLine, UnlitCutsTakeTheColourInterpolatedAtTheCut) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glBegin(k.primitive);
     for (const Corner& v : k.corners) {
-      glColor3fv(colours[v.colour]);
+      glColor3fv(colors[v.color]);
       glVertex3f(v.x, v.y, v.z);
     }
     glEnd();
@@ -420,7 +406,7 @@ TEST_F(GLClipLine, HugeTrianglesAreDrawnWhereTheyCoverTheSurface) {
        {{-1, -1}, {1, -1}, {1, 1}}, GL_SMOOTH, false, 320 * 240},
   };
   // clang-format on
-  const float colours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  const float colors[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   const uint8_t green_texels[12] = {0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0};
   glBindTexture(GL_TEXTURE_2D, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, 3, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, green_texels);
@@ -430,7 +416,7 @@ TEST_F(GLClipLine, HugeTrianglesAreDrawnWhereTheyCoverTheSurface) {
     k.textured ? glEnable(GL_TEXTURE_2D) : glDisable(GL_TEXTURE_2D);
     auto issue = [&] {
       for (int i = 0; i < 3; ++i) {
-        glColor3fv(colours[i]);
+        glColor3fv(colors[i]);
         glTexCoord2f(k.corners[i][0], k.corners[i][1]);
         glVertex3f(k.corners[i][0], k.corners[i][1], 0.0f);
       }

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "gl/gl_clip.h"
-#include "gl/gl_vertex_pipeline.h"
+#include "gl/gl_vertex_stages.h"
 #include "tests/gl/gl_test_support.h"
 
 namespace {
@@ -134,34 +134,24 @@ struct Difference {
   int64_t stray = 0, missing = 0, drawn = 0;
 };
 
-class GLFarLine : public gl_test::UpperMemoryTest {
+class GLFarLine : public gl_test::PictureTargetTest {
  protected:
   static constexpr int32_t kWidth = 64;
   static constexpr int32_t kHeight = 48;
 
+  GLFarLine() : PictureTargetTest(kWidth, kHeight, 0) {}
+
   void SetUp() override {
-    gl_test::UpperMemoryTest::SetUp();
-    target = picture.open_target();
-    ASSERT_NE(target, nullptr);
-    c = gl_current_context;
+    PictureTargetTest::SetUp();
     glBegin(GL_POINTS);  // the viewport mapping
     glEnd();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
-  void TearDown() override {
-    if (target != nullptr) glDeleteRenderTarget(target);
-    gl_test::UpperMemoryTest::TearDown();
-  }
 
   // A vertex as the pipeline leaves it, red or green.
   GLPipelineVertex vertex(const SllVec4& clip, bool red) {
-    GLPipelineVertex v{};
-    v.clip_pos = clip;
-    v.color = glVec4Make(red ? SLL_ONE : 0, red ? 0 : SLL_ONE, 0, SLL_ONE);
-    v.edge_flag = 1;
-    v.outcode = glClipCode(v.clip_pos);
-    if (v.outcode == 0) glTransformToWindow(c, &v);
-    return v;
+    return gl_test::pipeline_vertex(c, clip,
+                                    glVec4Make(red ? SLL_ONE : 0, red ? 0 : SLL_ONE, 0, SLL_ONE));
   }
 
   bool drawn(int32_t x, int32_t y) const {
@@ -201,10 +191,6 @@ class GLFarLine : public gl_test::UpperMemoryTest {
     }
     return d;
   }
-
-  gl_test::TargetPicture picture{kWidth, kHeight, 0};
-  RenderTarget* target = nullptr;
-  GLContext* c = nullptr;
 };
 
 TEST_F(GLFarLine, FarEndsDrawTheExactVisiblePart) {

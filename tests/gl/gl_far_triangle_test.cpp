@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "gl/gl_vertex_pipeline.h"
+#include "gl/gl_vertex_stages.h"
 #include "tests/gl/gl_test_support.h"
 
 namespace {
@@ -100,20 +100,16 @@ struct Tally {
 constexpr double kEdgeMargin = 1.5;
 constexpr uint16_t kBackground = 0;
 
-class GLFarTriangle : public gl_test::UpperMemoryTest {
+class GLFarTriangle : public gl_test::PictureTargetTest {
  protected:
   static constexpr int32_t kWidth = 320;
   static constexpr int32_t kHeight = 240;
 
+  GLFarTriangle() : PictureTargetTest(kWidth, kHeight, kBackground) {}
+
   void SetUp() override {
-    gl_test::UpperMemoryTest::SetUp();
-    target = picture.open_target();
-    ASSERT_NE(target, nullptr);
+    PictureTargetTest::SetUp();
     glColor3f(1.0f, 1.0f, 1.0f);
-  }
-  void TearDown() override {
-    if (target != nullptr) glDeleteRenderTarget(target);
-    gl_test::UpperMemoryTest::TearDown();
   }
 
   // Draws the triangles (each corner at z = 0 unless given) on a cleared picture.
@@ -144,9 +140,6 @@ class GLFarTriangle : public gl_test::UpperMemoryTest {
     }
     return c;
   }
-
-  gl_test::TargetPicture picture{kWidth, kHeight, kBackground};
-  RenderTarget* target = nullptr;
 };
 
 TEST_F(GLFarTriangle, FarCornersCoverWhatTheShapeCovers) {

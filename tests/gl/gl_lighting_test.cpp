@@ -32,17 +32,17 @@ std::vector<uint8_t> bytes_of(const void* p, size_t n) {
   return std::vector<uint8_t>(b, b + n);
 }
 
-TEST_F(GLLighting, MaterialColoursGoToTheirFace) {
+TEST_F(GLLighting, MaterialColorsGoToTheirFace) {
   const float v[4] = {0.25f, 0.5f, 0.75f, 0.125f};
   const struct {
     GLenum parameter;
     SllVec4 GLMaterialState::*field;
-  } colours[] = {{GL_EMISSION, &GLMaterialState::emission},
-                 {GL_AMBIENT, &GLMaterialState::ambient},
-                 {GL_DIFFUSE, &GLMaterialState::diffuse},
-                 {GL_SPECULAR, &GLMaterialState::specular}};
+  } colors[] = {{GL_EMISSION, &GLMaterialState::emission},
+                {GL_AMBIENT, &GLMaterialState::ambient},
+                {GL_DIFFUSE, &GLMaterialState::diffuse},
+                {GL_SPECULAR, &GLMaterialState::specular}};
   const GLMaterialState defaults = c->materials[0];
-  for (const auto& k : colours) {
+  for (const auto& k : colors) {
     // Front only, then back only (glMaterialf's unchecked face counts as the back).
     c->materials[0] = c->materials[1] = defaults;
     glMaterialfv(GL_FRONT, k.parameter, v);
@@ -108,7 +108,7 @@ TEST_F(GLLighting, ColorMaterialStoresFaceAndParameterUnchecked) {
   EXPECT_EQ(c->color_material_param, 8);
 }
 
-TEST_F(GLLighting, LightColoursAttenuationAndExponentAreStored) {
+TEST_F(GLLighting, LightColorsAttenuationAndExponentAreStored) {
   const float v[4] = {0.5f, 0.25f, 2.0f, -1.0f};
   GLLightState& l = c->lights[3];
   glLightfv(GL_LIGHT0 + 3, GL_AMBIENT, v);

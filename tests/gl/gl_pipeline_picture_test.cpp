@@ -322,8 +322,8 @@ constexpr double kModelAmbient = 0.2;
 
 // The lit colour of a vertex in double: ambient of the light model plus the diffuse terms of
 // a directional and a positional light, material ambient and diffuse from the colour.
-std::array<double, 3> lit_colour(const double eye[3], const double normal[3],
-                                 const double colour[3]) {
+std::array<double, 3> lit_color(const double eye[3], const double normal[3],
+                                const double color[3]) {
   double d0[3], d1[3];
   const double l0 = std::sqrt(kLight0Direction[0] * kLight0Direction[0] +
                               kLight0Direction[1] * kLight0Direction[1] +
@@ -335,9 +335,9 @@ std::array<double, 3> lit_colour(const double eye[3], const double normal[3],
   const double dot1 = normal[0] * d1[0] + normal[1] * d1[1] + normal[2] * d1[2];
   std::array<double, 3> out{};
   for (int i = 0; i < 3; ++i) {
-    double v = colour[i] * kModelAmbient;
-    if (dot0 > 0) v += dot0 * kLight0Diffuse[i] * colour[i];
-    if (dot1 > 0) v += dot1 * kLight1Diffuse[i] * colour[i];
+    double v = color[i] * kModelAmbient;
+    if (dot0 > 0) v += dot0 * kLight0Diffuse[i] * color[i];
+    if (dot1 > 0) v += dot1 * kLight1Diffuse[i] * color[i];
     out[i] = v < 0 ? 0 : v > 1 ? 1 : v;
   }
   return out;
@@ -414,8 +414,8 @@ TEST_F(GLPipelinePicture, LitSmoothMeshMatchesTheModelWithinOneLevel) {
     }
     const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     for (double& k : n) k /= length;
-    const double colour[3] = {v.r, v.g, v.b};
-    const std::array<double, 3> lit = lit_colour(e, n, colour);
+    const double color[3] = {v.r, v.g, v.b};
+    const std::array<double, 3> lit = lit_color(e, n, color);
     r.r = 1024 + static_cast<int32_t>(std::floor(lit[0] * 63488));
     r.g = 512 + static_cast<int32_t>(std::floor(lit[1] * 64512));
     r.b = 1024 + static_cast<int32_t>(std::floor(lit[2] * 63488));

@@ -111,19 +111,11 @@ struct Coverage {
   int64_t missing = 0, extra = 0, covered = 0;
 };
 
-class GLSceneClip : public gl_test::UpperMemoryTest {
+// The grounds are drawn in the context's own current colour, white, as a program that never
+// sets one draws: no pixel of them may come out black.
+class GLSceneClip : public gl_test::PictureTargetTest {
  protected:
-  void SetUp() override {
-    gl_test::UpperMemoryTest::SetUp();
-    target = picture.open_target();
-    ASSERT_NE(target, nullptr);
-    // The grounds are drawn in the context's own current colour, white, as a program that never
-    // sets one draws: no pixel of them may come out black.
-  }
-  void TearDown() override {
-    if (target != nullptr) glDeleteRenderTarget(target);
-    gl_test::UpperMemoryTest::TearDown();
-  }
+  GLSceneClip() : PictureTargetTest(kWidth, kHeight, 0) {}
 
   bool drawn(int32_t x, int32_t y) const {
     return picture.pixels[static_cast<size_t>(y) * kWidth + x] != 0;
@@ -155,9 +147,6 @@ class GLSceneClip : public gl_test::UpperMemoryTest {
     }
     return c;
   }
-
-  gl_test::TargetPicture picture{kWidth, kHeight, 0};
-  RenderTarget* target = nullptr;
 };
 
 TEST_F(GLSceneClip, AGroundFromCloseAboveCoversWhatItsShapeCovers) {

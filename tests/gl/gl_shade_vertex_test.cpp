@@ -39,9 +39,9 @@ std::vector<double> shade(GLContext* c, GLPipelineVertex v) {
   return {value_of(v.color.x), value_of(v.color.y), value_of(v.color.z), value_of(v.color.w)};
 }
 
-void expect_grey(const std::vector<double>& colour, double level, const char* what) {
-  for (int k = 0; k < 3; ++k) EXPECT_NEAR(colour[k], level, 1e-7) << what << " component " << k;
-  EXPECT_EQ(colour[3], 1.0) << what;
+void expect_grey(const std::vector<double>& color, double level, const char* what) {
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(color[k], level, 1e-7) << what << " component " << k;
+  EXPECT_EQ(color[3], 1.0) << what;
 }
 
 TEST_F(GLShadeVertex, NoLightGivesEmissionPlusAmbientAndDiffuseAlpha) {
@@ -183,10 +183,10 @@ TEST_F(GLShadeVertex, ShininessZeroGivesTheFullSpecularTerm) {
   // Whatever the half-vector's angle, as long as it faces the normal.
   for (const double angle : {0.0, 30.0, 80.0}) {
     const double r = angle * M_PI / 180;
-    const std::vector<double> colour = shade(c, vertex(0, 0, 0, std::sin(r), 0, std::cos(r)));
-    EXPECT_NEAR(colour[0], 0.04 + 0.5, 1e-7) << angle;
-    EXPECT_NEAR(colour[1], 0.04 + 0.25, 1e-7) << angle;
-    EXPECT_NEAR(colour[2], 0.04 + 0.0625, 1e-7) << angle;
+    const std::vector<double> color = shade(c, vertex(0, 0, 0, std::sin(r), 0, std::cos(r)));
+    EXPECT_NEAR(color[0], 0.04 + 0.5, 1e-7) << angle;
+    EXPECT_NEAR(color[1], 0.04 + 0.25, 1e-7) << angle;
+    EXPECT_NEAR(color[2], 0.04 + 0.0625, 1e-7) << angle;
   }
   EXPECT_EQ(c->spec_table_count, 1);
   EXPECT_EQ(c->spec_tables->shininess_key, 0);
@@ -218,7 +218,7 @@ TEST_F(GLShadeVertex, FarLightsKeepTheirDistance) {
   }
 }
 
-TEST_F(GLShadeVertex, HugeAndNotANumberInputsGiveAColour) {
+TEST_F(GLShadeVertex, HugeAndNotANumberInputsGiveAColor) {
   const float nan = std::nanf("");
   const float huge = 3e38f;
   glEnable(GL_LIGHT0);
@@ -289,7 +289,7 @@ struct Model {
     return c->light_model_two_sided && cosine < 0 ? -cosine : cosine;
   }
 
-  std::vector<double> colour(const GLPipelineVertex& vx) {
+  std::vector<double> color(const GLPipelineVertex& vx) {
     const GLMaterialState& m = c->materials[0];
     const double n[3] = {v(vx.normal.x), v(vx.normal.y), v(vx.normal.z)};
     const double e[3] = {v(vx.eye_pos.x), v(vx.eye_pos.y), v(vx.eye_pos.z)};
@@ -364,7 +364,7 @@ TEST_F(GLShadeVertex, RandomScenesFollowTheModel) {
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   std::uniform_real_distribution<float> signed_unit(-1.0f, 1.0f);
   std::uniform_real_distribution<float> coordinate(-8.0f, 8.0f);
-  auto colour = [&](GLenum light, GLenum parameter) {
+  auto color = [&](GLenum light, GLenum parameter) {
     set_light(light, parameter, unit(random), unit(random), unit(random), 1.0f);
   };
   int compared = 0;
@@ -373,9 +373,9 @@ TEST_F(GLShadeVertex, RandomScenesFollowTheModel) {
     for (int n = 0; n < 3; ++n) {
       const GLenum light = GL_LIGHT0 + scene % 5 + n;
       glEnable(light);
-      colour(light, GL_AMBIENT);
-      colour(light, GL_DIFFUSE);
-      colour(light, GL_SPECULAR);
+      color(light, GL_AMBIENT);
+      color(light, GL_DIFFUSE);
+      color(light, GL_SPECULAR);
       set_light(light, GL_POSITION, coordinate(random), coordinate(random), coordinate(random),
                 n == 0 ? 0.0f : 1.0f);
       glLightf(light, GL_CONSTANT_ATTENUATION, 0.5f + unit(random));
@@ -402,7 +402,7 @@ TEST_F(GLShadeVertex, RandomScenesFollowTheModel) {
       GLPipelineVertex vx = vertex(coordinate(random), coordinate(random), coordinate(random),
                                    n[0] / length, n[1] / length, n[2] / length);
       Model model{c};
-      const std::vector<double> expected = model.colour(vx);
+      const std::vector<double> expected = model.color(vx);
       if (model.ambiguous) continue;
       const std::vector<double> got = shade(c, vx);
       for (int j = 0; j < 4; ++j) {

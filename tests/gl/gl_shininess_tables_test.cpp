@@ -86,6 +86,23 @@ TEST_F(GLSpecular, ANinthKeyRefillsTheTableUsedLongestAgo) {
   EXPECT_EQ(gl_test::blocks_in_use(), blocks);
 }
 
+TEST_F(GLSpecular, EveryLookupOfAShadingStampsItsTable) {
+  for (int32_t key = 1; key <= 8; ++key) glGetSpecularTable(c, key, sllFromInt(key));
+  ASSERT_EQ(c->spec_use_counter, 8);
+  // Three lights each look the table of key 1 up for the vertex: three stamps.
+  for (GLenum light : {GL_LIGHT0, GL_LIGHT1, GL_LIGHT2}) glEnable(light);
+  glMaterialf(GL_FRONT, GL_SHININESS, 0.15f);
+  ASSERT_EQ(c->materials[0].shininess_key, 1);
+  GLPipelineVertex v = {};
+  v.normal = glVec3Make(0, 0, SLL_ONE);
+  glShadeVertex(c, &v);
+  EXPECT_EQ(c->spec_use_counter, 11);
+  EXPECT_EQ(c->spec_tables->next->next->next->next->next->next->next->last_use, 10);
+  // So key 2's table is now the one used longest ago, and a ninth key takes it.
+  EXPECT_EQ(glGetSpecularTable(c, 9, sllFromInt(9))->shininess_key, 9);
+  EXPECT_EQ(keys(c), (std::vector<int32_t>{8, 7, 6, 5, 4, 3, 9, 1}));
+}
+
 TEST_F(GLSpecular, TablesTakeNineBlocksEachAndGoWithTheContext) {
   const int64_t blocks = gl_test::blocks_in_use();
   glGetSpecularTable(c, 1, SLL_ONE);

@@ -241,32 +241,25 @@ TEST_F(GLState, QueriesReportTheRenderer) {
   EXPECT_EQ(v[0], -1.0f);
 }
 
-// A second target, 13 pixels wide, on a picture of exactly 13 x 5 pixels (rows 26 bytes apart)
-// with a guard after it, which a clear must not touch. One group of eight pixels and five single
-// ones a row.
-class GLClear : public gl_test::ContextTest {
+// A target 13 pixels wide on a picture of exactly 13 x 5 pixels (rows 26 bytes apart) with a
+// guard after it, which a clear must not touch. One group of eight pixels and five single ones a
+// row.
+class GLClear : public gl_test::PictureTargetTest {
  protected:
   static constexpr uint16_t kUntouched = 0x5A5A;
 
+  GLClear() : PictureTargetTest(13, 5, kUntouched) {}
+
   void SetUp() override {
-    ContextTest::SetUp();
-    narrow = picture.open_target();
-    ASSERT_NE(narrow, nullptr);
+    PictureTargetTest::SetUp();
     ASSERT_EQ(c->zb->line_size, 26);
-  }
-  void TearDown() override {
-    if (narrow != nullptr) glDeleteRenderTarget(narrow);
-    ContextTest::TearDown();
   }
 
   std::vector<uint16_t> cleared_to(uint16_t pixel) const { return picture.filled(pixel); }
   const std::vector<uint16_t>& pixels() const { return picture.pixels; }
-
-  gl_test::TargetPicture picture{13, 5, kUntouched};
-  RenderTarget* narrow = nullptr;
 };
 
-TEST_F(GLClear, ClearColoursBecomeRGB565Pixels) {
+TEST_F(GLClear, ClearColorsBecomeRGB565Pixels) {
   const struct {
     float r, g, b, a;
     uint16_t pixel;
@@ -289,7 +282,7 @@ TEST_F(GLClear, ClearColoursBecomeRGB565Pixels) {
   }
 }
 
-TEST_F(GLClear, DepthClearsToZeroBeforeColourAndOtherBitsAreIgnored) {
+TEST_F(GLClear, DepthClearsToZeroBeforeColorAndOtherBitsAreIgnored) {
   for (int32_t i = 0; i < 13 * 5; ++i) c->zb->depth[i] = 0x1234;
   glClearDepth(1.0);
   glClearColor(1, 0, 0, 0);
@@ -318,12 +311,19 @@ TEST_F(GLClear, ClearsRecordedInAListRunWhenCalled) {
 }
 
 TEST_F(GLClear, NothingIsClearedWithoutASurface) {
-  glDeleteRenderTarget(narrow);  // held the current surface
-  narrow = nullptr;
+  // A second target keeps the context once the current one is gone.
+  std::vector<uint16_t> frame(40 * 30, 0x5A5A);
+  uint16_t* buffers[1] = {frame.data()};
+  RenderTarget* other = glCreateRenderTarget(40, 30, buffers, 1);
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(gl_current_context, c);
+  glDeleteRenderTarget(target);  // held the current surface
+  target = nullptr;
   ASSERT_EQ(c->zb, nullptr);
   glClearColor(1, 1, 1, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  EXPECT_EQ(frame, std::vector<uint16_t>(kWidth * kHeight, 0x5A5A));
+  EXPECT_EQ(frame, std::vector<uint16_t>(40 * 30, 0x5A5A));
+  glDeleteRenderTarget(other);
 }
 
 }  // namespace

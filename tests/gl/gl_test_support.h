@@ -2,7 +2,8 @@
 // an ordinary test buffer, the allocator's table as a snapshot, a way to leave exactly n free
 // blocks, a child process that reports how it ended and what it wrote on standard error, the
 // ops a piece of code issues, glDrawArrays run directly or from a list, pictures for render
-// targets, and pictures saved as PNG files in the build folder.
+// targets and a fixture drawing into one, a vertex as the pipeline leaves it, and pictures saved
+// as PNG files in the build folder.
 #pragma once
 
 #include <GL/gl.h>
@@ -21,6 +22,7 @@
 #include "gl/gl_context.h"
 #include "gl/gl_display_context.h"
 #include "gl/gl_display_lists.h"
+#include "gl/gl_vertex_stages.h"
 #include "tests/support/captured_output.h"
 #include "tests/support/emulator_report.h"
 #include "tests/support/host_display.h"
@@ -240,6 +242,40 @@ struct TargetPicture {
   uint16_t fill;
   std::vector<uint16_t> pixels;
 };
+
+// Upper memory and a one-surface render target drawing into a TargetPicture of its own (width x
+// height pixels, each `fill` at first), made current; c is its context.
+class PictureTargetTest : public UpperMemoryTest {
+ protected:
+  PictureTargetTest(int32_t width, int32_t height, uint16_t fill) : picture(width, height, fill) {}
+
+  void SetUp() override {
+    UpperMemoryTest::SetUp();
+    target = picture.open_target();
+    ASSERT_NE(target, nullptr);
+    c = gl_current_context;
+  }
+  void TearDown() override {
+    if (target != nullptr) glDeleteRenderTarget(target);
+    UpperMemoryTest::TearDown();
+  }
+
+  TargetPicture picture;
+  RenderTarget* target = nullptr;
+  GLContext* c = nullptr;
+};
+
+// A vertex as the pipeline leaves it: its clip coordinates, colour and edge flag, its clip code
+// and, inside the view volume, its raster point (the viewport mapping as last derived).
+inline GLPipelineVertex pipeline_vertex(GLContext* c, const SllVec4& clip, const SllVec4& color) {
+  GLPipelineVertex v{};
+  v.clip_pos = clip;
+  v.color = color;
+  v.edge_flag = 1;
+  v.outcode = glClipCode(v.clip_pos);
+  if (v.outcode == 0) glTransformToWindow(c, &v);
+  return v;
+}
 
 // Writes an RGB565 picture (rows `stride` pixels apart) as an 8-bit RGB PNG named name.png in
 // the build's test folder, for a look at what a test compared; false when it could not.

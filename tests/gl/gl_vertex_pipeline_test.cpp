@@ -19,6 +19,7 @@
 
 #include "gl/gl_assert.h"
 #include "gl/gl_textures.h"
+#include "gl/gl_vertex_stages.h"
 #include "tests/gl/gl_test_support.h"
 #include "tests/gl/pipeline_test_support.h"
 #include "tests/support/captured_output.h"
@@ -136,13 +137,14 @@ TEST_F(GLPipeline, WindowTransformGivesTheWorkedFigures) {
   EXPECT_EQ(v.raster.g, 0);
   EXPECT_EQ(v.raster.b, 64512);
 
-  // Unlit, every transformed vertex takes the current colour's rasteriser components.
+  // Unlit too the raster colour is the vertex's own (a vertex clipping makes carries the colour
+  // interpolated at its cut), whatever the current colour.
   c->lighting_on = 0;
   glColor3f(0.0f, 1.0f, 0.0f);
   glTransformToWindow(c, &v);
-  EXPECT_EQ(v.raster.r, 1024);
-  EXPECT_EQ(v.raster.g, 65024);
-  EXPECT_EQ(v.raster.b, 1024);
+  EXPECT_EQ(v.raster.r, 0xFFFF);
+  EXPECT_EQ(v.raster.g, 0);
+  EXPECT_EQ(v.raster.b, 64512);
 }
 
 TEST_F(GLPipeline, VertexGoesThroughTheCombinedMatrixWithWTakenAsOne) {
@@ -309,9 +311,8 @@ TEST_F(GLPipeline, QuadStripsInLineModeDrawEachQuadsOutlineAndNoDiagonal) {
   // is V0-V1, V1-V3, V3-V2 and V2-V0, each drawn when its first corner's flag is set (from the
   // halves (V0, V1, V2) and (V1, V3, V2), in the direction they draw them).
   const std::vector<Pixel> strip = {{5, 5}, {8, 25}, {16, 4}, {19, 26}, {30, 6}, {34, 24}};
-  const std::vector<std::vector<GLboolean>> flag_cases = {{1, 1, 1, 1, 1, 1},
-                                                          {1, 0, 1, 1, 0, 1},
-                                                          {0, 1, 1, 0, 1, 1}};
+  const std::vector<std::vector<GLboolean>> flag_cases = {
+      {1, 1, 1, 1, 1, 1}, {1, 0, 1, 1, 0, 1}, {0, 1, 1, 0, 1, 1}};
   glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
   glColor3f(1.0f, 0.0f, 0.0f);
   for (const std::vector<GLboolean>& flags : flag_cases) {
@@ -436,7 +437,7 @@ TEST_F(GLPipeline, PolygonModesDrawEdgesAndCornersByTheirEdgeFlags) {
 TEST_F(GLPipeline, ShadingIsReadByEveryTriangle) {
   const std::vector<Pixel> left = {{1, 28}, {19, 28}, {10, 1}};
   const std::vector<Pixel> right = {{21, 28}, {39, 28}, {30, 1}};
-  const float colours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  const float colors[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   const RasterPoint raster[3] = {point_at({0, 0}, 64512, 512, 1024),
                                  point_at({0, 0}, 1024, 65024, 1024),
                                  point_at({0, 0}, 1024, 512, 64512)};
@@ -446,7 +447,7 @@ TEST_F(GLPipeline, ShadingIsReadByEveryTriangle) {
     const std::vector<Pixel>& points = half == 0 ? left : right;
     std::vector<RasterPoint> model;
     for (int i = 0; i < 3; ++i) {
-      glColor3fv(colours[i]);
+      glColor3fv(colors[i]);
       vertex_at(points[i]);
       RasterPoint p = raster[i];
       p.x = points[i].x;

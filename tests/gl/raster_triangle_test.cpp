@@ -334,6 +334,36 @@ TEST(TriangleFill, WideTriangleBeyond16BitCoordinates) {
   }
 }
 
+TEST(TriangleFill, TheSetUpTakesDoubledAreasBelow2To31ForATriangleAndItsMirrorImage) {
+  // Over the whole surface: a doubled area of 2^31 - 2^15 fits the set-up's 32 bits, one of 2^31
+  // does not (the far fillers take it), the triangle as its mirror image (whose corners, sorted
+  // by y, run the other way).
+  const struct {
+    int32_t width;
+    bool drawn;
+  } sizes[] = {{65535, true}, {65536, false}};
+  const std::vector<uint16_t> texture = texture_of(0xFFFF);
+  for (const Kind& kind : kKinds) {
+    for (const auto& size : sizes) {
+      for (const bool mirrored : {false, true}) {
+        GuardedSurface surface(10, 9);
+        surface.load(Image(10, 9, 0, 0));
+        surface.zb()->texture = const_cast<uint16_t*>(texture.data());
+        const int32_t x = mirrored ? 10 : 0, across = mirrored ? -size.width : size.width;
+        RasterPoint p[3] = {point(x, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF),
+                            point(x + across, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF),
+                            point(x, 32768, 0, 0xFFFF, 0xFFFF, 0xFFFF)};
+        ASSERT_EQ(raster::fits_32_bits(raster::doubled_area(&p[0], &p[1], &p[2])), size.drawn);
+        kind.filler(surface.zb(), &p[0], &p[1], &p[2]);
+        const Image want(10, 9, size.drawn ? 0xFFFF : 0, 0);
+        EXPECT_EQ(surface.image().pixels, want.pixels)
+            << kind.name << " " << size.width << (mirrored ? " mirrored" : "");
+        EXPECT_TRUE(surface.guards_intact());
+      }
+    }
+  }
+}
+
 TEST(TriangleFill, ExtremeTrianglesWriteNothingOutsideTheSurface) {
   constexpr int32_t kMax = INT32_MAX, kMin = INT32_MIN;
   const struct {

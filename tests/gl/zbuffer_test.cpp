@@ -340,7 +340,7 @@ TEST_F(Surface, IndexedModeBuildsTheCubeAndDithers) {
   EXPECT_EQ(gl_test::block_table(), before);
 }
 
-TEST_F(Surface, IndexedModeNeedsAtLeast225Colours) {
+TEST_F(Surface, IndexedModeNeedsAtLeast225Colors) {
   const gl_test::ChildEnd end = gl_test::run_in_child([] {
     std::vector<uint8_t> indexes(224);
     std::vector<int32_t> palette(224);

@@ -46,9 +46,10 @@ struct PublicHeaders {
 const std::vector<PublicHeaders> kPublicHeaders = {
     {"platform", {"platform.h"}},
     {"runtime/core",
-     {"block_table.h", "byte_order.h", "engine_link.h", "grow_array.h", "int128.h", "num_array.h",
-      "number.h", "number_convert.h", "random.h", "rt_string.h", "runtime_error.h", "static_slot.h",
-      "string_array.h", "string_commands.h", "string_operators.h"}},
+     {"block_table.h", "byte_order.h", "engine_link.h", "grow_array.h", "int128.h",
+      "monotonic_clock.h", "num_array.h", "number.h", "number_convert.h", "random.h", "rt_string.h",
+      "runtime_error.h", "static_slot.h", "string_array.h", "string_commands.h",
+      "string_operators.h"}},
     {"runtime/files",
      {"external_libraries.h", "file_channels.h", "file_replace.h", "fopen_case.h", "ini_file.h",
       "line_file.h", "media_lookup.h", "media_pack.h"}},

@@ -468,50 +468,60 @@ TEST_F(MediaPackTest, ConcurrentProcessesGetWholeEntries) {
   EXPECT_EQ(outcomes, std::string(kProcesses, 'g'));
 }
 
-// Processes that look up the same entry over and over, each lookup removing the file of the one
-// before: every answer is a whole file at its name until the process that got it moves on,
-// whoever put it there and whoever removes it.
-TEST_F(MediaPackTest, RepeatedLookupsOfOneEntryInTwoProcessesAlwaysFindIt) {
-  constexpr int kProcesses = 2;
-  constexpr int kLookups = 400;
+// Processes that look up the same entries over and over (the first at three lookups of four, a
+// second in between), each lookup removing the file of the one before: every answer is a whole
+// file at its name until the process that got it moves on, whoever put it there and whoever
+// removes it, with 2 processes as with 16.
+TEST_F(MediaPackTest, RepeatedLookupsInManyProcessesAlwaysFindTheEntry) {
   PackWriter writer(false);
-  const Bytes data = sample(64 * 1024, 31);
-  writer.AddEntry(Name("often.dat"), data);
+  const Bytes often = sample(16 * 1024, 31);
+  const Bytes between = sample(3000, 17);
+  writer.AddEntry(Name("often.dat"), often);
+  writer.AddEntry(Name("between.dat"), between);
   UsePack(writer.Finish());
-  int start[2];
-  ASSERT_EQ(pipe(start), 0);
-  std::vector<pid_t> children;
-  for (int i = 0; i < kProcesses; ++i) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      freopen("/dev/null", "w", stdout);
-      close(start[1]);
-      char byte;
-      while (read(start[0], &byte, 1) > 0) {
-      }
-      MediaPack* pack = create_media_pack();
-      std::strcpy(pack->pack_path, pack_path_.c_str());
-      int lost = 0;
-      for (int n = 0; n < kLookups; ++n) {
-        char result[kMediaPathSize];
-        if (resolve_media_file(pack, Name("often.dat").c_str(), result) != 1 ||
-            read_file(result) != data) {
-          ++lost;
+  struct Run {
+    int processes;
+    int lookups;
+  };
+  for (const Run run : {Run{2, 400}, Run{16, 1500}}) {
+    SCOPED_TRACE(testing::Message() << run.processes << " processes");
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < run.processes; ++i) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        freopen("/dev/null", "w", stdout);
+        close(start[1]);
+        char byte;
+        while (read(start[0], &byte, 1) > 0) {
         }
+        MediaPack* pack = create_media_pack();
+        std::strcpy(pack->pack_path, pack_path_.c_str());
+        int lost = 0;
+        for (int n = 0; n < run.lookups; ++n) {
+          const bool first = (n + i) % 4 != 0;
+          char result[kMediaPathSize];
+          if (resolve_media_file(pack, Name(first ? "often.dat" : "between.dat").c_str(), result) !=
+                  1 ||
+              read_file(result) != (first ? often : between)) {
+            ++lost;
+          }
+        }
+        delete_media_pack(pack);
+        _exit(lost < 100 ? lost : 100);
       }
-      delete_media_pack(pack);
-      _exit(lost < 100 ? lost : 100);
+      ASSERT_GT(pid, 0);
+      children.push_back(pid);
     }
-    ASSERT_GT(pid, 0);
-    children.push_back(pid);
-  }
-  close(start[0]);
-  close(start[1]);
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "answers lost";
+    close(start[0]);
+    close(start[1]);
+    for (pid_t pid : children) {
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 0) << "answers lost";
+    }
   }
 }
 

@@ -4,6 +4,8 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,21 @@ const char kAiff1Hz[] =
     "464f524d0000003041494646434f4d4d0000001200010000000100103fff800000000000000053534e440000000a"
     "00000000000000000000";
 
+// The bytes with count bytes at `at` replaced by the text.
+Bytes replaced(Bytes bytes, size_t at, size_t count, const char* text) {
+  const auto from = bytes.begin() + static_cast<std::ptrdiff_t>(at);
+  bytes.erase(from, from + static_cast<std::ptrdiff_t>(count));
+  bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), text, text + std::strlen(text));
+  return bytes;
+}
+
+// The bytes behind 100 bytes of something else.
+Bytes behind_junk(const Bytes& bytes) {
+  Bytes out(100, 'j');
+  out.insert(out.end(), bytes.begin(), bytes.end());
+  return out;
+}
+
 Bytes with_byte(Bytes bytes, size_t at, uint8_t value) {
   bytes[at] = value;
   return bytes;
@@ -47,47 +64,24 @@ Bytes with_bit_flipped(Bytes bytes, size_t bit) {
   return bytes;
 }
 
-// A Creative Voice file whose first block is an extended one (type 8: time constant, pack, mode)
-// before the samples' block.
-Bytes voice_extended(uint16_t time_constant, uint8_t mode) {
-  Bytes out = voice_file(200, 400);
-  const Bytes block = {8,
-                       4,
-                       0,
-                       0,
-                       static_cast<uint8_t>(time_constant & 0xFF),
-                       static_cast<uint8_t>(time_constant >> 8),
-                       0,
-                       mode};
-  out.insert(out.begin() + 26, block.begin(), block.end());
-  return out;
+// A Creative Voice block of type 9 (rate, 8 bits, channels) and 400 samples.
+Bytes voice_typed_block(uint32_t rate, uint8_t channels) {
+  Bytes contents(12 + 400, 0x80);
+  for (int i = 0; i < 4; ++i) contents[i] = static_cast<uint8_t>(rate >> (8 * i));
+  contents[4] = 8;
+  contents[5] = channels;
+  std::fill(contents.begin() + 6, contents.begin() + 12, 0);
+  return voice_block(9, contents);
 }
 
-// A Creative Voice file of one type 9 block: rate, bits, channels, unsigned 8-bit PCM.
-Bytes voice_typed(uint32_t rate, uint8_t channels) {
-  Bytes out = voice_file(200, 0);
-  out.resize(26);
-  const uint32_t size = 12 + 400;
-  const Bytes header = {9,
-                        static_cast<uint8_t>(size),
-                        static_cast<uint8_t>(size >> 8),
-                        0,
-                        static_cast<uint8_t>(rate),
-                        static_cast<uint8_t>(rate >> 8),
-                        static_cast<uint8_t>(rate >> 16),
-                        static_cast<uint8_t>(rate >> 24),
-                        8,
-                        channels,
-                        0,
-                        0,
-                        0,
-                        0,
-                        0,
-                        0};
-  out.insert(out.end(), header.begin(), header.end());
-  out.resize(out.size() + 400, 0x80);
-  out.push_back(0);
-  return out;
+// A Creative Voice file whose first block is an extended one (type 8: time constant, pack, mode)
+// before a block of 400 samples.
+Bytes voice_extended(uint16_t time_constant, uint8_t mode) {
+  Bytes sound = {200, 0};
+  sound.resize(402, 0x80);
+  return voice_file_of({voice_block(8, {static_cast<uint8_t>(time_constant & 0xFF),
+                                        static_cast<uint8_t>(time_constant >> 8), 0, mode}),
+                        voice_block(1, sound)});
 }
 
 struct HostileFile {
@@ -123,7 +117,7 @@ std::vector<HostileFile> hostile_files() {
       {"aiff_50mhz.aiff", aiff_file(50e6, 2, 16, 64), kEffect, false},
       {"aiff_no_channels.aiff", with_byte(from_hex(kAiff1Hz), 21, 0), kEffect, false},
       {"flac_1hz.flac", flac_file(1, 2, 100, 100), kEffect, false},
-      {"voice_1hz.voc", voice_typed(1, 1), kEffect, false},
+      {"voice_1hz.voc", voice_file_of({voice_typed_block(1, 1)}), kEffect, false},
       {"voice_64mhz.voc", voice_extended(65534, 1), kEffect, false},
       // The AIFF loader writes past its buffer when the channels do not become stereo; the Voice
       // loader divides by zero on an extended mono block; the FLAC loader writes past its buffer
@@ -132,15 +126,53 @@ std::vector<HostileFile> hostile_files() {
       {"voice_extended_mono.voc", voice_extended(54000, 0), kEffect, false},
       {"flac_flipped_1067.flac", with_bit_flipped(flac_of_blocks(), 1067), kEffect, false},
       {"flac_flipped_2910.flac", with_bit_flipped(flac_of_blocks(), 2910), kEffect, false},
+      {"aiff_1hz_effect.aiff", from_hex(kAiff1Hz), kEffect, false},
+      // Forms only the sound-effect loaders take: RIFF/WAVE without its size, "FORMFFIA" for
+      // AIFF, 8SVX; and ADPCM formats of block align 0, which SDL's decoders divide by.
+      {"riffwave_1hz.wav", replaced(from_hex(kWav1Hz), 4, 4, ""), kEffect, false},
+      {"wavewave_1hz.wav", replaced(from_hex(kWav1Hz), 0, 8, "WAVE"), kEffect, false},
+      {"riffwave.wav", replaced(wav_file(22050, 2, square_wave(2000, 800)), 4, 4, ""), kEffect,
+       true},
+      {"formffia_5hz.aiff", replaced(aiff_file(5, 1, 16, 4), 4, 8, "FFIA"), kEffect, false},
+      {"whole.8svx", svx_file(8000, 2000), kEffect, true},
+      {"svx_1hz.8svx", svx_file(1, 100), kEffect, false},
+      {"ms_adpcm.wav", adpcm_wav_file(2, 2, 1024), kEffect, true},
+      {"ms_adpcm_align_0.wav", adpcm_wav_file(2, 2, 0), kEffect, false},
+      {"ima_adpcm.wav", adpcm_wav_file(0x11, 1, 512), kEffect, true},
+      {"ima_adpcm_align_0.wav", adpcm_wav_file(0x11, 1, 0), kEffect, false},
+      // Creative Voice blocks the loader reads by other lengths than they say: an extended mono
+      // block found after a marker, or after an extended block of size 0; a silence of another
+      // rate after a rate of 256, which the loader divides by 256 - 256.
+      {"voice_marker_mono.voc",
+       voice_file_of({voice_block(4, {0, 0}, 0), voice_block(8, {0x30, 0xD2, 0, 0}),
+                      voice_block(1, Bytes(402, 0))}),
+       kEffect, false},
+      {"voice_empty_extended.voc",
+       voice_file_of({voice_block(8, {0x30, 0xD2, 0, 0}, 0), voice_block(1, Bytes(402, 0))}),
+       kEffect, false},
+      {"voice_rate_256_silence.voc",
+       voice_file_of({voice_typed_block(256, 2), voice_block(3, {100, 0, 10})}), kEffect, false},
       // Music: the same files go through the music loader, which converts as it plays.
       {"aiff_1hz.aiff", from_hex(kAiff1Hz), kMusic, false},
       {"aiff_no_channels.aiff", with_byte(from_hex(kAiff1Hz), 21, 0), kMusic, false},
-      // A corrupt FLAC frame plays as music.
+      // A corrupt FLAC frame plays as music; a FLAC file's rate is converted as it plays, and its
+      // decoder finds it behind other bytes when the name says FLAC.
       {"flac_flipped_1067.flac", with_bit_flipped(flac_of_blocks(), 1067), kMusic, true},
+      {"flac_1hz.flac", flac_file(1, 2, 100, 100), kMusic, false},
+      {"junk_flac_1hz.flac", behind_junk(flac_file(1, 2, 100, 100)), kMusic, false},
+      {"junk_flac.flac", behind_junk(flac_of_blocks()), kMusic, true},
   };
   const Bytes ogg = ogg_vorbis_file(0.2, 1);
   if (!ogg.empty()) {
+    // The Ogg reader finds the Vorbis stream behind another stream, and behind other bytes when
+    // the name says Ogg.
+    const Bytes ogg_1hz = ogg_vorbis_file(0.2, 1, 1);
     files.push_back({"whole.ogg", ogg, kEffect, true});
+    files.push_back({"foreign_1hz.ogg", with_foreign_ogg_stream(ogg_1hz), kEffect, false});
+    files.push_back({"foreign_1hz.ogg", with_foreign_ogg_stream(ogg_1hz), kMusic, false});
+    files.push_back({"foreign.ogg", with_foreign_ogg_stream(ogg), kEffect, true});
+    files.push_back({"junk_1hz.ogg", behind_junk(ogg_1hz), kMusic, false});
+    files.push_back({"junk.ogg", behind_junk(ogg), kMusic, true});
     files.push_back({"ogg_1hz.ogg", ogg_vorbis_file(0.2, 1, 1), kEffect, false});
     files.push_back({"ogg_1hz.ogg", ogg_vorbis_file(0.2, 1, 1), kMusic, false});
     files.push_back({"ogg_50mhz.ogg", ogg_vorbis_file(0.2, 2, 50000000), kMusic, false});

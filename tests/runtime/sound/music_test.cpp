@@ -157,6 +157,43 @@ TEST_F(SoundMusicFailureTest, UndecodableMusicPrintsTwoLines) {
   EXPECT_EQ(out, "PLAYMUSIC:\n" + std::string(SDL_GetError()) + "\n");
 }
 
+// Whole files of every kind under names of every kind: the command takes each as the mixer's load
+// by name does (by the extension, else by the first bytes), so each loads, or fails, alike and
+// with the same type.
+TEST_F(SoundMusicFailureTest, EveryFileIsTakenAsTheLoadByNameTakesIt) {
+  std::vector<uint8_t> mp3(100, 0);
+  const std::vector<uint8_t> frames = mp3_file(40);
+  mp3.insert(mp3.end(), frames.begin(), frames.end());
+  const std::vector<std::vector<uint8_t>> contents = {wav_file(22050, 2, square_wave(2000, 800)),
+                                                      aiff_file(22050, 2, 16, 2000),
+                                                      tracker_module(),
+                                                      ogg_vorbis_file(0.2, 2),
+                                                      flac_file(44100, 2, 4096, 1024),
+                                                      mp3,
+                                                      midi_file()};
+  const char* const names[] = {"t.wav", "t.WAV", "t.ogg", "t.flac", "t.mp3", "t.mpeg",
+                               "t.mid", "t.kar", "t.mod", "t.aiff", "t"};
+  int loaded = 0;
+  for (size_t c = 0; c < contents.size(); ++c) {
+    if (contents[c].empty()) continue;
+    for (const char* name : names) {
+      SCOPED_TRACE(testing::Message() << "contents " << c << " named " << name);
+      ASSERT_TRUE(write_file(name, contents[c]));
+      Mix_Music* by_name = Mix_LoadMUS(name);
+      const Mix_MusicType expected = by_name != nullptr ? Mix_GetMusicType(by_name) : MUS_NONE;
+      if (by_name != nullptr) Mix_FreeMusic(by_name);
+      capture_stdout();
+      cmd_play_music(RtString(name));
+      captured_stdout();
+      EXPECT_EQ(current_music != nullptr ? Mix_GetMusicType(current_music) : MUS_NONE, expected);
+      loaded += current_music != nullptr ? 1 : 0;
+      cmd_stop_music();
+    }
+  }
+  // Each kind loads at least under its own name.
+  EXPECT_GE(loaded, 6);
+}
+
 std::vector<uint8_t> with_le32(std::vector<uint8_t> bytes, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
   return bytes;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,21 @@ SoundFileCheck check_file(const std::string& path, SoundUse use = SoundUse::kMus
   return result;
 }
 
+SoundFileCheck check_music(const std::string& path, MusicDecoder decoder) {
+  FILE* stream = std::fopen(path.c_str(), "rb");
+  if (stream == nullptr) return SoundFileCheck::kNoRegularFile;
+  const SoundFileCheck result = check_music_file(stream, decoder);
+  std::fclose(stream);
+  return result;
+}
+
+Bytes replaced(Bytes bytes, size_t at, size_t count, const char* text) {
+  bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+              bytes.begin() + static_cast<std::ptrdiff_t>(at + count));
+  bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), text, text + std::strlen(text));
+  return bytes;
+}
+
 TEST(MusicCheck, RiffWaveSizesAgainstTheFileEnd) {
   const std::string dir = make_test_dir();
   const Bytes fmt = chunk("fmt ", 16, 16);
@@ -120,6 +136,11 @@ TEST(MusicCheck, RiffWaveSizesAgainstTheFileEnd) {
 
 constexpr SoundFileCheck kFits = SoundFileCheck::kFits;
 constexpr SoundFileCheck kBreaks = SoundFileCheck::kBreaksTheMixer;
+
+Bytes cut_to(Bytes bytes, size_t size) {
+  bytes.resize(size);
+  return bytes;
+}
 
 // The loader walks from byte 12 to the file's end without pad bytes: a format chunk first (after
 // "fact" and "LIST" chunks), then a chunk id "data".
@@ -252,6 +273,148 @@ TEST(SoundCheck, ChunksTheFileEndCutsBeforeTheLoaderIsDone) {
     ASSERT_TRUE(write_file(path, c.bytes));
     EXPECT_EQ(check_file(path, SoundUse::kMusic), c.music);
     EXPECT_EQ(check_file(path, SoundUse::kEffect), c.effect);
+  }
+}
+
+// Forms only the sound-effect loaders take, and the fields by which SDL's own WAV loader and its
+// ADPCM decoders, the 8SVX walk and the Creative Voice loader would read what they never got,
+// divide by zero or overrun the conversion.
+TEST(SoundCheck, SoundEffectLoadersTheirOwnWay) {
+  const Bytes wav_1hz = riff({pcm(1, 1, 16), chunk("data", 4, 4)});
+  const Bytes wav_22k = riff({pcm(2, 22050, 16), chunk("data", 400, 400)});
+  const Bytes aiff_5hz = aiff_file(5, 1, 16, 4);
+  auto voice_extended = [](uint16_t time_constant, uint8_t mode, int64_t size = -1) {
+    return voice_block(
+        8, {static_cast<uint8_t>(time_constant), static_cast<uint8_t>(time_constant >> 8), 0, mode},
+        size);
+  };
+  auto voice_sound = [](uint8_t code) {
+    Bytes contents = {code, 0};
+    contents.resize(402, 0x80);
+    return voice_block(1, contents);
+  };
+  auto voice_typed = [](uint32_t rate, uint8_t channels) {
+    Bytes contents(12 + 400, 0x80);
+    for (int i = 0; i < 4; ++i) contents[i] = static_cast<uint8_t>(rate >> (8 * i));
+    contents[4] = 8;
+    contents[5] = channels;
+    return voice_block(9, contents);
+  };
+  const Bytes silence = voice_block(3, {100, 0, 10});
+  const Bytes marker = voice_block(4, {0, 0}, 0);
+  Bytes svx_cut_header = svx_file(8000, 100);
+  svx_cut_header.resize(12 + 8 + 10);
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    SoundFileCheck expected;
+  };
+  const Case cases[] = {
+      {"RIFF/WAVE at 22050 Hz", wav_22k, kFits},
+      {"\"RIFFWAVE\" at 1 Hz", replaced(wav_1hz, 4, 4, ""), kBreaks},
+      {"\"WAVEWAVE\" at 1 Hz", replaced(wav_1hz, 0, 8, "WAVE"), kBreaks},
+      {"\"RIFFWAVE\" at 22050 Hz", replaced(wav_22k, 4, 4, ""), kFits},
+      {"a format of 2 bytes", riff({pcm(1, 1, 16, 2), chunk("data", 4, 4)}), kBreaks},
+      {"a format cut by the file's end", cut_to(riff({pcm(2, 1, 16, 40)}, 4), 30), kFits},
+      {"MS ADPCM", adpcm_wav_file(2, 2, 1024), kFits},
+      {"MS ADPCM of block align 0", adpcm_wav_file(2, 2, 0), kBreaks},
+      {"IMA ADPCM", adpcm_wav_file(0x11, 1, 1024), kFits},
+      {"IMA ADPCM of block align 0", adpcm_wav_file(0x11, 1, 0), kBreaks},
+      {"\"FORMFFIA\" at 5 Hz", replaced(aiff_5hz, 4, 8, "FFIA"), kBreaks},
+      {"8SVX at 8000 Hz", svx_file(8000, 100), kFits},
+      {"8SVX at 100 Hz", svx_file(100, 100), kBreaks},
+      {"8SVX at 1 Hz", svx_file(1, 100), kBreaks},
+      {"8SVX cut in its VHDR", svx_cut_header, kBreaks},
+      {"8SVX cut before its BODY", cut_to(svx_file(8000, 100), 44), kBreaks},
+      {"fewer than 12 bytes", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V'}, kBreaks},
+      {"Voice: a sound block", voice_file_of({voice_sound(156)}), kFits},
+      {"Voice: extended stereo, then a sound block",
+       voice_file_of({voice_extended(54000, 1), voice_sound(0)}), kFits},
+      {"Voice: extended mono first", voice_file_of({voice_extended(54000, 0), voice_sound(0)}),
+       kBreaks},
+      {"Voice: extended mono after a sound block",
+       voice_file_of({voice_sound(156), voice_extended(156, 0), voice_sound(0)}), kFits},
+      {"Voice: extended mono that says it is empty",
+       voice_file_of({voice_extended(54000, 0, 0), voice_sound(0)}), kBreaks},
+      {"Voice: extended mono after a marker of no size",
+       voice_file_of({marker, voice_extended(54000, 0), voice_sound(0)}), kBreaks},
+      {"Voice: silence first", voice_file_of({silence, voice_sound(10)}), kBreaks},
+      {"Voice: silence of another rate after a rate of 256",
+       voice_file_of({voice_typed(256, 2), silence}), kBreaks},
+      {"Voice: typed at 1 Hz", voice_file_of({voice_typed(1, 1)}), kBreaks},
+      {"Voice: typed at 8000 Hz", voice_file_of({voice_typed(8000, 1)}), kFits},
+      {"Voice: sound at 22 kHz, then extended stereo at 64 MHz",
+       voice_file_of({voice_typed(65534, 2), voice_extended(65534, 1), voice_sound(0)}), kBreaks},
+  };
+  const std::string path = make_test_dir() + "/s.snd";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(write_file(path, c.bytes));
+    EXPECT_EQ(check_file(path, SoundUse::kEffect), c.expected);
+  }
+}
+
+// Music is held against the decoder the mixer plays it with: the one its name gives, which finds
+// an Ogg or FLAC stream behind other bytes, else the one its first bytes give. Every logical Ogg
+// stream counts, and a FLAC file's STREAMINFO; music plays FLAC frames that differ from it.
+TEST(SoundCheck, MusicForTheDecoderItGoesTo) {
+  const Bytes flac_1hz = flac_file(1, 2, 100, 100);
+  Bytes junk(100, 'j');
+  Bytes junk_flac = junk;
+  junk_flac.insert(junk_flac.end(), flac_1hz.begin(), flac_1hz.end());
+  Bytes flipped = flac_file(44100, 2, 2048, 256);
+  flipped[1067 / 8] ^= static_cast<uint8_t>(1u << (1067 % 8));
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    MusicDecoder decoder;
+    SoundFileCheck expected;
+  };
+  std::vector<Case> cases = {
+      {"FLAC at 1 Hz", flac_1hz, MusicDecoder::kByContent, kBreaks},
+      {"FLAC at 1 Hz behind other bytes, as FLAC", junk_flac, MusicDecoder::kFlac, kBreaks},
+      {"FLAC at 1 Hz behind other bytes, by its content", junk_flac, MusicDecoder::kByContent,
+       kFits},
+      {"FLAC with a frame unlike its STREAMINFO", flipped, MusicDecoder::kFlac, kFits},
+      {"a RIFF/WAVE file at 1 Hz, as Ogg", riff({pcm(2, 1, 16), chunk("data", 8, 8)}),
+       MusicDecoder::kOggVorbis, kFits},
+      {"a RIFF/WAVE file at 1 Hz, as wave", riff({pcm(2, 1, 16), chunk("data", 8, 8)}),
+       MusicDecoder::kWave, kBreaks},
+      {"8 bytes of RIFF, as wave", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0}, MusicDecoder::kWave,
+       kBreaks},
+      {"8 bytes of RIFF, by its content", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0},
+       MusicDecoder::kByContent, kFits},
+      {"an AIFF file at 1 Hz, as MP3", aiff_file(1, 2, 16, 4), MusicDecoder::kOwnRate, kFits},
+  };
+  const Bytes ogg_1hz = ogg_vorbis_file(0.1, 1, 1);
+  if (!ogg_1hz.empty()) {
+    const Bytes ogg = ogg_vorbis_file(0.1, 2);
+    Bytes junk_ogg = junk;
+    junk_ogg.insert(junk_ogg.end(), ogg_1hz.begin(), ogg_1hz.end());
+    Bytes chained = ogg;
+    const Bytes second = ogg_vorbis_file(0.1, 1, 1, 2);
+    chained.insert(chained.end(), second.begin(), second.end());
+    cases.push_back({"Ogg", ogg, MusicDecoder::kByContent, kFits});
+    cases.push_back({"Ogg at 1 Hz behind another stream", with_foreign_ogg_stream(ogg_1hz),
+                     MusicDecoder::kByContent, kBreaks});
+    cases.push_back({"Ogg behind another stream", with_foreign_ogg_stream(ogg),
+                     MusicDecoder::kByContent, kFits});
+    cases.push_back(
+        {"Ogg at 1 Hz behind other bytes, as Ogg", junk_ogg, MusicDecoder::kOggVorbis, kBreaks});
+    cases.push_back(
+        {"Ogg, then a second stream at 1 Hz", chained, MusicDecoder::kOggVorbis, kBreaks});
+  }
+  const std::string path = make_test_dir() + "/m.snd";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.bytes.empty());
+    ASSERT_TRUE(write_file(path, c.bytes));
+    EXPECT_EQ(check_music(path, c.decoder), c.expected);
+  }
+  // Every logical Ogg stream counts for sound effects too.
+  if (!ogg_1hz.empty()) {
+    ASSERT_TRUE(write_file(path, with_foreign_ogg_stream(ogg_1hz)));
+    EXPECT_EQ(check_file(path, SoundUse::kEffect), kBreaks);
   }
 }
 

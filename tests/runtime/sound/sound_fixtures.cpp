@@ -161,6 +161,102 @@ std::vector<uint8_t> voice_file(int time_constant, int samples) {
   return out;
 }
 
+std::vector<uint8_t> voice_block(uint8_t type, const std::vector<uint8_t>& contents, int64_t size) {
+  const uint32_t length =
+      size >= 0 ? static_cast<uint32_t>(size) : static_cast<uint32_t>(contents.size());
+  std::vector<uint8_t> out = {type, static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
+                              static_cast<uint8_t>(length >> 16)};
+  out.insert(out.end(), contents.begin(), contents.end());
+  return out;
+}
+
+std::vector<uint8_t> voice_file_of(const std::vector<std::vector<uint8_t>>& blocks) {
+  std::vector<uint8_t> out = voice_file(200, 0);
+  out.resize(26);
+  for (const std::vector<uint8_t>& block : blocks)
+    out.insert(out.end(), block.begin(), block.end());
+  out.push_back(0);
+  return out;
+}
+
+std::vector<uint8_t> svx_file(int rate, int samples) {
+  std::vector<uint8_t> out;
+  put_text(out, "FORM");
+  put_be32(out, static_cast<uint32_t>(4 + 8 + 20 + 8 + samples + samples % 2));
+  put_text(out, "8SVX");
+  put_text(out, "VHDR");
+  put_be32(out, 20);
+  put_be32(out, static_cast<uint32_t>(samples));  // one-shot samples
+  put_be32(out, 0);                               // repeated samples
+  put_be32(out, 32);                              // samples per cycle
+  put_be16(out, static_cast<uint32_t>(rate));
+  out.push_back(1);  // octaves
+  out.push_back(0);  // no compression
+  put_be32(out, 0x10000);
+  put_text(out, "BODY");
+  put_be32(out, static_cast<uint32_t>(samples));
+  for (int i = 0; i < samples; ++i) out.push_back(static_cast<uint8_t>((i / 20) % 2 ? 60 : -60));
+  if (samples % 2 != 0) out.push_back(0);
+  return out;
+}
+
+std::vector<uint8_t> adpcm_wav_file(int encoding, int channels, int block_align) {
+  // Blocks of block_align bytes (1024 when it is 0).
+  const uint32_t block_bytes = block_align > 0 ? static_cast<uint32_t>(block_align) : 1024;
+  std::vector<uint8_t> format;
+  put_le16(format, static_cast<uint32_t>(encoding));
+  put_le16(format, static_cast<uint32_t>(channels));
+  put_le32(format, 22050);
+  put_le32(format, 22050 * static_cast<uint32_t>(channels) / 2);
+  put_le16(format, static_cast<uint32_t>(block_align));
+  put_le16(format, 4);
+  std::vector<uint8_t> data;
+  uint32_t noise = 7;
+  if (encoding == 2) {
+    // Extra bytes, samples a block, then the seven standard coefficient pairs.
+    const int16_t coefficients[7][2] = {{256, 0}, {512, -256}, {0, 0},     {192, 64},
+                                        {240, 0}, {460, -208}, {392, -232}};
+    put_le16(format, 32);
+    put_le16(format, (block_bytes - 7 * static_cast<uint32_t>(channels)) * 2 /
+                             static_cast<uint32_t>(channels) +
+                         2);
+    put_le16(format, 7);
+    for (const auto& pair : coefficients) {
+      put_le16(format, static_cast<uint16_t>(pair[0]));
+      put_le16(format, static_cast<uint16_t>(pair[1]));
+    }
+    for (int block = 0; block < 3; ++block) {
+      // Each channel's predictor (0), delta (16) and two samples, then the nibbles.
+      for (int c = 0; c < channels; ++c) data.push_back(0);
+      for (int c = 0; c < 3 * channels; ++c) put_le16(data, c == 0 ? 16 : 0);
+      while (data.size() % block_bytes != 0)
+        data.push_back(static_cast<uint8_t>(noisy_tone(0, &noise)));
+    }
+  } else {
+    put_le16(format, 2);
+    put_le16(format, (block_bytes - 4 * static_cast<uint32_t>(channels)) * 2 /
+                             static_cast<uint32_t>(channels) +
+                         1);
+    for (int block = 0; block < 3; ++block) {
+      // Each channel's first sample and step index, then the nibbles.
+      for (int c = 0; c < channels; ++c) put_le32(data, 0);
+      while (data.size() % block_bytes != 0)
+        data.push_back(static_cast<uint8_t>(noisy_tone(0, &noise)));
+    }
+  }
+  std::vector<uint8_t> out;
+  put_text(out, "RIFF");
+  put_le32(out, static_cast<uint32_t>(4 + 8 + format.size() + 8 + data.size()));
+  put_text(out, "WAVE");
+  put_text(out, "fmt ");
+  put_le32(out, static_cast<uint32_t>(format.size()));
+  out.insert(out.end(), format.begin(), format.end());
+  put_text(out, "data");
+  put_le32(out, static_cast<uint32_t>(data.size()));
+  out.insert(out.end(), data.begin(), data.end());
+  return out;
+}
+
 std::vector<uint8_t> flac_file(int rate, int channels, int frames, int block_frames) {
   std::vector<uint8_t> out;
   FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
@@ -208,6 +304,25 @@ std::vector<uint8_t> mp3_file(int frames) {
   return out;
 }
 
+std::vector<uint8_t> midi_file() {
+  std::vector<uint8_t> track;
+  for (uint8_t note = 60; note < 68; ++note) {
+    // Delta time 0, note on at velocity 100; 48 ticks later, note off.
+    track.insert(track.end(), {0, 0x90, note, 100, 48, 0x80, note, 0});
+  }
+  track.insert(track.end(), {0, 0xFF, 0x2F, 0});
+  std::vector<uint8_t> out;
+  put_text(out, "MThd");
+  put_be32(out, 6);
+  put_be16(out, 0);  // one track
+  put_be16(out, 1);
+  put_be16(out, 96);  // ticks a quarter note
+  put_text(out, "MTrk");
+  put_be32(out, static_cast<uint32_t>(track.size()));
+  out.insert(out.end(), track.begin(), track.end());
+  return out;
+}
+
 std::vector<int16_t> square_wave(int frames, int16_t level) {
   std::vector<int16_t> samples;
   samples.reserve(static_cast<size_t>(frames) * 2);
@@ -252,7 +367,7 @@ std::vector<uint8_t> tracker_module() {
   return out;
 }
 
-std::vector<uint8_t> ogg_vorbis_file(double seconds, int channels, int64_t rate_field) {
+std::vector<uint8_t> ogg_vorbis_file(double seconds, int channels, int64_t rate_field, int serial) {
   std::vector<uint8_t> out;
 #ifdef ZT_TEST_HAVE_VORBISENC
   vorbis_info vi;
@@ -268,7 +383,7 @@ std::vector<uint8_t> ogg_vorbis_file(double seconds, int channels, int64_t rate_
   vorbis_block vb;
   vorbis_block_init(&vd, &vb);
   ogg_stream_state os;
-  ogg_stream_init(&os, 1);
+  ogg_stream_init(&os, serial);
 
   auto put_page = [&out](const ogg_page& page) {
     out.insert(out.end(), page.header, page.header + page.header_len);
@@ -325,6 +440,31 @@ std::vector<uint8_t> ogg_vorbis_file(double seconds, int channels, int64_t rate_
   (void)seconds;
   (void)channels;
   (void)rate_field;
+  (void)serial;
+#endif
+  return out;
+}
+
+std::vector<uint8_t> with_foreign_ogg_stream(const std::vector<uint8_t>& ogg) {
+  std::vector<uint8_t> out;
+#ifdef ZT_TEST_HAVE_VORBISENC
+  ogg_stream_state os;
+  ogg_stream_init(&os, 0x5a5a);
+  uint8_t text[] = "a stream that is not Vorbis";
+  ogg_packet packet = {};
+  packet.packet = text;
+  packet.bytes = sizeof text;
+  packet.b_o_s = 1;
+  ogg_stream_packetin(&os, &packet);
+  ogg_page page;
+  while (ogg_stream_flush(&os, &page) != 0) {
+    out.insert(out.end(), page.header, page.header + page.header_len);
+    out.insert(out.end(), page.body, page.body + page.body_len);
+  }
+  ogg_stream_clear(&os);
+  out.insert(out.end(), ogg.begin(), ogg.end());
+#else
+  (void)ogg;
 #endif
   return out;
 }

@@ -25,6 +25,21 @@ std::vector<uint8_t> aiff_file(double rate, int channels, int bits, int frames);
 
 // A Creative Voice file of one block of 8-bit mono samples at 1000000 / (256 - time_constant) Hz.
 std::vector<uint8_t> voice_file(int time_constant, int samples);
+// A Creative Voice file of these blocks (each its type byte, 24-bit size and contents as given),
+// then an end block.
+std::vector<uint8_t> voice_file_of(const std::vector<std::vector<uint8_t>>& blocks);
+// A Creative Voice block: the type, its 24-bit size (the contents' size unless given) and the
+// contents.
+std::vector<uint8_t> voice_block(uint8_t type, const std::vector<uint8_t>& contents,
+                                 int64_t size = -1);
+
+// An 8SVX file ("FORM" ... "8SVX") of a "VHDR" chunk of the rate and a "BODY" chunk of samples
+// 8-bit samples.
+std::vector<uint8_t> svx_file(int rate, int samples);
+
+// A RIFF/WAVE file of 4-bit MS ADPCM (encoding 2) or IMA ADPCM (0x11): three blocks of
+// block_align bytes (of 1024 when it is 0, the format's field still 0) of decodable data.
+std::vector<uint8_t> adpcm_wav_file(int encoding, int channels, int block_align);
 
 // A FLAC file of 16-bit samples (a tone with noise), frames long, encoded by libFLAC in blocks of
 // block_frames frames.
@@ -33,15 +48,23 @@ std::vector<uint8_t> flac_file(int rate, int channels, int frames, int block_fra
 // An MP3 file of silent MPEG-1 layer III frames at 44100 Hz, 128 kbit/s.
 std::vector<uint8_t> mp3_file(int frames);
 
+// A MIDI file of one track playing eight notes.
+std::vector<uint8_t> midi_file();
+
 // Interleaved stereo square wave of +level / -level, frames long, half period of 50 frames.
 std::vector<int16_t> square_wave(int frames, int16_t level);
 
 // A four-channel ProTracker module ("M.K.") whose one pattern starts a looped square-wave sample.
 std::vector<uint8_t> tracker_module();
 
-// An Ogg Vorbis file of a tone, seconds long at 44100 Hz; its identification header says
-// rate_field Hz when that is given. Empty when the encoder is not available in this build.
-std::vector<uint8_t> ogg_vorbis_file(double seconds, int channels = 2, int64_t rate_field = -1);
+// An Ogg Vorbis file of a tone, seconds long at 44100 Hz, one logical stream of that serial
+// number; its identification header says rate_field Hz when that is given. Empty when the encoder
+// is not available in this build.
+std::vector<uint8_t> ogg_vorbis_file(double seconds, int channels = 2, int64_t rate_field = -1,
+                                     int serial = 1);
+// The Ogg file with the first page of a logical stream that is not Vorbis in front of it: the
+// mixer's Ogg reader passes over that stream. Empty when the Ogg library is not available.
+std::vector<uint8_t> with_foreign_ogg_stream(const std::vector<uint8_t>& ogg);
 
 // True when SDL_mixer lists the music decoder (such as "OGG", "MIKMOD", "WAVE").
 bool has_music_decoder(const char* name);
