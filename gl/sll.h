@@ -117,9 +117,10 @@ inline void sllInverses(sll* v, int n) {
   }
   sll x[kMax];
   for (int k = 0; k < n; ++k) {
-    x[k] = static_cast<sll>(m[k] != 0
-                                ? ~uint64_t{0} >> (64 - __builtin_clzll(static_cast<uint64_t>(m[k])))
-                                : ~uint64_t{0});
+    // sllInverse's estimate: all ones shifted right once per significant bit.
+    const auto bits = static_cast<uint64_t>(m[k]);
+    x[k] =
+        static_cast<sll>(bits != 0 ? ~uint64_t{0} >> (64 - __builtin_clzll(bits)) : ~uint64_t{0});
   }
   for (int step = 0; step < 6; ++step) {
     for (int k = 0; k < n; ++k) {

@@ -266,8 +266,9 @@ TEST(SllArithmetic, ReciprocalsSideBySideAreTheReciprocalsOneByOne) {
   constexpr size_t kMax = 32;
   std::mt19937_64 rng(5150);
   SpreadValues values(1, 63);
-  const sll edges[] = {0, 1, -1, SLL_ONE, -SLL_ONE, SLL_TWO, sllFromInt(1 << 30), INT64_MAX,
-                       INT64_MIN, INT64_MIN + 1};
+  const sll edges[] = {
+      0,         1,         -1,           SLL_ONE, -SLL_ONE, SLL_TWO, sllFromInt(1 << 30),
+      INT64_MAX, INT64_MIN, INT64_MIN + 1};
   for (int round = 0; round < 2000; ++round) {
     const int n = round % static_cast<int>(kMax + 1);
     sll v[kMax], expected[kMax];
