@@ -58,6 +58,31 @@ struct GLVertexInputs {
   int32_t edge_flag;
 };
 
+// Entries of the cache of lit, untextured vertices of drawn ranges (a power of two), and slots of
+// its index (a power of two).
+constexpr int32_t kRangeCacheSize = 256;
+constexpr int32_t kRangeCacheIndexSize = 4096;
+
+// What a lit, untextured vertex of a drawn range at w = 1 takes as its own: its position and
+// normal (the rest of the vertex state it reads is fixed while the generation holds), and the
+// generation the entry holds in (0: none).
+struct GLRangeCacheKey {
+  SllVec3 position;
+  SllVec3 normal;
+  uint64_t generation;
+};
+
+// What the pipeline made of the vertex of a key: the fields it writes (the window position,
+// depth and raster colour for a vertex inside) and, in `made`, the clip code (bits 0 to 7),
+// whether the lit colour is made (bit 8) and the specular-table lookups of its shading (from
+// bit 16 on).
+struct GLRangeCacheVertex {
+  SllVec4 clip_pos, eye_pos, color;
+  SllVec3 normal;
+  int32_t x, y, z, r, g, b;
+  int32_t made;
+};
+
 // A vertex given by glVertex with what the pipeline made of it, for the same vertex given again
 // under the same state; and how many specular-table lookups its shading made.
 struct GLVertexCacheEntry {
@@ -66,6 +91,12 @@ struct GLVertexCacheEntry {
   int32_t table_lookups;
   GLPipelineVertex vertex;
 };
+
+// The entries of drawn ranges share the memory of those of vertices given one by one and take no
+// more of it.
+static_assert((sizeof(GLRangeCacheKey) + sizeof(GLRangeCacheVertex)) * kRangeCacheSize <=
+                  sizeof(GLVertexCacheEntry) * kVertexCacheSize,
+              "the range cache fits the vertex cache's memory");
 
 struct GLContext {
   // Drawing surface; null when the render target of the current surface was deleted while the
@@ -201,7 +232,18 @@ struct GLContext {
   // (vertex_cache_used), so entries hold only under the state they were made in. Specular tables
   // looked up while an entry holds only for the one material, so a hit repeats its shading's
   // lookups (GLSpecularLookups, for the use stamps) and computes nothing.
-  GLVertexCacheEntry vertex_cache[kVertexCacheSize];
+  //
+  // The entries' memory holds either those of vertices given one by one or, while
+  // vertex_cache_holds_ranges, those of lit, untextured vertices of drawn ranges (strips side by
+  // side share half their vertices), found alike through range_cache_index. Each side, taking
+  // the memory over, ends every entry of its own kind that it finds there.
+  union {
+    GLVertexCacheEntry vertex_cache[kVertexCacheSize];
+    struct {
+      GLRangeCacheKey keys[kRangeCacheSize];
+      GLRangeCacheVertex vertices[kRangeCacheSize];
+    } range_cache;
+  };
   // The entry last made of each hash, and the entry the next vertex not found takes.
   uint16_t vertex_cache_index[kVertexCacheIndexSize];
   int32_t vertex_cache_next;
@@ -210,8 +252,13 @@ struct GLContext {
   // The specular-table lookups glShadeVertex made since the vertex cache set this to 0: those of
   // the vertex it makes.
   int32_t table_lookups;
-
   int32_t depth_test_on;
+
+  // The entry last made of each hash of a range's vertex, and the entry the next one not found
+  // takes.
+  uint16_t range_cache_index[kRangeCacheIndexSize];
+  int32_t range_cache_next;
+  int32_t vertex_cache_holds_ranges;
 };
 
 // The one context; null before the first render target and after the last is deleted.

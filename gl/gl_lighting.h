@@ -145,6 +145,8 @@ class GLSpecularLookups {
     if (counted_ > 0) glRepeatSpecularLookups(c_, table_, key_, shininess_, counted_);
     counted_ = 0;
   }
+  // The lookups of the run so far, made and counted.
+  int64_t count() const { return counted_ + (made_ ? 1 : 0); }
 
  private:
   GLContext* c_;

@@ -3,7 +3,9 @@
 // stage run over the whole batch, so that the dependent products of one vertex's 1 / w run beside
 // those of the others, and separate triangles and strips drawn from the batch itself. While
 // lighting, strips and separate triangles light only the vertices whose colour a drawn triangle
-// reads; the others only have their specular-table lookups counted.
+// reads; the others only have their specular-table lookups counted. Lit, untextured vertices
+// are first looked up in the range cache (see GLContext::range_cache): neighbouring strips of a
+// mesh share a row, and a vertex found takes what the pipeline made of it the last time.
 #include <GL/gl.h>
 
 #include "gl/gl_arrays.h"
@@ -51,6 +53,32 @@ bool batched(const GLContext* c, int32_t first, int32_t count) {
          !glArraysMeet(c, first, last, c->select_buffer, c->select_buffer + c->select_capacity);
 }
 
+// Whether a range's vertices go through the range cache: lit and untextured, where a vertex
+// takes from the vertex state only its position and normal and what stays fixed while the
+// vertex cache's generation holds (the colour is unused and so are the texture coordinates).
+bool range_cache_used(const GLContext* c) { return c->lighting_on && !c->texture_2d_on; }
+
+// The slot of the range cache's index for the vertex at p.
+uint32_t range_hash(const SllVec4& p) {
+  return glPositionHash(p.x, p.y, p.z) & (kRangeCacheIndexSize - 1);
+}
+
+// The entry the index names for the vertex at p.
+int32_t range_index_slot(const GLContext* c, const SllVec4& p) {
+  return c->range_cache_index[range_hash(p)];
+}
+
+// Whether the key holds in the generation and was made of the vertex at p with the normal n.
+bool made_of(const GLRangeCacheKey& key, const SllVec4& p, const SllVec4& n, uint64_t generation) {
+  return key.generation == generation && key.position.x == p.x && key.position.y == p.y &&
+         key.position.z == p.z && p.w == SLL_ONE && key.normal.x == n.x && key.normal.y == n.y &&
+         key.normal.z == n.z;
+}
+
+// The fields of GLRangeCacheVertex::made.
+constexpr int32_t kColorMade = 1 << 8;
+constexpr int kLookupsShift = 16;
+
 // One batch: its vertices and what the arrays give them.
 struct Batch {
   GLPipelineVertex vertices[kBatchVertices];
@@ -61,6 +89,13 @@ struct Batch {
   SllVec4 tex_coords[kBatchVertices];
   // Whether a drawn triangle reads the vertex's colour.
   bool color_read[kBatchVertices];
+  // Whether the vertex was taken from the range cache.
+  bool cached[kBatchVertices];
+  // The vertices not found in the cache, in order, and how many.
+  int32_t missed[kBatchVertices];
+  int32_t misses;
+  // The specular-table lookups of the shading of each vertex.
+  int32_t table_lookups[kBatchVertices];
   int32_t bits;
 
   // The attributes of the batch's vertices: their elements' where their arrays are on, else the
@@ -81,6 +116,94 @@ struct Batch {
       a.tex_coord_step = 1;
     }
     return a;
+  }
+
+  // Takes each of the n vertices that the range cache holds from it, with its lookups (counted
+  // in the run), and lists the others (none while the cache is not used: see range_cache_used).
+  void take_cached(GLContext* c, int32_t n, const GLVertexAttributes& a, bool use_cache,
+                   GLSpecularLookups* lookups) {
+    misses = 0;
+    for (int32_t k = 0; k < n; ++k) vertices[k].object_pos = positions[k];
+    if (!use_cache) {
+      for (int32_t k = 0; k < n; ++k) cached[k] = false;
+      return;
+    }
+    // The index slots of all the vertices first, so that their loads do not wait for each other.
+    int32_t entry[kBatchVertices];
+    for (int32_t k = 0; k < n; ++k) entry[k] = range_index_slot(c, positions[k]);
+    const uint64_t generation = c->vertex_cache_generation;
+    for (int32_t k = 0; k < n; ++k) {
+      const GLRangeCacheKey& key = c->range_cache.keys[entry[k]];
+      cached[k] = made_of(key, positions[k], a.normals[k * a.normal_step], generation);
+      if (!cached[k]) missed[misses++] = k;
+    }
+    for (int32_t k = 0; k < n; ++k) {
+      if (!cached[k]) continue;
+      const GLRangeCacheVertex& e = c->range_cache.vertices[entry[k]];
+      GLPipelineVertex* v = &vertices[k];
+      const int32_t outcode = e.made & 0xFF;
+      const bool color_made = (e.made & kColorMade) != 0;
+      v->clip_pos = e.clip_pos;
+      v->outcode = outcode;
+      v->edge_flag = c->cur_edge_flag;
+      v->eye_pos = e.eye_pos;
+      v->normal = e.normal;
+      if (outcode == 0) {
+        v->raster.x = e.x;
+        v->raster.y = e.y;
+        v->raster.z = e.z;
+      }
+      // A colour not made is left to be made, as for a vertex made here.
+      if (color_made) {
+        v->color = e.color;
+        if (outcode == 0) {
+          v->raster.r = e.r;
+          v->raster.g = e.g;
+          v->raster.b = e.b;
+        }
+      }
+      v->color_pending = color_made ? 0 : 1;
+      lookups->repeat(e.made >> kLookupsShift);
+    }
+  }
+
+  // Puts the vertices the batch made at w = 1 into the range cache (while it is used), with their
+  // lit colour where it is made and their lookups (table_lookups).
+  void cache_made(GLContext* c, const GLVertexAttributes& a, bool use_cache) const {
+    if (!use_cache) return;
+    for (int32_t i = 0; i < misses; ++i) {
+      const int32_t k = missed[i];
+      const GLPipelineVertex& v = vertices[k];
+      if (v.object_pos.w != SLL_ONE) continue;
+      uint16_t& slot = c->range_cache_index[range_hash(v.object_pos)];
+      slot = static_cast<uint16_t>(c->range_cache_next);
+      c->range_cache_next = (c->range_cache_next + 1) & (kRangeCacheSize - 1);
+      GLRangeCacheKey& key = c->range_cache.keys[slot];
+      const SllVec4& normal = a.normals[k * a.normal_step];
+      key.position = glVec3Make(v.object_pos.x, v.object_pos.y, v.object_pos.z);
+      key.normal = glVec3Make(normal.x, normal.y, normal.z);
+      key.generation = c->vertex_cache_generation;
+      GLRangeCacheVertex& e = c->range_cache.vertices[slot];
+      const bool color_made = v.color_pending == 0;
+      e.clip_pos = v.clip_pos;
+      e.eye_pos = v.eye_pos;
+      e.normal = v.normal;
+      e.made = v.outcode | (color_made ? kColorMade : 0) | (table_lookups[k] << kLookupsShift);
+      if (v.outcode == 0) {
+        e.x = v.raster.x;
+        e.y = v.raster.y;
+        e.z = v.raster.z;
+      }
+      if (color_made) {
+        e.color = v.color;
+        if (v.outcode == 0) {
+          e.r = v.raster.r;
+          e.g = v.raster.g;
+          e.b = v.raster.b;
+        }
+      }
+    }
+    c->vertex_cache_used = 1;
   }
 
   // The current vertex state as the last of its n elements leaves it.
@@ -104,10 +227,19 @@ struct RangeLighting {
     if (lit) glMakeShadeTerms(c, &terms);
   }
 
-  // The lit colour of v and its raster colour, and its lookups.
-  void shade(GLContext* c, GLPipelineVertex* v) {
+  // The lit colour of v and its raster colour, and its lookups; returns how many.
+  int32_t shade(GLContext* c, GLPipelineVertex* v) {
+    const int64_t before = lookups.count();
     glShadeRunVertex(c, v, terms, &lookups);
     finish_color(v);
+    return static_cast<int32_t>(lookups.count() - before);
+  }
+  // The lookups of v alone, its colour left to be made; returns how many.
+  int32_t count(GLContext* c, GLPipelineVertex* v) {
+    const int64_t before = lookups.count();
+    glCountSpecularLookups(c, v, &lookups);
+    v->color_pending = 1;
+    return static_cast<int32_t>(lookups.count() - before);
   }
   // The same for a vertex whose lookups were counted already.
   void color(GLContext* c, GLPipelineVertex* v) {
@@ -269,11 +401,13 @@ void light_read_vertices(GLContext* c, Batch* b, int32_t n, const RoutedTriangle
   }
   for (int32_t k = 0; k < n; ++k) {
     GLPipelineVertex* v = &b->vertices[k];
-    if (b->color_read[k]) {
-      lighting->shade(c, v);
+    if (b->cached[k]) {
+      // Its lookups were counted when it was found.
+      if (b->color_read[k] && v->color_pending) lighting->color(c, v);
+    } else if (b->color_read[k]) {
+      b->table_lookups[k] = lighting->shade(c, v);
     } else {
-      glCountSpecularLookups(c, v, &lighting->lookups);
-      v->color_pending = 1;
+      b->table_lookups[k] = lighting->count(c, v);
     }
   }
 }
@@ -294,24 +428,42 @@ void glArrayElementsOp(GLContext* c, int32_t first, int32_t count) {
   TriangleRing ring(c);
   const bool lit = c->lighting_on != 0;
   RangeLighting lighting(c, lit);
+  const bool use_cache = range_cache_used(c);
+  if (use_cache && !c->vertex_cache_holds_ranges) {
+    for (GLRangeCacheKey& key : c->range_cache.keys) key.generation = 0;
+    c->vertex_cache_holds_ranges = 1;
+  }
   int32_t n = 0;
   for (int32_t done = 0; done < count; done += kBatchVertices) {
     n = count - done < kBatchVertices ? count - done : kBatchVertices;
     b.bits =
         glReadArrayRun(c, first + done, n,
                        GLArrayRun{b.positions, b.colors, b.color_rasters, b.normals, b.tex_coords});
-    for (int32_t k = 0; k < n; ++k) b.vertices[k].object_pos = b.positions[k];
-    glStartVertices(c, b.vertices, n, b.attributes(c));
-    glWindowPoints(c, b.vertices, n);
+    const GLVertexAttributes a = b.attributes(c);
+    b.take_cached(c, n, a, use_cache, &lighting.lookups);
+    // Without the cache every vertex is made.
+    const int32_t* which = use_cache ? b.missed : nullptr;
+    const int32_t to_make = use_cache ? b.misses : n;
+    glStartVertices(c, b.vertices, which, to_make, a);
+    glWindowPoints(c, b.vertices, which, to_make);
     if (ring.in_use) {
       const int32_t routed = ring.route(c, b.vertices, n, triangles);
       if (lit) light_read_vertices(c, &b, n, triangles, routed, &lighting);
+      b.cache_made(c, a, use_cache);
       ring.draw(c, b.vertices, n, triangles);
       continue;
     }
     if (lit) {
-      for (int32_t k = 0; k < n; ++k) lighting.shade(c, &b.vertices[k]);
+      for (int32_t k = 0; k < n; ++k) {
+        GLPipelineVertex* v = &b.vertices[k];
+        if (!b.cached[k]) {
+          b.table_lookups[k] = lighting.shade(c, v);
+        } else if (v->color_pending) {
+          lighting.color(c, v);
+        }
+      }
     }
+    b.cache_made(c, a, use_cache);
     const MadeUnder made(c);
     for (int32_t k = 0; k < n; ++k) {
       const int32_t held = c->pending_vertices;

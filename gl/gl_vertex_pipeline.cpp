@@ -82,6 +82,13 @@ bool same(const SllVec4& a, const SllVec4& b) {
   return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
 }
 
+// The vertex cache's memory taken back from the entries of drawn ranges: none of its own holds.
+// Out of line: it is rarely called.
+[[gnu::noinline]] void take_vertex_cache_back(GLContext* c) {
+  for (GLVertexCacheEntry& e : c->vertex_cache) e.generation = 0;
+  c->vertex_cache_holds_ranges = 0;
+}
+
 // Whether the entry was made of the vertex at p under the current vertex state.
 bool made_of(const GLVertexInputs& in, const GLContext* c, const SllVec4& p) {
   return same(in.position, p) && same(in.normal, c->cur_normal) && same(in.color, c->cur_color) &&
@@ -158,11 +165,9 @@ void glVertexCachedOp(GLContext* c, sll x, sll y, sll z, sll w) {
     glVertexOp(c, x, y, z, w);
     return;
   }
+  if (__builtin_expect(c->vertex_cache_holds_ranges != 0, 0)) take_vertex_cache_back(c);
   const SllVec4 position = glVec4Make(x, y, z, w);
-  const auto bits = static_cast<uint64_t>(x) ^ (static_cast<uint64_t>(y) * 0x9E3779B97F4A7C15u) ^
-                    (static_cast<uint64_t>(z) * 0xC2B2AE3D27D4EB4Fu);
-  uint16_t& index =
-      c->vertex_cache_index[(bits ^ (bits >> 29) ^ (bits >> 47)) & (kVertexCacheIndexSize - 1)];
+  uint16_t& index = c->vertex_cache_index[glPositionHash(x, y, z) & (kVertexCacheIndexSize - 1)];
   GLVertexCacheEntry* found = &c->vertex_cache[index];
   const bool hit =
       found->generation == c->vertex_cache_generation && made_of(found->inputs, c, position);

@@ -97,11 +97,6 @@ void start_vertex(GLContext* c, GLPipelineVertex* v, const SllVec4& normal, cons
   v->edge_flag = c->cur_edge_flag;
 }
 
-// 1 / w of a vertex inside the volume (the only ones that get a raster point).
-sll window_inverse(const GLPipelineVertex* v) {
-  return v->outcode == 0 ? sllInverse(v->clip_pos.w) : 0;
-}
-
 // The window position and depth of clip coordinates with 1 / w already formed.
 inline void window_position(const GLViewport& vp, const SllVec4& clip, sll iw, RasterPoint* r) {
   r->x = sllHigh(sllAdd(sllMul(sllMul(clip.x, iw), vp.scale.x), vp.offset.x));
@@ -138,8 +133,9 @@ void window_point(GLContext* c, GLPipelineVertex* v, sll iw) {
   }
 }
 
-// window_inverse through the context's cache, for vertices given one by one: their reciprocals
-// cannot run side by side, and a shared vertex comes again.
+// 1 / w of a vertex inside the volume (the only ones that get a raster point), through the
+// context's cache, for vertices given one by one: their reciprocals cannot run side by side, and a
+// shared vertex comes again.
 sll cached_window_inverse(GLContext* c, const GLPipelineVertex* v) {
   if (v->outcode != 0) return 0;
   const sll w = v->clip_pos.w;
@@ -170,22 +166,38 @@ void glMakeVertex(GLContext* c, GLPipelineVertex* v) {
   finish_vertex(c, v, cached_window_inverse(c, v));
 }
 
-void glStartVertices(GLContext* c, GLPipelineVertex* v, int32_t n, const GLVertexAttributes& a) {
-  for (int32_t k = 0; k < n; ++k) {
+void glStartVertices(GLContext* c, GLPipelineVertex* v, const int32_t* which, int32_t n,
+                     const GLVertexAttributes& a) {
+  auto start = [&](int32_t k) {
     start_vertex(c, &v[k], a.normals[k * a.normal_step], a.colors[k * a.color_step],
                  a.color_rasters + 3 * k * a.color_step, a.tex_coords[k * a.tex_coord_step]);
+  };
+  if (which == nullptr) {
+    for (int32_t k = 0; k < n; ++k) start(k);
+  } else {
+    for (int32_t i = 0; i < n; ++i) start(which[i]);
   }
 }
 
-void glWindowPoints(GLContext* c, GLPipelineVertex* v, int32_t n) {
+void glWindowPoints(GLContext* c, GLPipelineVertex* v, const int32_t* which, int32_t n) {
+  // The w of the vertices inside, then their reciprocals, in the order of the vertices.
   sll inverse[kBatchVertices];
+  GLPipelineVertex* inside[kBatchVertices];
   for (int32_t done = 0; done < n; done += kBatchVertices) {
     const int32_t m = n - done < kBatchVertices ? n - done : kBatchVertices;
-    GLPipelineVertex* w = v + done;
-    for (int32_t k = 0; k < m; ++k) inverse[k] = window_inverse(&w[k]);
-    for (int32_t k = 0; k < m; ++k) {
-      if (w[k].outcode == 0) window_point(c, &w[k], inverse[k]);
+    int32_t count = 0;
+    auto add = [&](GLPipelineVertex* w) {
+      inverse[count] = w->clip_pos.w;
+      inside[count] = w;
+      count += w->outcode == 0 ? 1 : 0;
+    };
+    if (which == nullptr) {
+      for (int32_t k = 0; k < m; ++k) add(&v[done + k]);
+    } else {
+      for (int32_t k = 0; k < m; ++k) add(&v[which[done + k]]);
     }
+    sllInverses<kBatchVertices>(inverse, count);
+    for (int32_t k = 0; k < count; ++k) window_point(c, inside[k], inverse[k]);
   }
 }
 

@@ -63,13 +63,26 @@ inline GLVertexAttributes glCurrentAttributes(const GLContext* c) {
   return {&c->cur_normal, 0, &c->cur_color, c->cur_color_raster, 0, &c->cur_tex_coord, 0};
 }
 
-// What the n vertices at their object_pos take from the attributes and the state: eye and clip
-// coordinates, the eye normal and the clip code, the unlit colour (its raster colour included),
-// texture coordinates and the current edge flag.
-void glStartVertices(GLContext* c, GLPipelineVertex* v, int32_t n, const GLVertexAttributes& a);
-// The raster points of those of the n vertices inside the volume: window position, depth and
-// texture coordinates (the colour is set apart). Their reciprocals of w run side by side.
-void glWindowPoints(GLContext* c, GLPipelineVertex* v, int32_t n);
+// What the n vertices v[which[i]] (v[i] where which is null) at their object_pos take from the
+// attributes (vertex k those of k) and the state: eye and clip coordinates, the eye normal and
+// the clip code, the unlit colour (its raster colour included), texture coordinates and the
+// current edge flag.
+void glStartVertices(GLContext* c, GLPipelineVertex* v, const int32_t* which, int32_t n,
+                     const GLVertexAttributes& a);
+// The raster points of those of the same n vertices inside the volume: window position, depth
+// and texture coordinates (the colour is set apart). Their reciprocals of w run side by side.
+void glWindowPoints(GLContext* c, GLPipelineVertex* v, const int32_t* which, int32_t n);
+// A hash of a vertex's position for the vertex caches' indexes (sizes powers of two), its low
+// bits those to take: the coordinates turned apart and joined, times a large odd constant, and
+// bits 32 on of the product, which every bit below them reaches. One product: the hash lies on
+// the way to every cached vertex.
+inline uint32_t glPositionHash(sll x, sll y, sll z) {
+  const auto ux = static_cast<uint64_t>(x), uy = static_cast<uint64_t>(y);
+  const auto uz = static_cast<uint64_t>(z);
+  const uint64_t joined = ux ^ ((uy << 21) | (uy >> 43)) ^ ((uz << 42) | (uz >> 22));
+  return static_cast<uint32_t>((joined * 0x9E3779B97F4A7C15u) >> 32);
+}
+
 // What decides which fields of a vertex the pipeline writes: lighting and texturing.
 struct MadeUnder {
   bool lit, textured;

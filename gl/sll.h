@@ -4,6 +4,7 @@
 // Wrapping arithmetic goes through unsigned types; products are formed exactly (96 bits).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "runtime/core/int128.h"
@@ -102,6 +103,32 @@ inline sll sllInverse(sll v) {
     x = int128_product_shift32_chained(x, sllSub(SLL_TWO, int128_product_shift32_chained(v, x)));
   }
   return negative ? sllNeg(x) : x;
+}
+
+// sllInverse of each of the n values v[0] to v[n - 1] (n at most kMax), in place: the same
+// steps, each taken for all of them before the next, so that the products of different values,
+// which do not wait for each other, run side by side (formed for that).
+template <size_t kMax>
+inline void sllInverses(sll* v, int n) {
+  sll m[kMax];
+  for (int k = 0; k < n; ++k) {
+    const sll a = v[k] == INT64_MIN ? INT64_MIN + 1 : v[k];
+    m[k] = a < 0 ? -a : a;
+  }
+  sll x[kMax];
+  for (int k = 0; k < n; ++k) {
+    // sllInverse's estimate: all ones shifted right once per significant bit.
+    const auto bits = static_cast<uint64_t>(m[k]);
+    x[k] =
+        static_cast<sll>(bits != 0 ? ~uint64_t{0} >> (64 - __builtin_clzll(bits)) : ~uint64_t{0});
+  }
+  for (int step = 0; step < 6; ++step) {
+    for (int k = 0; k < n; ++k) {
+      x[k] = int128_product_shift32_side_by_side(
+          x[k], sllSub(SLL_TWO, int128_product_shift32_side_by_side(m[k], x[k])));
+    }
+  }
+  for (int k = 0; k < n; ++k) v[k] = v[k] < 0 ? sllNeg(x[k]) : x[k];
 }
 
 // a / b: one reciprocal and one product (there is no other division).

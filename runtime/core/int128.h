@@ -107,6 +107,9 @@ class PortableInt128 {
   static constexpr int64_t product_shift32_chained(int64_t a, int64_t b) {
     return product_shift32(a, b);
   }
+  static constexpr int64_t product_shift32_side_by_side(int64_t a, int64_t b) {
+    return product_shift32(a, b);
+  }
 
  private:
   constexpr PortableInt128(uint64_t high, uint64_t low) : high_(high), low_(low) {}
@@ -199,6 +202,18 @@ class NativeInt128 {
     asm("" : "+r"(a), "+r"(b));
     return static_cast<int64_t>(static_cast<uint64_t>(static_cast<Value>(a) * b >> 32));
   }
+  // The same for many such chains side by side: the middle 64 bits are put together from the
+  // halves by two shifts and an or, which the last empty asm statement keeps apart. The compiler
+  // would join them into one double shift, which costs more where the products' throughput
+  // rather than one chain's latency decides.
+  static int64_t product_shift32_side_by_side(int64_t a, int64_t b) {
+    asm("" : "+r"(a), "+r"(b));
+    const auto p = static_cast<Unsigned>(static_cast<Value>(a) * b);
+    uint64_t high = static_cast<uint64_t>(p >> 64) << 32;
+    const uint64_t low = static_cast<uint64_t>(p) >> 32;
+    asm("" : "+r"(high));
+    return static_cast<int64_t>(high | low);
+  }
 
   constexpr Value value() const { return v_; }
 
@@ -233,4 +248,9 @@ constexpr int64_t int128_product_shift32(int64_t a, int64_t b) {
 // NativeInt128::product_shift32_chained).
 inline int64_t int128_product_shift32_chained(int64_t a, int64_t b) {
   return Int128::product_shift32_chained(a, b);
+}
+// The same bits, formed for many such chains side by side (see
+// NativeInt128::product_shift32_side_by_side).
+inline int64_t int128_product_shift32_side_by_side(int64_t a, int64_t b) {
+  return Int128::product_shift32_side_by_side(a, b);
 }

@@ -38,6 +38,10 @@ struct Draw {
   GLenum cull_face, front_mode, back_mode;
   int enabled_arrays;  // 2 colours, 4 normals, 8 texture coordinates
   float shininess, angle;
+  // Whether the draw keeps the state of the one before (so that vertices cached by that draw
+  // hold), and how many vertices of the arrays are given one by one before it (0 to 6).
+  bool keep;
+  int immediate;
 };
 
 struct Case {
@@ -80,7 +84,24 @@ Case random_case(std::mt19937* random) {
   a.color_size = 3 + pick(2);
   a.tex_coord_size = 1 + pick(4);
   // A surface of vertices round the view, some beyond its sides and its near and far planes.
+  // Elements that repeat an earlier one's position and normal (and at times every attribute),
+  // as neighbouring strips of a mesh share a row.
+  const bool shared = chance(0.5);
   for (int i = 0; i < a.count * a.stride; i += a.stride) {
+    if (shared && i > 0 && chance(0.5)) {
+      const int j = pick(i / a.stride) * a.stride;
+      const bool all = chance(0.4);
+      for (std::vector<float>* v : {&a.positions, &a.normals, &a.colors, &a.tex_coords}) {
+        if (all || v == &a.positions || v == &a.normals) {
+          for (int f = 0; f < a.stride; ++f) v->push_back((*v)[static_cast<size_t>(j + f)]);
+          // At times the same x, y and z at another w.
+          if (v == &a.positions && chance(0.2)) (*v)[static_cast<size_t>(i + 3)] = uniform(0.5f, 2);
+        } else {
+          for (int f = 0; f < a.stride; ++f) v->push_back(f < 4 ? uniform(0, 1) : -7.0f);
+        }
+      }
+      continue;
+    }
     const float spread = chance(0.15) ? 2.2f : 1.0f;
     const float x = uniform(-0.9f, 0.9f) * spread, y = uniform(-0.7f, 0.7f) * spread;
     const float z = chance(0.1) ? uniform(-4.0f, -0.2f) : uniform(-2.5f, -0.8f);
@@ -131,6 +152,17 @@ Case random_case(std::mt19937* random) {
     w.enabled_arrays = (chance(0.6) ? 2 : 0) | (chance(0.85) ? 4 : 0) | (chance(0.6) ? 8 : 0);
     w.shininess = shininess[pick(11)];
     w.angle = uniform(0, 360);
+    if (d > 0 && chance(0.5)) {
+      const Draw& before = k.draws.back();
+      const GLenum mode = w.mode;
+      const int first = w.first, count = w.count;
+      w = before;
+      w.mode = mode;
+      w.first = first;
+      w.count = count;
+      w.keep = true;
+    }
+    w.immediate = chance(0.2) ? pick(7) : 0;
     k.draws.push_back(w);
   }
   return k;
@@ -218,7 +250,18 @@ Result run(const Case& k, bool listed) {
   r.hits.assign(2048, 0xABCD);
   set_up(k, &r.hits);
   for (const Draw& w : k.draws) {
-    apply(w);
+    if (!w.keep) apply(w);
+    if (w.immediate > 0) {
+      // Given one by one in both passes: the vertex cache's memory changes hands.
+      const Arrays& a = k.arrays;
+      glBegin(GL_TRIANGLES);
+      for (int i = 0; i < w.immediate; ++i) {
+        const auto e = static_cast<size_t>((w.first + i) % a.count * a.stride);
+        glNormal3fv(&a.normals[e]);
+        glVertex3fv(&a.positions[e]);
+      }
+      glEnd();
+    }
     gl_test::draw_arrays(listed, w.mode, w.first, w.count);
   }
   if (k.select) r.hit_count = glRenderMode(GL_RENDER);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 
@@ -256,6 +257,27 @@ TEST(SllArithmetic, RandomReciprocalsAndQuotientsAreWithinRounding) {
     const long double q_tolerance = std::fabs(value_of(a)) * tolerance + 1;
     ASSERT_NEAR(static_cast<long double>(sllDivide(a, v)), quotient * 4294967296.0L, q_tolerance)
         << a << " / " << v;
+  }
+}
+
+TEST(SllArithmetic, ReciprocalsSideBySideAreTheReciprocalsOneByOne) {
+  // Runs of every length up to the largest, of values where the steps stall or the sign and the
+  // neighbour of the most negative value matter, and of random values of every size.
+  constexpr size_t kMax = 32;
+  std::mt19937_64 rng(5150);
+  SpreadValues values(1, 63);
+  const sll edges[] = {
+      0,         1,         -1,           SLL_ONE, -SLL_ONE, SLL_TWO, sllFromInt(1 << 30),
+      INT64_MAX, INT64_MIN, INT64_MIN + 1};
+  for (int round = 0; round < 2000; ++round) {
+    const int n = round % static_cast<int>(kMax + 1);
+    sll v[kMax], expected[kMax];
+    for (int k = 0; k < n; ++k) {
+      v[k] = rng() % 4 == 0 ? edges[rng() % std::size(edges)] : values(rng);
+      expected[k] = sllInverse(v[k]);
+    }
+    sllInverses<kMax>(v, n);
+    for (int k = 0; k < n; ++k) ASSERT_EQ(v[k], expected[k]) << round << ", " << k;
   }
 }
 

@@ -94,6 +94,7 @@ TEST(Int128, ProductShift32IsTheMiddleOfTheExactProduct) {
     EXPECT_EQ(PortableInt128::product_shift32(c.a, c.b), c.expected) << c.a << " x " << c.b;
     EXPECT_EQ(int128_product_shift32(c.a, c.b), c.expected) << c.a << " x " << c.b;
     EXPECT_EQ(int128_product_shift32_chained(c.a, c.b), c.expected) << c.a << " x " << c.b;
+    EXPECT_EQ(int128_product_shift32_side_by_side(c.a, c.b), c.expected) << c.a << " x " << c.b;
   }
 }
 
@@ -179,6 +180,7 @@ TEST(Int128, TheNativeTypeGivesThePortableOnesBits) {
     ASSERT_EQ(PortableInt128::product_shift32(sx, sy), middle) << i;
     ASSERT_EQ(NativeInt128::product_shift32(sx, sy), middle) << i;
     ASSERT_EQ(NativeInt128::product_shift32_chained(sx, sy), middle) << i;
+    ASSERT_EQ(NativeInt128::product_shift32_side_by_side(sx, sy), middle) << i;
     if (!a.negative() && b.high_bits() == 0 && b.low_bits() != 0 && a.high_bits() < b.low_bits()) {
       ASSERT_EQ(int128_quotient(na, b.low_bits()), int128_quotient(a, b.low_bits())) << i;
     }
