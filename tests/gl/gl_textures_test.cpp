@@ -216,7 +216,11 @@ TEST_F(GLTextures, ImagesAreReadInTheirFormatAndAnyOtherIsRefused) {
     }
   }
   // Any other format or type leaves the level as it was and reads nothing: one byte is given.
+  // The level's texels are compared as well as its address: the allocator hands a freed level's
+  // blocks to the next one, so a replaced level can come back at the same address.
   const uint16_t* kept = c->bound_texture->images[0].pixels;
+  constexpr size_t kLevelTexels = 256 * 256;
+  const std::vector<uint16_t> kept_texels(kept, kept + kLevelTexels);
   const std::vector<uint8_t> one_byte(1, 0xAB);
   const struct {
     GLenum format, type;
@@ -226,9 +230,13 @@ TEST_F(GLTextures, ImagesAreReadInTheirFormatAndAnyOtherIsRefused) {
                  {GL_RED, GL_UNSIGNED_BYTE},   {GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE}};
   const int64_t in_use = gl_test::blocks_in_use();
   for (const auto& r : refused) {
-    glTexImage2D(GL_TEXTURE_2D, 0, 3, 16, 16, 0, r.format, r.type, one_byte.data());
-    glTexImage2D(GL_TEXTURE_2D, 0, 3, 16, 16, 0, r.format, r.type, nullptr);
-    EXPECT_EQ(c->bound_texture->images[0].pixels, kept) << r.format << " " << r.type;
+    for (const uint8_t* given : {one_byte.data(), static_cast<const uint8_t*>(nullptr)}) {
+      glTexImage2D(GL_TEXTURE_2D, 0, 3, 16, 16, 0, r.format, r.type, given);
+      const uint16_t* level = c->bound_texture->images[0].pixels;
+      EXPECT_EQ(level, kept) << r.format << " " << r.type;
+      EXPECT_EQ(std::vector<uint16_t>(level, level + kLevelTexels), kept_texels)
+          << r.format << " " << r.type << (given != nullptr ? ", one byte" : ", null");
+    }
   }
   EXPECT_EQ(gl_test::blocks_in_use(), in_use);
 }
