@@ -729,8 +729,10 @@ void glPushName(GLuint name);
 void glPopName(void);
 void glLoadName(GLuint name);
 
-/* Textures: every image becomes 256 x 256 RGB565, read from packed 8-bit R, G, B rows
- * whatever the format and type given. */
+/* Textures: every image becomes 256 x 256 RGB565 (nearest texel). glTexImage2D reads width x
+ * height tightly packed pixels of GL_UNSIGNED_BYTE in GL_RGB, GL_RGBA (alpha dropped),
+ * GL_LUMINANCE or GL_LUMINANCE_ALPHA (grey); any other format or type leaves the texture as it
+ * was and reads nothing. */
 /* Writes n handles, counting up from one above the largest handle in use. */
 void glGenTextures(GLsizei n, GLuint* textures);
 /* Makes the texture object of the handle current, creating it when absent. */
